@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test: all suites in the dev and asan presets, the threading
+# suite in tsan. Warnings are errors in every preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install_deps.sh
+jobs=$(nproc)
+for preset in dev asan tsan; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset"
+done

@@ -1,0 +1,175 @@
+#pragma once
+// Notification lists: multicast callbacks raised by their owner.
+//
+// Raising works on a snapshot, so a handler may subscribe or unsubscribe (itself or
+// others) while the list is raised; a handler removed during a raise is not called
+// afterwards in that raise. Raising an empty list does nothing. Exceptions from a
+// handler propagate to the raiser and end the raise.
+//
+// `Event` is for lists used on the main thread only. `SharedEvent` is for lists that
+// are raised or subscribed on the host's thread too: its list reference is swapped
+// atomically (copy on write), so no lock is taken while raising.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace duomatch::engine {
+
+using SubscriptionId = std::uint64_t;
+
+namespace detail {
+
+template <typename... Args>
+struct Slot {
+  SubscriptionId id;
+  std::function<void(Args...)> handler;
+  std::atomic<bool> active{true};
+};
+
+template <typename... Args>
+using SlotList = std::vector<std::shared_ptr<Slot<Args...>>>;
+
+inline SubscriptionId NextSubscriptionId() {
+  static std::atomic<SubscriptionId> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Plain list reference, main thread only.
+template <typename... Args>
+class PlainListRef {
+ public:
+  using List = SlotList<Args...>;
+  std::shared_ptr<const List> Load() const { return list_; }
+  template <typename Edit>
+  void Update(Edit edit) {
+    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
+    edit(*next);
+    list_ = std::move(next);
+  }
+
+ private:
+  std::shared_ptr<const List> list_;
+};
+
+// Atomically swapped list reference, safe from any thread.
+template <typename... Args>
+class AtomicListRef {
+ public:
+  using List = SlotList<Args...>;
+  std::shared_ptr<const List> Load() const { return list_.load(std::memory_order_acquire); }
+  template <typename Edit>
+  void Update(Edit edit) {
+    std::shared_ptr<const List> current = list_.load(std::memory_order_acquire);
+    for (;;) {
+      auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
+      edit(*next);
+      std::shared_ptr<const List> desired = std::move(next);
+      if (list_.compare_exchange_weak(current, desired, std::memory_order_acq_rel)) return;
+    }
+  }
+
+ private:
+  std::atomic<std::shared_ptr<const List>> list_;
+};
+
+template <template <typename...> class ListRef, typename... Args>
+class BasicEvent {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  BasicEvent() = default;
+  BasicEvent(const BasicEvent&) = delete;
+  BasicEvent& operator=(const BasicEvent&) = delete;
+
+  SubscriptionId Subscribe(Handler handler) {
+    auto slot = std::make_shared<Slot<Args...>>();
+    slot->id = NextSubscriptionId();
+    slot->handler = std::move(handler);
+    const SubscriptionId id = slot->id;
+    list_.Update([&](auto& list) { list.push_back(slot); });
+    return id;
+  }
+
+  // Removes one subscription; an unknown id is ignored.
+  void Unsubscribe(SubscriptionId id) {
+    list_.Update([id](auto& list) {
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->id == id) {
+          (*it)->active.store(false, std::memory_order_release);
+          list.erase(it);
+          return;
+        }
+      }
+    });
+  }
+
+  void Clear() {
+    list_.Update([](auto& list) {
+      for (auto& slot : list) slot->active.store(false, std::memory_order_release);
+      list.clear();
+    });
+  }
+
+  void Raise(Args... args) const {
+    const auto snapshot = list_.Load();
+    if (!snapshot) return;
+    for (const auto& slot : *snapshot) {
+      if (slot->active.load(std::memory_order_acquire)) slot->handler(args...);
+    }
+  }
+
+  std::size_t Count() const {
+    const auto snapshot = list_.Load();
+    return snapshot ? snapshot->size() : 0;
+  }
+  bool Empty() const { return Count() == 0; }
+
+ private:
+  ListRef<Args...> list_;
+};
+
+}  // namespace detail
+
+template <typename... Args>
+using Event = detail::BasicEvent<detail::PlainListRef, Args...>;
+
+template <typename... Args>
+using SharedEvent = detail::BasicEvent<detail::AtomicListRef, Args...>;
+
+// Unsubscribes in its destructor. Move-only; the event must outlive it.
+class ScopedSubscription {
+ public:
+  ScopedSubscription() = default;
+  template <typename EventType, typename Handler>
+  ScopedSubscription(EventType& event, Handler&& handler)
+      : id_(event.Subscribe(std::forward<Handler>(handler))),
+        unsubscribe_([&event](SubscriptionId id) { event.Unsubscribe(id); }) {}
+  ScopedSubscription(ScopedSubscription&& other) noexcept { *this = std::move(other); }
+  ScopedSubscription& operator=(ScopedSubscription&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      id_ = std::exchange(other.id_, 0);
+      unsubscribe_ = std::move(other.unsubscribe_);
+      other.unsubscribe_ = nullptr;
+    }
+    return *this;
+  }
+  ~ScopedSubscription() { Reset(); }
+
+  void Reset() {
+    if (id_ != 0 && unsubscribe_) unsubscribe_(id_);
+    id_ = 0;
+    unsubscribe_ = nullptr;
+  }
+  bool Connected() const { return id_ != 0; }
+
+ private:
+  SubscriptionId id_ = 0;
+  std::function<void(SubscriptionId)> unsubscribe_;
+};
+
+}  // namespace duomatch::engine
