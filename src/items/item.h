@@ -1,0 +1,250 @@
+#pragma once
+// A piece on the board. Pooled: created once by ObjectPooler, handed out and taken back,
+// it keeps its identity (instanceID) across uses. Squares and the board refer to pieces
+// by raw pointer because pooled pieces are never destroyed during a match.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/level_data.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/task.h"
+#include "match/game_state.h"
+
+namespace duomatch {
+
+namespace engine {
+class Animator;
+class SpriteRenderer;
+class Transform;
+}  // namespace engine
+
+class FieldBoard;
+class IColorComponent;
+class Item;
+class OnFallListener;
+class Square;
+
+// Builds a scene object tree from a template (the engine's stand-in for a prefab).
+using ObjectTemplate = engine::GameObject& (*)(engine::Scene&);
+
+// What a piece reads of the running match. The match controller provides it; without one
+// the steps that depend on the match are skipped.
+class ItemMatchView {
+ public:
+  virtual ~ItemMatchView() = default;
+  virtual GameState gameStatus() const = 0;
+  // A cascade is running (the controller's FindMatchesStarted).
+  virtual bool FindMatchesStarted() const = 0;
+  // The board the controller plays on.
+  virtual const FieldBoard* field() const = 0;
+  virtual LIMIT limitType() const = 0;
+  // Pieces on the board that are not being destroyed and carry a plus-five marker.
+  virtual std::int32_t CountPlusFiveItems() const = 0;
+};
+
+// The piece-interface queries every piece template answers (ItemSimple).
+class IItemInterface {
+ public:
+  virtual ~IItemInterface() = default;
+  virtual bool IsExplodable() const = 0;
+  virtual void SetExplodable(bool value) = 0;
+  virtual bool IsStaticOnStart() const = 0;
+  virtual bool IsCombinable() const = 0;
+  // The nearest Item on this object or above it; nullptr when there is none.
+  virtual Item* GetParentItem() const = 0;
+  virtual engine::GameObject& GetGameobject() const = 0;
+  // The last step of destruction.
+  virtual void Destroy(Item* item1, Item* item2) = 0;
+  virtual void Check(Item* item1, Item* item2) = 0;
+  // Drawing order of the piece's sprites.
+  virtual void SetOrder(std::int32_t order) = 0;
+};
+
+// Components that want to hear of colour changes of their piece's colour component.
+class IColorChangable {
+ public:
+  virtual ~IColorChangable() = default;
+  virtual void OnColorChanged(std::int32_t color) = 0;
+};
+
+// The base of pieces: the quit flag and the last stage of destruction.
+class ItemMonoBehaviour : public engine::Component {
+ public:
+  bool quit = false;
+  // The last stage of destruction: lets go of the board and returns to the pool.
+  virtual void DestroyBehaviour();
+};
+
+// The most plus-five bonus pieces allowed on the board.
+struct SpawnAmountObj {
+  std::int32_t SpawnAmount = 0;
+};
+
+class Item : public ItemMonoBehaviour, public IColorChangable {
+ public:
+  // Identity in scoring lists and logs; the object's instance id, taken at first creation.
+  std::int32_t instanceID = 0;
+  // Template values.
+  bool Combinable = true;
+  bool CombinableWithBonus = true;
+  std::int32_t scoreForItem = 10;
+  SpawnAmountObj SpawnAmount;
+  // Cache behind sprRenderer(); the renderers are components of this piece.
+  std::vector<engine::SpriteRenderer*> SpriteRenderers;
+
+  Square* square = nullptr;
+  Square* previousSquare = nullptr;
+  bool needFall = false;
+  FieldBoard* field = nullptr;
+
+  bool dragThis = false;
+  engine::Vec3 mousePos;
+  engine::Vec3 deltaPos;
+  engine::Vec3 switchDirection;
+  Square* neighborSquare = nullptr;
+  // The swap partner; during destruction, the piece that caused it.
+  Item* switchItem = nullptr;
+  bool falling = false;
+
+  ItemsTypes nextType = ItemsTypes::NONE;
+  ItemsTypes currentType = ItemsTypes::NONE;  // template
+  // Inspection copy of the kind; a difference converts the piece.
+  ItemsTypes debugType = ItemsTypes::NONE;
+  // The animated part: the first child, or the piece itself when it has none.
+  engine::Transform* itemAnimTransform = nullptr;
+  std::int32_t orderInSequence = 0;
+  // The pool may hand the piece out.
+  bool canBePooled = true;
+  std::int32_t COLORView = 0;
+  std::int32_t COLOR = 0;
+  bool justCreatedItem = false;
+  engine::Animator* anim = nullptr;
+  bool destroying = false;
+  bool animationFinished = false;
+  float xScale = 1.0f;
+  float yScale = 1.0f;
+  bool tutorialItem = false;
+
+  // Carried for the templates and the level description; not read by the rules.
+  bool tutorialUsableItem = false;
+  bool globalExplEffect = false;
+  Item* marmaladeTarget = nullptr;
+  // The timeline player; no piece template carries one.
+  engine::Component* director = nullptr;
+  std::optional<ItemForEditor> itemForEditor;
+
+  bool destroyNext = false;
+  bool dontDestroyOnThisMove = false;
+  bool dontDestroyForThisCombine = false;
+  // The plus-five marker template and its copy on this piece (destroyed with the piece's
+  // destruction, hence the weak reference).
+  ObjectTemplate plusTime = nullptr;
+  engine::ObjectRef<engine::GameObject> plusTimeObj;
+  OnFallListener* fallListener = nullptr;
+  // 0 when no fall task runs, 1 while one runs.
+  std::int32_t fallingID = 0;
+  // Rest pose of the animated part, recorded at first creation.
+  engine::Vec3 defaultTransformPosition;
+  engine::Vec3 defaultTransformScale = engine::Vec3::One();
+  engine::Vec3 defaultTransformRotation;
+  IColorComponent* colorableComponent = nullptr;
+  // The piece whose effect destroyed this one.
+  Item* explodedItem = nullptr;
+  bool destroycoroutineStarted = false;
+
+  // The match the pieces read; set by the match controller, nullptr outside a match.
+  static void SetMatchView(const ItemMatchView* view) { matchView_ = view; }
+  static const ItemMatchView* matchView() { return matchView_; }
+
+  // The colour component's colour; a piece without one reports its object hash, which
+  // never equals a real colour.
+  std::int32_t color() const;
+  // Paints through the colour component; nothing without one.
+  void SetColor(std::int32_t value);
+  ItemsTypes NextType() const { return nextType; }
+  void SetNextType(ItemsTypes value) { nextType = value; }
+  bool JustCreatedItem() const { return justCreatedItem; }
+  // Moves every sprite renderer to the "Item mask" drawing layer (true) or back to the
+  // default one (false), which hides a piece still outside the board while it falls in.
+  void SetJustCreatedItem(bool value);
+  // The top piece interface's IsExplodable(); false without one.
+  bool Explodable() const;
+  void SetExplodable(bool value);
+
+  IItemInterface* GetTopItemInterface() const;
+  std::vector<IItemInterface*> GetItemInterfaces() const;
+
+  // Prepares the piece for play; runs each time the piece is taken from the pool.
+  virtual void InitItem();
+  // A random colour through the colour component.
+  void GenColor();
+  void OnColorChanged(std::int32_t color) override { COLOR = color; }
+
+  // The sprite renderers under the piece, cached after the first call. Transient.
+  const std::vector<engine::SpriteRenderer*>& sprRenderer();
+  engine::SpriteRenderer* GetSpriteRenderer();
+  std::vector<engine::SpriteRenderer*> GetSpriteRenderers();
+  // Tints the colour component's colour-0 overlay (the board fade).
+  void ChangeSpecialHolderColor(engine::Color color);
+
+  FieldBoard* GetField() const { return field; }
+  // The time-limit bonus marker; called when a square creates a piece.
+  void CheckPlusFive();
+  void SetAnimationDestroyingFinished() { animationFinished = true; }
+
+  // Steps of the per-frame update that later work fills in; see Update().
+  // The kind check: a piece whose kind was edited in play converts itself.
+  void CheckTypeChanged();
+  // Measures the drag offset and chooses a swap direction.
+  void UpdateDrag();
+  // A resting piece checks the square below it.
+  void CheckSquareBelow();
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  // First creation: the parts found once and the rest pose.
+  void FirstCreation();
+  void SetIdleAnimationFlags();
+  engine::Task ProtectionTick();
+  engine::Task ReInitAfterDelay();
+  bool SpriteAtRest() const;
+
+  static inline const ItemMatchView* matchView_ = nullptr;
+  bool created_ = false;
+  // InitItem is re-running from its delayed second pass (no third pass is scheduled).
+  bool reInitPending_ = false;
+  engine::TaskHandle protectionTick_;
+};
+
+// The piece class of the templates: two template flags and the piece-interface queries.
+class ItemSimple : public Item, public IItemInterface {
+ public:
+  bool ActivateByExplosion = true;
+  bool StaticOnStart = false;
+
+  bool IsExplodable() const override { return ActivateByExplosion; }
+  void SetExplodable(bool value) override { ActivateByExplosion = value; }
+  bool IsStaticOnStart() const override;
+  bool IsCombinable() const override { return Combinable; }
+  Item* GetParentItem() const override;
+  engine::GameObject& GetGameobject() const override { return gameObject(); }
+  void Destroy(Item* item1, Item* item2) override;
+  void Check(Item* item1, Item* item2) override;
+  void SetOrder(std::int32_t order) override;
+};
+
+// The enumerator's own name ("PACKAGE"), the pool key of a special kind; empty outside
+// the enumeration.
+std::string_view ItemsTypeName(ItemsTypes type);
+
+}  // namespace duomatch
