@@ -13,6 +13,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/task.h"
+#include "items/object_template.h"
 #include "match/game_state.h"
 
 namespace duomatch {
@@ -28,9 +29,6 @@ class IColorComponent;
 class Item;
 class OnFallListener;
 class Square;
-
-// Builds a scene object tree from a template (the engine's stand-in for a prefab).
-using ObjectTemplate = engine::GameObject& (*)(engine::Scene&);
 
 // What a piece reads of the running match. The match controller provides it; without one
 // the steps that depend on the match are skipped.
@@ -143,7 +141,7 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   bool dontDestroyForThisCombine = false;
   // The plus-five marker template and its copy on this piece (destroyed with the piece's
   // destruction, hence the weak reference).
-  ObjectTemplate plusTime = nullptr;
+  ObjectTemplate plusTime;
   engine::ObjectRef<engine::GameObject> plusTimeObj;
   OnFallListener* fallListener = nullptr;
   // 0 when no fall task runs, 1 while one runs.

@@ -1,0 +1,84 @@
+#include "items/object_pooler.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "items/item.h"
+
+namespace duomatch {
+
+ObjectPooler::ObjectPooler(std::vector<ObjectPoolItem> items) : itemsToPool(std::move(items)) {}
+
+void ObjectPooler::Awake() {
+  instance_ = this;
+  root_ = &scene().CreateObject(rootPoolName);
+  for (const ObjectPoolItem& item : itemsToPool) {
+    if (!item.objectToPool)
+      continue;
+    for (std::int32_t i = 0; i < item.amountToPool; ++i)
+      CreateCopy(item);
+  }
+}
+
+void ObjectPooler::OnDestroy() {
+  if (instance_ == this)
+    instance_ = nullptr;
+}
+
+engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {
+  engine::GameObject& copy = item.objectToPool.build(scene());
+  // A builder that returns its root active would wake the copy early; the pool's copies
+  // are inactive until handed out whatever the builder did.
+  copy.SetActive(false);
+  copy.SetParent(root_.get(), false);
+  copy.AddComponent<PoolBehaviour>(item.objectToPool.name);
+  pooledObjects.emplace_back(copy);
+  return &copy;
+}
+
+bool ObjectPooler::IsFree(const engine::GameObject& obj, std::string_view tag, bool canBeActive) {
+  if (obj.activeSelf() && !canBeActive)
+    return false;
+  const auto* key = obj.GetComponent<PoolBehaviour>();
+  if (key == nullptr || key->name != tag)
+    return false;
+  const auto* piece = obj.GetComponent<Item>();
+  return piece == nullptr || piece->canBePooled;
+}
+
+engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
+                                                  const engine::Object* /*activatedBy*/,
+                                                  bool active, bool canBeActive) {
+  std::erase_if(pooledObjects, [](const auto& ref) { return ref == nullptr; });
+
+  engine::GameObject* found = nullptr;
+  for (const auto& ref : pooledObjects) {
+    engine::GameObject* obj = ref.get();
+    if (!obj->IsDestroyed() && IsFree(*obj, tag, canBeActive)) {
+      found = obj;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    const auto grows = [tag](const ObjectPoolItem& item) {
+      return item.objectToPool && item.objectToPool.name == tag && item.shouldExpand;
+    };
+    const auto it = std::find_if(itemsToPool.begin(), itemsToPool.end(), grows);
+    if (it != itemsToPool.end())
+      found = CreateCopy(*it);
+  }
+  if (found != nullptr)
+    found->SetActive(active);
+  return found;
+}
+
+void ObjectPooler::PutBack(engine::GameObject& obj) {
+  obj.SetActive(false);
+  if (obj.GetComponent<Item>() != nullptr && obj.transform().childCount() > 0) {
+    obj.transform().GetChild(0)->localScale = engine::Vec3::One();
+  }
+}
+
+}  // namespace duomatch

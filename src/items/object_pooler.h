@@ -1,0 +1,78 @@
+#pragma once
+// The pool: owns every piece and effect object of the match. Creates the copies of its
+// templates once, hands an inactive copy out by key (the template's name) and takes it
+// back. Copies are never destroyed by the pool, so a handed-out object keeps its
+// identity across uses. Hand-out order is the creation order: deterministic.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/object.h"
+#include "items/object_template.h"
+
+namespace duomatch {
+
+class Item;
+
+// Marks a pooled copy with its pool key.
+class PoolBehaviour : public engine::Component {
+ public:
+  explicit PoolBehaviour(std::string key) : name(std::move(key)) {}
+  std::string name;
+};
+
+// One template of the pool and how many copies to make of it.
+struct ObjectPoolItem {
+  ObjectTemplate objectToPool;
+  // Groups entries in the settings; keys come from the template's name.
+  std::string poolName;
+  std::int32_t amountToPool = 0;
+  // One more copy is made each time the key has no free copy.
+  bool shouldExpand = false;
+  bool inEditor = false;
+};
+
+class ObjectPooler : public engine::Component {
+ public:
+  static constexpr std::string_view DefaultRootObjectPoolName = "Pooled Objects";
+
+  // The templates come with the component: the copies are made in Awake.
+  explicit ObjectPooler(std::vector<ObjectPoolItem> items);
+
+  // The pool of the running scene; nullptr when there is none.
+  static ObjectPooler* Instance() { return instance_; }
+
+  std::string rootPoolName{DefaultRootObjectPoolName};
+  // Pooled copies in creation order; weak, so a copy destroyed by someone else is
+  // dropped instead of handed out.
+  std::vector<engine::ObjectRef<engine::GameObject>> pooledObjects;
+  std::vector<ObjectPoolItem> itemsToPool;
+
+  // The first free copy keyed `tag` (grown by one when none is free and the template
+  // allows it), set active or inactive as `active` says; nullptr when there is none.
+  // `canBeActive` also accepts active copies. `activatedBy` is not used.
+  engine::GameObject* GetPooledObject(std::string_view tag, const engine::Object* activatedBy,
+                                      bool active, bool canBeActive);
+  // Deactivates `obj`; a piece's animated first child goes back to scale one.
+  void PutBack(engine::GameObject& obj);
+
+  // The object holding the copies; nullptr before Awake.
+  engine::GameObject* root() const { return root_.get(); }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  engine::GameObject* CreateCopy(const ObjectPoolItem& item);
+  static bool IsFree(const engine::GameObject& obj, std::string_view tag, bool canBeActive);
+
+  static inline ObjectPooler* instance_ = nullptr;
+  engine::ObjectRef<engine::GameObject> root_;
+};
+
+}  // namespace duomatch

@@ -1,0 +1,21 @@
+#pragma once
+// A template ("prefab"): a name and a function that builds the object tree. Builders
+// return the tree's root inactive, so that no component of a copy wakes before the copy
+// is first activated (handed out by the pool, for instance).
+
+#include <functional>
+#include <string>
+
+#include "engine/game_object.h"
+
+namespace duomatch {
+
+struct ObjectTemplate {
+  // The root object's name; the pool keys copies by it.
+  std::string name;
+  std::function<engine::GameObject&(engine::Scene&)> build;
+
+  explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+}  // namespace duomatch
