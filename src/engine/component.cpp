@@ -1,0 +1,44 @@
+#include "engine/component.h"
+
+#include <stdexcept>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace duomatch::engine {
+
+namespace detail {
+GameObject* constructingOwner = nullptr;
+}  // namespace detail
+
+Component::Component() : gameObject_(detail::constructingOwner) {
+  if (gameObject_ == nullptr) {
+    throw std::logic_error("a Component is made by GameObject::AddComponent only");
+  }
+}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+Scene& Component::scene() const { return gameObject_->scene(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  scene().SyncComponent(*this);
+}
+
+TaskHandle Component::StartCoroutine(Task task) {
+  if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
+    PlatformLog(LogLevel::Warning, "frame task not started: '" + gameObject_->name() +
+                                       "' is inactive or destroyed");
+    return {};
+  }
+  return scene().tasks().Start(std::move(task), this);
+}
+
+void Component::StopAllCoroutines() { scene().tasks().StopOwned(*this); }
+
+}  // namespace duomatch::engine

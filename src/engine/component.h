@@ -1,0 +1,86 @@
+#pragma once
+// The base of behaviour attached to a game object (Unity's MonoBehaviour).
+//
+// Lifecycle, as in Unity:
+// - Awake: once, when the component is added to an object that is active in hierarchy,
+//   otherwise when its object first becomes active in hierarchy (so a template built
+//   inactive has all its components in place before the first Awake).
+// - OnEnable / OnDisable: whenever "enabled and active in hierarchy" turns true / false;
+//   OnEnable follows Awake at once. OnDisable also comes before OnDestroy when the
+//   component is live as it is destroyed.
+// - Start: once, before the component's first FixedUpdate or Update: at the next fixed
+//   step or update phase after it first became live. A component added during an update
+//   phase gets its Start and first Update in the next frame.
+// - FixedUpdate, Update, LateUpdate: each frame phase, for started, live components that
+//   are not destroyed, in the order the components started.
+// - OnDestroy: at the end of the frame in which the component or its object was
+//   destroyed, when Awake had run.
+// An exception thrown by one of these is logged at error level and the frame goes on.
+
+#include <cstdint>
+
+#include "engine/object.h"
+#include "engine/task.h"
+
+namespace duomatch::engine {
+
+class GameObject;
+class Scene;
+class Transform;
+
+namespace detail {
+class TaskScheduler;
+}
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in hierarchy, and not destroyed.
+  bool isActiveAndEnabled() const { return live_; }
+
+  // Starts a frame task owned by this component (see task.h). Refused with a warning,
+  // returning a finished handle, when the object is not active in hierarchy or the
+  // component is destroyed.
+  TaskHandle StartCoroutine(Task task);
+  void StopCoroutine(TaskHandle handle) { handle.Stop(); }
+  void StopAllCoroutines();
+
+ protected:
+  // Components are made by GameObject::AddComponent only; the object is known here
+  // already, so a constructor may use gameObject() and transform().
+  Component();
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class detail::TaskScheduler;
+
+  GameObject* gameObject_;
+  std::uint32_t firstTask_ = 0;      // list of started tasks, see TaskScheduler
+  std::uint32_t updateIndex_ = 0;    // position in the scene's update list + 1, 0: none
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool live_ = false;                // OnEnable ran and OnDisable has not
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyed_ = false;           // Destroy was called
+  bool dead_ = false;                // its destruction is being carried out
+};
+
+}  // namespace duomatch::engine

@@ -1,0 +1,149 @@
+#pragma once
+// A scene object: a name, an active flag, a place in the parent/child tree, a
+// transform, a layer name and components. Made and owned by a Scene; freed at the end
+// of the frame in which it was destroyed. Hold an ObjectRef<GameObject> to keep a
+// reference across frames.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+
+namespace duomatch::engine {
+
+class Scene;
+
+namespace detail {
+// The object the component under construction belongs to (see Component()).
+extern GameObject* constructingOwner;
+}  // namespace detail
+
+class GameObject final : public Object {
+ public:
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  // The collision layer, e.g. "Item".
+  std::string layer = "Default";
+  std::string tag = "Untagged";
+
+  Scene& scene() const { return *scene_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  // Activation. Turning an object inactive in hierarchy calls OnDisable on the live
+  // components of it and its descendants and stops their frame tasks; turning it active
+  // calls Awake (first time) and OnEnable.
+  void SetActive(bool active);
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Destroy was called; the object is freed at the end of the frame.
+  bool IsDestroyed() const { return destroyed_; }
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Makes this object the last child of `parent` (nullptr: a root). With
+  // worldPositionStays the world position, z rotation and scale are kept. Refused with
+  // an error log when `parent` is this object, one of its descendants, or in another
+  // scene.
+  void SetParent(GameObject* parent, bool worldPositionStays = true);
+  bool IsChildOf(const GameObject& ancestor) const;  // true for itself too
+
+  // Adds a component of type T constructed from `args` and runs its lifecycle start
+  // (see component.h).
+  template <class T, class... A>
+  T& AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    detail::constructingOwner = this;
+    std::unique_ptr<T> component;
+    try {
+      component = std::make_unique<T>(std::forward<A>(args)...);
+    } catch (...) {
+      detail::constructingOwner = nullptr;
+      throw;
+    }
+    detail::constructingOwner = nullptr;
+    T& ref = *component;
+    Attach(std::move(component));
+    return ref;
+  }
+
+  // The first component of type T (or derived from it), nullptr when there is none.
+  // Destroyed components are still found until they are freed, as in Unity.
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+  // Depth first, this object first. Only objects active in hierarchy unless
+  // includeInactive, as in Unity.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* child : children_) {
+      if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive);
+    return out;
+  }
+  // This object first, then up the parent chain.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+      if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+
+  GameObject(Scene& scene, std::string name);
+  void Attach(std::unique_ptr<Component> component);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    for (GameObject* child : children_) child->CollectInChildren(out, includeInactive);
+  }
+
+  Scene* scene_;
+  std::size_t sceneIndex_ = 0;  // position in the scene's object list
+  std::string name_;
+  Transform transform_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+};
+
+}  // namespace duomatch::engine

@@ -1,0 +1,123 @@
+#include "engine/transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/game_object.h"
+#include "engine/scene.h"
+
+namespace duomatch::engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Vec3 RotateZ(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  const float rad = degrees * kDegToRad;
+  const float c = std::cos(rad);
+  const float s = std::sin(rad);
+  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+}
+
+}  // namespace
+
+Transform* Transform::parent() const {
+  GameObject* p = gameObject_->parent();
+  return p != nullptr ? &p->transform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  gameObject_->SetParent(parent != nullptr ? &parent->gameObject() : nullptr,
+                         worldPositionStays);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  const Vec3 p = localPosition + RotateZ(Scale(localScale, local), localEulerAngles.z);
+  const Transform* up = parent();
+  return up != nullptr ? up->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const Transform* up = parent();
+  const Vec3 p = up != nullptr ? up->InverseTransformPoint(world) : world;
+  const Vec3 r = RotateZ(p - localPosition, -localEulerAngles.z);
+  auto divide = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {divide(r.x, localScale.x), divide(r.y, localScale.y), divide(r.z, localScale.z)};
+}
+
+Vec3 Transform::position() const {
+  const Transform* up = parent();
+  return up != nullptr ? up->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const Transform* up = parent();
+  localPosition = up != nullptr ? up->InverseTransformPoint(world) : world;
+}
+
+Vec3 Transform::eulerAngles() const {
+  Vec3 angles = localEulerAngles;
+  for (const Transform* up = parent(); up != nullptr; up = up->parent()) {
+    angles += up->localEulerAngles;
+  }
+  return angles;
+}
+
+void Transform::SetEulerAngles(Vec3 world) {
+  const Transform* up = parent();
+  localEulerAngles = up != nullptr ? world - up->eulerAngles() : world;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 scale = localScale;
+  for (const Transform* up = parent(); up != nullptr; up = up->parent()) {
+    scale = Scale(scale, up->localScale);
+  }
+  return scale;
+}
+
+std::size_t Transform::childCount() const { return gameObject_->children().size(); }
+
+Transform* Transform::GetChild(std::size_t index) const {
+  const auto& children = gameObject_->children();
+  return index < children.size() ? &children[index]->transform() : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (GameObject* child : at->gameObject_->children()) {
+      if (child->name() == name) {
+        next = &child->transform();
+        break;
+      }
+    }
+    if (next == nullptr) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<Transform*>(at);
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+  auto& siblings = gameObject_->scene().SiblingsOf(*gameObject_);
+  return static_cast<std::size_t>(
+      std::find(siblings.begin(), siblings.end(), gameObject_) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
+  auto& siblings = gameObject_->scene().SiblingsOf(*gameObject_);
+  siblings.erase(std::find(siblings.begin(), siblings.end(), gameObject_));
+  index = std::min(index, siblings.size());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), gameObject_);
+}
+
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(gameObject_->scene().SiblingsOf(*gameObject_).size());
+}
+
+}  // namespace duomatch::engine

@@ -1,0 +1,391 @@
+#include "engine/task.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "support/scoped_ports.h"
+
+namespace duomatch::engine {
+namespace {
+
+enum class Wait { NextFrame, Seconds0, Realtime0, WhileFalse, UntilTrue, ForFinished, EndOfFrame,
+                  FixedStep };
+
+// Counts on destruction, to see that a stopped task's frame (and its locals) is freed.
+struct Sentinel {
+  int* destroyed;
+  ~Sentinel() { ++*destroyed; }
+};
+
+class Worker : public Component {
+ public:
+  std::vector<std::string> log;
+  int steps = 0;
+  int destroyedLocals = 0;
+
+  void Write(const std::string& what) {
+    log.push_back(what + "@" + std::to_string(scene().frameCount()));
+  }
+
+  Task WaitOnce(Wait kind) {
+    Write("before");
+    switch (kind) {
+      case Wait::NextFrame:
+        co_await NextFrame();
+        break;
+      case Wait::Seconds0:
+        co_await WaitForSeconds(0);
+        break;
+      case Wait::Realtime0:
+        co_await WaitForSecondsRealtime(0);
+        break;
+      case Wait::WhileFalse:
+        co_await WaitWhile([] { return false; });
+        break;
+      case Wait::UntilTrue:
+        co_await WaitUntil([] { return true; });
+        break;
+      case Wait::ForFinished:
+        co_await WaitFor(TaskHandle{});
+        break;
+      case Wait::EndOfFrame:
+        co_await EndOfFrame();
+        break;
+      case Wait::FixedStep:
+        co_await NextFixedStep();
+        break;
+    }
+    Write("after");
+  }
+
+  Task Loop() {
+    Sentinel sentinel{&destroyedLocals};
+    for (;;) {
+      ++steps;
+      co_await NextFrame();
+    }
+  }
+
+  Task WaitSeconds(double seconds) {
+    co_await WaitForSeconds(seconds);
+    Write("done");
+  }
+
+  Task ThrowAfterAFrame(std::string message) {
+    co_await NextFrame();
+    throw std::runtime_error(message);
+  }
+
+  Task ThrowAtOnce() {
+    throw std::runtime_error("first step");
+    co_return;
+  }
+
+  Task Nothing() { co_return; }
+
+  Task Child(int frames) {
+    Write("child start");
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    Write("child end");
+  }
+
+  Task FailingChild() {
+    co_await NextFrame();
+    throw std::runtime_error("child failed");
+  }
+
+  Task Parent() {
+    co_await Child(2);
+    Write("parent after child");
+    try {
+      co_await FailingChild();
+      Write("not reached");
+    } catch (const std::runtime_error& e) {
+      Write(std::string("caught ") + e.what());
+    }
+    try {
+      co_await WaitUntil([]() -> bool { throw std::logic_error("bad condition"); });
+    } catch (const std::logic_error& e) {
+      Write(std::string("caught ") + e.what());
+    }
+    co_await NextFrame();
+    Write("parent end");
+  }
+
+  Task WaitForOther(TaskHandle other) {
+    co_await WaitFor(other);
+    Write("other finished");
+  }
+
+  Task DeactivateSelf() {
+    Sentinel sentinel{&destroyedLocals};
+    co_await NextFrame();
+    gameObject().SetActive(false);
+    Write("after deactivate");  // runs on until the next wait
+    co_await NextFrame();
+    Write("not reached");
+  }
+
+  Task FixedLoop() {
+    for (;;) {
+      co_await NextFixedStep();
+      ++steps;
+    }
+  }
+};
+
+class TaskTest : public ::testing::Test {
+ protected:
+  testing::ScopedLogCapture logs;
+  testing::ScopedVirtualClock clock;
+  Scene scene;
+  Worker& worker = scene.CreateObject("worker").AddComponent<Worker>();
+};
+
+// Starts the task in the Update of frame 1 so that "after" shows the earliest frame it
+// may resume in.
+class StartInUpdate : public Component {
+ public:
+  Worker* worker = nullptr;
+  Wait kind{};
+  TaskHandle handle;
+
+ protected:
+  void Update() override {
+    if (scene().frameCount() == 1) handle = worker->StartCoroutine(worker->WaitOnce(kind));
+  }
+};
+
+struct WaitCase {
+  const char* name;
+  Wait kind;
+  std::vector<std::string> expected;
+};
+
+class EveryWaitYieldsTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(EveryWaitYieldsTest, ResumesNoEarlierThanDocumented) {
+  testing::ScopedVirtualClock clock;
+  Scene scene;
+  auto& worker = scene.CreateObject("worker").AddComponent<Worker>();
+  auto& starter = scene.CreateObject("starter").AddComponent<StartInUpdate>();
+  starter.worker = &worker;
+  starter.kind = GetParam().kind;
+  for (int i = 0; i < 3; ++i) scene.Tick(0.02);
+  EXPECT_EQ(worker.log, GetParam().expected);
+  EXPECT_TRUE(starter.handle.IsFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EveryWaitYieldsTest,
+    ::testing::Values(WaitCase{"NextFrame", Wait::NextFrame, {"before@1", "after@2"}},
+                      WaitCase{"Seconds0", Wait::Seconds0, {"before@1", "after@2"}},
+                      WaitCase{"Realtime0", Wait::Realtime0, {"before@1", "after@2"}},
+                      WaitCase{"WhileFalse", Wait::WhileFalse, {"before@1", "after@2"}},
+                      WaitCase{"UntilTrue", Wait::UntilTrue, {"before@1", "after@2"}},
+                      WaitCase{"ForFinished", Wait::ForFinished, {"before@1", "after@2"}},
+                      // End of the same frame: later in frame 1, still a yield.
+                      WaitCase{"EndOfFrame", Wait::EndOfFrame, {"before@1", "after@1"}},
+                      WaitCase{"FixedStep", Wait::FixedStep, {"before@1", "after@2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TaskTest, StartRunsToFirstWaitAndLoopRunsOncePerFrame) {
+  TaskHandle h = worker.StartCoroutine(worker.Loop());
+  EXPECT_EQ(worker.steps, 1);
+  for (int i = 0; i < 5; ++i) scene.Tick(0.01);
+  EXPECT_EQ(worker.steps, 6);
+  EXPECT_FALSE(h.IsFinished());
+  h.Stop();
+  EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(worker.destroyedLocals, 1);
+  scene.Tick(0.01);
+  EXPECT_EQ(worker.steps, 6);
+  EXPECT_EQ(scene.tasks().LiveCount(), 0u);
+}
+
+TEST_F(TaskTest, EndOfFrameAwaitedInItsPhaseWaitsForNextFrame) {
+  // Started outside a Tick: end of frame 1; a loop of end-of-frame waits runs once per
+  // frame.
+  worker.StartCoroutine(worker.WaitOnce(Wait::EndOfFrame));
+  scene.Tick(0.01);
+  scene.Tick(0.01);
+  EXPECT_EQ(worker.log, (std::vector<std::string>{"before@0", "after@1"}));
+}
+
+TEST_F(TaskTest, DefaultHandleAndFirstStepFinishReadFinished) {
+  EXPECT_TRUE(TaskHandle{}.IsFinished());
+  TaskHandle{}.Stop();  // harmless
+  TaskHandle h = worker.StartCoroutine(worker.Nothing());
+  EXPECT_TRUE(h.IsFinished());
+  TaskHandle thrown = worker.StartCoroutine(worker.ThrowAtOnce());
+  EXPECT_TRUE(thrown.IsFinished());
+  EXPECT_TRUE(logs.sink().Contains(LogLevel::Error, "first step"));
+}
+
+struct SecondsCase {
+  double dt;
+  double seconds;
+  int expectedFrame;
+};
+
+class WaitForSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
+
+TEST_P(WaitForSecondsTest, ResumesInFirstFrameAtOrPastTheTime) {
+  Scene scene;
+  auto& worker = scene.CreateObject("worker").AddComponent<Worker>();
+  worker.StartCoroutine(worker.WaitSeconds(GetParam().seconds));
+  for (int i = 0; i < GetParam().expectedFrame + 3; ++i) scene.Tick(GetParam().dt);
+  EXPECT_EQ(worker.log,
+            (std::vector<std::string>{"done@" + std::to_string(GetParam().expectedFrame)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, WaitForSecondsTest,
+                         ::testing::Values(SecondsCase{0.1, 1.0, 10}, SecondsCase{1.0 / 60, 1.0, 60},
+                                           SecondsCase{1.0 / 30, 1.0, 30},
+                                           SecondsCase{0.05, 0.3, 6}, SecondsCase{0.016, 0.5, 32},
+                                           SecondsCase{0.25, 1.0, 4},
+                                           // 0.5 s frames are clamped to 0.333 s.
+                                           SecondsCase{0.5, 1.0, 4}, SecondsCase{0.1, -2, 1}));
+
+TEST_F(TaskTest, RealtimeWaitFollowsTheClockSource) {
+  class Local : public Component {
+   public:
+    bool done = false;
+    Task Run() {
+      co_await WaitForSecondsRealtime(1.0);
+      done = true;
+    }
+  };
+  auto& c = scene.CreateObject("rt").AddComponent<Local>();
+  c.StartCoroutine(c.Run());
+  for (int i = 0; i < 100; ++i) scene.Tick(0.1);  // game time alone does not help
+  EXPECT_FALSE(c.done);
+  clock.clock().Advance(0.999);
+  scene.Tick(0.01);
+  EXPECT_FALSE(c.done);
+  clock.clock().Advance(0.001);
+  scene.Tick(0.01);
+  EXPECT_TRUE(c.done);
+}
+
+TEST_F(TaskTest, DeactivationStopsTasksButDisablingDoesNot) {
+  TaskHandle h = worker.StartCoroutine(worker.Loop());
+  worker.SetEnabled(false);
+  scene.Tick(0.01);
+  EXPECT_EQ(worker.steps, 2);
+  EXPECT_FALSE(h.IsFinished());
+  worker.SetEnabled(true);
+  GameObject& parent = scene.CreateObject("parent");
+  worker.gameObject().SetParent(&parent);
+  parent.SetActive(false);  // the worker is no longer active in hierarchy
+  EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(worker.destroyedLocals, 1);
+  parent.SetActive(true);
+  scene.Tick(0.01);
+  EXPECT_EQ(worker.steps, 2);  // not restarted
+
+  // An inactive object cannot start tasks.
+  parent.SetActive(false);
+  TaskHandle refused = worker.StartCoroutine(worker.Loop());
+  EXPECT_TRUE(refused.IsFinished());
+  EXPECT_TRUE(logs.sink().Contains(LogLevel::Warning, "frame task not started"));
+}
+
+TEST_F(TaskTest, DestroyStopsTasks) {
+  TaskHandle h = worker.StartCoroutine(worker.Loop());
+  scene.Destroy(worker.gameObject());
+  EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(worker.destroyedLocals, 1);
+  scene.Tick(0.01);
+  EXPECT_EQ(scene.tasks().LiveCount(), 0u);
+}
+
+TEST_F(TaskTest, TaskThatDeactivatesItsObjectRunsToItsNextWaitOnly) {
+  TaskHandle h = worker.StartCoroutine(worker.DeactivateSelf());
+  scene.Tick(0.01);
+  EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(worker.destroyedLocals, 1);
+  EXPECT_EQ(worker.log, (std::vector<std::string>{"after deactivate@1"}));
+}
+
+TEST_F(TaskTest, ExceptionEndsOnlyItsTask) {
+  TaskHandle loop = worker.StartCoroutine(worker.Loop());
+  TaskHandle bad = worker.StartCoroutine(worker.ThrowAfterAFrame("broken glass"));
+  EXPECT_FALSE(bad.IsFinished());
+  scene.Tick(0.01);
+  EXPECT_TRUE(bad.IsFinished());
+  EXPECT_FALSE(loop.IsFinished());
+  EXPECT_EQ(logs.sink().Count(LogLevel::Error, "broken glass"), 1);
+  EXPECT_TRUE(logs.sink().Contains(LogLevel::Error, "'worker'"));
+  scene.Tick(0.01);
+  EXPECT_EQ(worker.steps, 3);
+}
+
+TEST_F(TaskTest, NestedTasksAndTryCatchAroundAwait) {
+  TaskHandle h = worker.StartCoroutine(worker.Parent());
+  for (int i = 0; i < 8; ++i) scene.Tick(0.01);
+  EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0", "child end@2",
+                                                  "parent after child@2",
+                                                  "caught child failed@3",
+                                                  "caught bad condition@4", "parent end@5"}));
+  EXPECT_FALSE(logs.sink().Contains(LogLevel::Error, ""));
+}
+
+TEST_F(TaskTest, StoppingAParentStopsItsNestedCall) {
+  TaskHandle h = worker.StartCoroutine(worker.Parent());
+  scene.Tick(0.01);
+  h.Stop();
+  for (int i = 0; i < 4; ++i) scene.Tick(0.01);
+  EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0"}));
+}
+
+TEST_F(TaskTest, WaitForHandleAndStopAll) {
+  TaskHandle child = worker.StartCoroutine(worker.Child(3));
+  TaskHandle waiter = worker.StartCoroutine(worker.WaitForOther(child));
+  for (int i = 0; i < 5; ++i) scene.Tick(0.01);
+  EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0", "child end@3",
+                                                  "other finished@4"}));
+  EXPECT_TRUE(waiter.IsFinished());
+
+  TaskHandle a = worker.StartCoroutine(worker.Loop());
+  TaskHandle b = worker.StartCoroutine(worker.Child(10));
+  worker.StopAllCoroutines();
+  EXPECT_TRUE(a.IsFinished());
+  EXPECT_TRUE(b.IsFinished());
+}
+
+TEST_F(TaskTest, FixedStepWaitRunsOncePerFixedStep) {
+  worker.StartCoroutine(worker.FixedLoop());
+  scene.Tick(0.05);  // two fixed steps
+  EXPECT_EQ(worker.steps, 2);
+  scene.Tick(0.01);  // 0.06 s in total: three steps
+  EXPECT_EQ(worker.steps, 3);
+  scene.Tick(0.005);
+  EXPECT_EQ(worker.steps, 3);
+}
+
+TEST_F(TaskTest, SceneTaskIsStoppedWithTheScene) {
+  int destroyed = 0;
+  struct Free {
+    static Task Run(int* destroyed) {
+      Sentinel s{destroyed};
+      for (;;) co_await NextFrame();
+    }
+  };
+  {
+    Scene other;
+    TaskHandle h = other.StartTask(Free::Run(&destroyed));
+    other.Tick(0.01);
+    EXPECT_FALSE(h.IsFinished());
+  }
+  EXPECT_EQ(destroyed, 1);
+  scene.MakeCurrent();
+}
+
+}  // namespace
+}  // namespace duomatch::engine
