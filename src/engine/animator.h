@@ -1,0 +1,84 @@
+#pragma once
+// A stand-in for an animation controller (Unity's Animator). There are no clips or
+// state machines: it keeps the parameter values, the requested state and the playback
+// flag, and records every request in order so that tests and the renderer can see what
+// the game asked for.
+//
+// Triggers stay set until ResetTrigger or Rebind (nothing consumes them). Parameters of
+// any name are accepted; reading a name never set gives false / 0. Values are kept while
+// the component is disabled or its object inactive; Rebind() returns to the defaults.
+// The record grows until ClearRequests(). Main thread only.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace duomatch::engine {
+
+class Animator final : public Component {
+ public:
+  enum class RequestKind {
+    SetTrigger,
+    ResetTrigger,
+    SetBool,
+    SetFloat,
+    SetInteger,
+    Play,
+    StopPlayback,
+    Rebind,
+  };
+  // One request; `value` is the bool (0 or 1), float or integer given, else 0.
+  struct Request {
+    RequestKind kind;
+    std::string name;
+    float value = 0;
+    bool operator==(const Request&) const = default;
+  };
+
+  // The state Rebind() returns to, and the state at start.
+  std::string defaultState = "Idle";
+  // The controller's name; empty means none is attached (detached for a moment, as a
+  // piece's preparation does).
+  std::string runtimeAnimatorController = "default";
+
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool IsTriggerSet(std::string_view name) const;
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  void SetFloat(std::string_view name, float value);
+  float GetFloat(std::string_view name) const;
+  void SetInteger(std::string_view name, int value);
+  int GetInteger(std::string_view name) const;
+
+  // Enters `state` and resumes playback.
+  void Play(std::string_view state);
+  const std::string& currentState() const;
+  void StopPlayback();
+  bool playbackStopped() const { return playbackStopped_; }
+  // Back to the default state with every parameter and trigger cleared; playback on.
+  void Rebind();
+
+  const std::vector<Request>& requests() const { return requests_; }
+  // The names of the recorded requests of one kind, in order.
+  std::vector<std::string> RequestNames(RequestKind kind) const;
+  void ClearRequests() { requests_.clear(); }
+
+ private:
+  void Record(RequestKind kind, std::string_view name, float value = 0);
+
+  std::set<std::string, std::less<>> triggers_;
+  std::map<std::string, bool, std::less<>> bools_;
+  std::map<std::string, float, std::less<>> floats_;
+  std::map<std::string, int, std::less<>> integers_;
+  std::string state_;
+  bool stateSet_ = false;
+  bool playbackStopped_ = false;
+  std::vector<Request> requests_;
+};
+
+}  // namespace duomatch::engine
