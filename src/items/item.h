@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/level_data.h"
@@ -30,19 +31,17 @@ class Item;
 class OnFallListener;
 class Square;
 
-// What a piece reads of the running match. The match controller provides it; without one
-// the steps that depend on the match are skipped.
+// What a piece reads of the running match; the match controller provides it. Without
+// one (outside a match) the steps that need a match are skipped.
 class ItemMatchView {
  public:
   virtual ~ItemMatchView() = default;
-  virtual GameState gameStatus() const = 0;
+  virtual GameState gameStatus() const { return GameState::PrepareGame; }
   // A cascade is running (the controller's FindMatchesStarted).
-  virtual bool FindMatchesStarted() const = 0;
+  virtual bool FindMatchesStarted() const { return false; }
   // The board the controller plays on.
-  virtual const FieldBoard* field() const = 0;
-  virtual LIMIT limitType() const = 0;
-  // Pieces on the board that are not being destroyed and carry a plus-five marker.
-  virtual std::int32_t CountPlusFiveItems() const = 0;
+  virtual const FieldBoard* field() const { return nullptr; }
+  virtual LIMIT limitType() const { return LIMIT::MOVES; }
 };
 
 // The piece-interface queries every piece template answers (ItemSimple).
@@ -164,6 +163,11 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   std::int32_t color() const;
   // Paints through the colour component; nothing without one.
   void SetColor(std::int32_t value);
+  // A server colour painted onto the piece: SetColor, then the piece may match.
+  void Paint(std::int32_t value);
+  // Entering before the server's colour is known: the placeholder colour, and the piece
+  // can neither match nor be picked up until it is painted.
+  void MakePlaceholder();
   ItemsTypes NextType() const { return nextType; }
   void SetNextType(ItemsTypes value) { nextType = value; }
   bool JustCreatedItem() const { return justCreatedItem; }
@@ -183,25 +187,37 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void GenColor();
   void OnColorChanged(std::int32_t color) override { COLOR = color; }
 
-  // The sprite renderers under the piece, cached after the first call. Transient.
+  // The sprite renderers under the piece (hidden ones too), cached after the first call.
+  // Transient: do not keep the reference.
   const std::vector<engine::SpriteRenderer*>& sprRenderer();
   engine::SpriteRenderer* GetSpriteRenderer();
   std::vector<engine::SpriteRenderer*> GetSpriteRenderers();
+  // The picture of the piece's own renderer, else of the first one under it, else "".
+  std::string GetSprite();
   // Tints the colour component's colour-0 overlay (the board fade).
   void ChangeSpecialHolderColor(engine::Color color);
 
   FieldBoard* GetField() const { return field; }
+  // The piece on the square's left / top neighbour (restrictions considered); nullptr
+  // without a square or neighbour.
+  Item* GetLeftItem() const;
+  Item* GetTopItem() const;
+  // The square's IsBottom(); false without a square.
+  bool IsBottom() const;
   // The time-limit bonus marker; called when a square creates a piece.
   void CheckPlusFive();
   void SetAnimationDestroyingFinished() { animationFinished = true; }
+  // The base check of a piece does nothing (special pieces answer through ItemSimple).
+  void Check(Item* /*item1*/, Item* /*item2*/) {}
 
-  // Steps of the per-frame update that later work fills in; see Update().
-  // The kind check: a piece whose kind was edited in play converts itself.
-  void CheckTypeChanged();
+  // Steps of the per-frame update whose behaviour comes with destruction, swapping and
+  // falling; Update() decides when each runs.
+  // The kind check found currentType edited in play: convert to debugType.
+  virtual void ConvertToDebugType();
   // Measures the drag offset and chooses a swap direction.
-  void UpdateDrag();
-  // A resting piece checks the square below it.
-  void CheckSquareBelow();
+  virtual void UpdateDrag();
+  // A resting piece asks its square to move it on.
+  virtual void CheckSquareBelow();
 
  protected:
   void Awake() override;
@@ -215,12 +231,14 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void SetIdleAnimationFlags();
   engine::Task ProtectionTick();
   engine::Task ReInitAfterDelay();
-  bool SpriteAtRest() const;
+  // The "Sprite" child is away from its rest position: put away mid-animation.
+  bool SpriteMoved() const;
+  static std::int32_t CountPlusFiveOnBoard();
 
   static inline const ItemMatchView* matchView_ = nullptr;
   bool created_ = false;
-  // InitItem is re-running from its delayed second pass (no third pass is scheduled).
-  bool reInitPending_ = false;
+  // The delayed second preparation is running; it schedules no third.
+  bool reInitRunning_ = false;
   engine::TaskHandle protectionTick_;
 };
 

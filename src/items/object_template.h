@@ -1,7 +1,7 @@
 #pragma once
-// A template ("prefab"): a name and a function that builds the object tree. Builders
-// return the tree's root inactive, so that no component of a copy wakes before the copy
-// is first activated (handed out by the pool, for instance).
+// A template ("prefab"): a name and a function that builds the object tree and returns
+// its root. Templates of pooled objects build the root inactive, so that no component of
+// a copy wakes before the pool first hands the copy out.
 
 #include <functional>
 #include <string>

@@ -1,0 +1,384 @@
+#include "items/item.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "engine/animator.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/sprite_renderer.h"
+#include "engine/transform.h"
+#include "items/color_component.h"
+#include "items/object_pooler.h"
+
+namespace duomatch {
+
+namespace {
+
+constexpr double kProtectionTick = 0.3;
+constexpr double kProtectionHold = 0.5;
+constexpr double kReInitDelay = 0.1;
+constexpr const char* kMaskLayer = "Item mask";
+
+constexpr std::array<std::string_view, kItemsTypesCount> kItemsTypeNames = {
+    "NONE",       "MULTICOLOR", "MARMALADE", "PACKAGE", "VERTICAL_STRIPED", "HORIZONTAL_STRIPED",
+    "INGREDIENT", "SPIRAL",     "TimeBomb"};
+
+}  // namespace
+
+std::string_view ItemsTypeName(ItemsTypes type) {
+  const auto index = static_cast<std::int32_t>(type);
+  if (index < 0 || index >= kItemsTypesCount)
+    return {};
+  return kItemsTypeNames[static_cast<std::size_t>(index)];
+}
+
+void ItemMonoBehaviour::DestroyBehaviour() {
+  // FIXME: the last stage of destruction (let go of the board, back to the pool) comes
+  // with item destruction.
+}
+
+// Colour.
+
+std::int32_t Item::color() const {
+  return colorableComponent != nullptr ? colorableComponent->color : ObjectHashColor(gameObject());
+}
+
+void Item::SetColor(std::int32_t value) {
+  if (colorableComponent != nullptr)
+    colorableComponent->SetColor(value);
+}
+
+void Item::Paint(std::int32_t value) {
+  SetColor(value);
+  Combinable = true;
+}
+
+void Item::MakePlaceholder() {
+  SetColor(kPlaceholderColor);
+  Combinable = false;
+}
+
+void Item::GenColor() {
+  if (colorableComponent != nullptr)
+    colorableComponent->RandomizeColor();
+}
+
+void Item::SetJustCreatedItem(bool value) {
+  for (engine::SpriteRenderer* r : sprRenderer()) {
+    r->sortingLayerName = value ? kMaskLayer : engine::kDefaultSortingLayer;
+  }
+  justCreatedItem = value;
+}
+
+// Piece interfaces.
+
+IItemInterface* Item::GetTopItemInterface() const {
+  return gameObject().GetComponent<IItemInterface>();
+}
+
+std::vector<IItemInterface*> Item::GetItemInterfaces() const {
+  return gameObject().GetComponentsInChildren<IItemInterface>(true);
+}
+
+bool Item::Explodable() const {
+  const IItemInterface* top = GetTopItemInterface();
+  return top != nullptr && top->IsExplodable();
+}
+
+void Item::SetExplodable(bool value) {
+  if (IItemInterface* top = GetTopItemInterface())
+    top->SetExplodable(value);
+}
+
+// Sprites.
+
+const std::vector<engine::SpriteRenderer*>& Item::sprRenderer() {
+  if (SpriteRenderers.empty()) {
+    SpriteRenderers = gameObject().GetComponentsInChildren<engine::SpriteRenderer>(true);
+  }
+  return SpriteRenderers;
+}
+
+engine::SpriteRenderer* Item::GetSpriteRenderer() {
+  const auto& renderers = sprRenderer();
+  return renderers.empty() ? nullptr : renderers.front();
+}
+
+std::vector<engine::SpriteRenderer*> Item::GetSpriteRenderers() {
+  std::vector<engine::SpriteRenderer*> out;
+  for (engine::SpriteRenderer* r : sprRenderer()) {
+    if (r != nullptr)
+      out.push_back(r);
+  }
+  return out;
+}
+
+std::string Item::GetSprite() {
+  if (const auto* own = gameObject().GetComponent<engine::SpriteRenderer>())
+    return own->sprite;
+  const auto* under = gameObject().GetComponentInChildren<engine::SpriteRenderer>(true);
+  return under != nullptr ? under->sprite : std::string();
+}
+
+void Item::ChangeSpecialHolderColor(engine::Color tint) {
+  if (colorableComponent != nullptr)
+    colorableComponent->ChangeBaseColor(tint);
+}
+
+// Neighbours.
+
+Item* Item::GetLeftItem() const {
+  const Square* left = square != nullptr ? square->GetNeighborLeft() : nullptr;
+  return left != nullptr ? left->item() : nullptr;
+}
+
+Item* Item::GetTopItem() const {
+  const Square* top = square != nullptr ? square->GetNeighborTop() : nullptr;
+  return top != nullptr ? top->item() : nullptr;
+}
+
+bool Item::IsBottom() const {
+  return square != nullptr && square->IsBottom();
+}
+
+// Life cycle.
+
+void Item::Awake() {
+  FirstCreation();
+}
+
+void Item::FirstCreation() {
+  colorableComponent = gameObject().GetComponent<IColorComponent>();
+  if (colorableComponent == nullptr) {
+    colorableComponent = gameObject().GetComponentInChildren<IColorComponent>(true);
+  }
+  anim = gameObject().GetComponentInChildren<engine::Animator>(true);
+  instanceID = instanceId();
+  gameObject().SetName("item " + std::string(ItemsTypeName(currentType)) +
+                       std::to_string(instanceID));
+  engine::Transform* first = transform().GetChild(0);
+  itemAnimTransform = first != nullptr ? first : &transform();
+  defaultTransformPosition = itemAnimTransform->localPosition;
+  defaultTransformScale = itemAnimTransform->localScale;
+  defaultTransformRotation = itemAnimTransform->localEulerAngles;
+  created_ = true;
+}
+
+void Item::OnEnable() {
+  SetIdleAnimationFlags();
+  InitItem();
+}
+
+void Item::Start() {
+  if (nextType != ItemsTypes::NONE && square != nullptr) {
+    transform().SetPosition(square->transform().position());
+    falling = false;
+    engine::PlatformLog(engine::LogLevel::Debug, "stop fall");
+  }
+  xScale = transform().localScale.x;
+  yScale = transform().localScale.y;
+}
+
+void Item::SetIdleAnimationFlags() {
+  if (anim == nullptr)
+    return;  // InitItem reports the missing controller
+  if (currentType == ItemsTypes::PACKAGE)
+    anim->SetBool("package_idle", true);
+  if (currentType == ItemsTypes::INGREDIENT) {
+    anim->SetBool("ingredient_idle", true);
+    anim->SetFloat("ingredient_offset", engine::Rng().Range(0.0f, 1.0f));
+  }
+}
+
+bool Item::SpriteMoved() const {
+  const engine::Transform* sprite = transform().Find("Sprite");
+  return sprite != nullptr && sprite->localPosition != engine::Vec3::Zero();
+}
+
+void Item::InitItem() {
+  if (anim == nullptr) {
+    throw std::logic_error("piece '" + gameObject().name() + "' has no animation controller");
+  }
+  // Back to the default state without Rebind, which would also clear the idle flags.
+  anim->Play(anim->defaultState);
+  anim->ResetTrigger("disappear");
+  destroycoroutineStarted = false;
+
+  const bool putAwayMidAnimation = !reInitRunning_ && SpriteMoved();
+  std::string controller;
+  if (putAwayMidAnimation)
+    controller = std::exchange(anim->runtimeAnimatorController, {});
+
+  anim->SetEnabled(false);
+  if (engine::Transform* first = transform().GetChild(0)) {
+    first->localScale = engine::Vec3::One();
+    first->localPosition = engine::Vec3::Zero();
+  }
+
+  globalExplEffect = false;
+  // A piece prepared twice (taken from the pool, then placed) keeps one tick, so its
+  // protection time stays as long as intended.
+  protectionTick_.Stop();
+  protectionTick_ = StartCoroutine(ProtectionTick());
+
+  for (engine::SpriteRenderer* r : sprRenderer())
+    r->SetEnabled(true);
+
+  destroying = false;
+  falling = false;
+  destroyNext = false;
+  tutorialItem = false;
+  previousSquare = nullptr;
+  switchDirection = engine::Vec3::Zero();
+  dragThis = false;
+  fallingID = 0;
+  debugType = currentType;
+
+  itemAnimTransform->localPosition = defaultTransformPosition;
+  itemAnimTransform->localScale = defaultTransformScale;
+  itemAnimTransform->localEulerAngles = defaultTransformRotation;
+  canBePooled = true;
+
+  anim->SetEnabled(true);
+  if (putAwayMidAnimation)
+    anim->runtimeAnimatorController = controller;
+  marmaladeTarget = nullptr;
+
+  if (putAwayMidAnimation) {
+    anim->SetEnabled(false);
+    StartCoroutine(ReInitAfterDelay());
+  }
+}
+
+engine::Task Item::ReInitAfterDelay() {
+  co_await engine::WaitForSeconds(kReInitDelay);
+  anim->SetEnabled(true);
+  // One more pass only: should the sprite still be away from rest, preparing again every
+  // 0.1 s would never end.
+  reInitRunning_ = true;
+  InitItem();
+  reInitRunning_ = false;
+}
+
+engine::Task Item::ProtectionTick() {
+  while (true) {
+    if (dontDestroyForThisCombine) {
+      co_await engine::WaitForSeconds(kProtectionHold);
+      dontDestroyForThisCombine = false;
+    }
+    co_await engine::WaitForSeconds(kProtectionTick);
+  }
+}
+
+// Per-frame step.
+
+void Item::Update() {
+  COLORView = color();
+  if (currentType != ItemsTypes::INGREDIENT && currentType != debugType &&
+      nextType == ItemsTypes::NONE) {
+    ConvertToDebugType();
+  }
+  const ItemMatchView* match = matchView_;
+  if (dragThis && match != nullptr && !match->FindMatchesStarted())
+    UpdateDrag();
+  if (!falling && square != nullptr && match != nullptr &&
+      match->gameStatus() != GameState::RegenLevel && match->field() == field) {
+    CheckSquareBelow();
+  }
+}
+
+void Item::ConvertToDebugType() {
+  // FIXME: the conversion (nextType = debugType, ChangeType, DestroyItem) comes with item
+  // destruction.
+}
+
+void Item::UpdateDrag() {
+  // FIXME: measuring the drag offset and choosing the swap direction come with the swap.
+}
+
+void Item::CheckSquareBelow() {
+  // FIXME: square.CheckFallOut() comes with item falling.
+}
+
+// Plus-five marker.
+
+void Item::CheckPlusFive() {
+  const ItemMatchView* match = matchView_;
+  if (match == nullptr || match->limitType() != LIMIT::TIME)
+    return;
+  const std::int32_t range = match->gameStatus() == GameState::PrepareGame ? 5 : 30;
+  const std::int32_t r = engine::Rng().Range(0, range);
+  if (currentType != ItemsTypes::NONE || r != 1 || !plusTime)
+    return;
+  if (CountPlusFiveOnBoard() >= SpawnAmount.SpawnAmount)
+    return;
+
+  engine::GameObject& marker = plusTime.build(scene());
+  marker.SetParent(&gameObject(), false);
+  marker.transform().localPosition = engine::Vec3::Zero();
+  marker.SetActive(true);
+  plusTimeObj = marker;
+  // Drawn just above the piece, in the piece's layer (masked while it falls in).
+  if (const engine::SpriteRenderer* piece = GetSpriteRenderer()) {
+    for (auto* r : marker.GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+      r->sortingLayerName = piece->sortingLayerName;
+      r->sortingOrder = piece->sortingOrder + 1;
+    }
+  }
+}
+
+std::int32_t Item::CountPlusFiveOnBoard() {
+  // Every piece belongs to the pool; those with a square are on the board.
+  const ObjectPooler* pool = ObjectPooler::Instance();
+  if (pool == nullptr)
+    return 0;
+  std::int32_t count = 0;
+  for (const auto& ref : pool->pooledObjects) {
+    const engine::GameObject* obj = ref.get();
+    if (obj == nullptr || !obj->activeInHierarchy())
+      continue;
+    const Item* piece = obj->GetComponent<Item>();
+    if (piece != nullptr && piece->square != nullptr && !piece->destroying && piece->plusTimeObj) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// ItemSimple.
+
+bool ItemSimple::IsStaticOnStart() const {
+  const ItemMatchView* match = matchView();
+  if (match != nullptr && match->gameStatus() == GameState::Playing)
+    return false;
+  return StaticOnStart;
+}
+
+Item* ItemSimple::GetParentItem() const {
+  return gameObject().GetComponentInParent<Item>();
+}
+
+void ItemSimple::Destroy(Item* /*item1*/, Item* /*item2*/) {
+  // FIXME: damaging the square and handing over to DestroyBehaviour come with item
+  // destruction.
+}
+
+void ItemSimple::Check(Item* item1, Item* item2) {
+  // Asks the special partner's base check, which does nothing; calling the partner's
+  // interface instead would bounce between two special pieces for ever.
+  if (item2 != nullptr && item2->currentType != ItemsTypes::NONE)
+    item2->Item::Check(item2, item1);
+}
+
+void ItemSimple::SetOrder(std::int32_t order) {
+  for (engine::SpriteRenderer* r : sprRenderer())
+    r->sortingOrder = order;
+}
+
+}  // namespace duomatch

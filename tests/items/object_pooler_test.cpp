@@ -1,0 +1,125 @@
+#include "items/object_pooler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/transform.h"
+#include "items_fixture.h"
+
+namespace duomatch {
+namespace {
+
+using testing::PoolScene;
+
+class ObjectPoolerTest : public PoolScene {
+ protected:
+  std::vector<engine::GameObject*> CopiesKeyed(std::string_view key) const {
+    std::vector<engine::GameObject*> out;
+    for (const auto& ref : pool_->pooledObjects) {
+      if (ref->GetComponent<PoolBehaviour>()->name == key)
+        out.push_back(ref.get());
+    }
+    return out;
+  }
+};
+
+TEST_F(ObjectPoolerTest, MakesEveryCopyUpFrontInactiveUnderTheRoot) {
+  ASSERT_EQ(ObjectPooler::Instance(), pool_);
+  ASSERT_NE(pool_->root(), nullptr);
+  EXPECT_EQ(pool_->root()->name(), "Pooled Objects");
+  EXPECT_EQ(pool_->pooledObjects.size(), 3u + 6u);
+  for (const auto& ref : pool_->pooledObjects) {
+    EXPECT_FALSE(ref->activeSelf());
+    EXPECT_EQ(ref->parent(), pool_->root());
+  }
+  EXPECT_EQ(CopiesKeyed("Item").size(), 3u);
+  for (const char* effect : {"Zip_Line", "Zip_Line_Horizontal", "LiquidExplosionWater",
+                             "ShockwaveCandies", "FireworkSplashMulticolor", "SpecialCandyBurst"}) {
+    EXPECT_EQ(CopiesKeyed(effect).size(), 1u) << effect;
+  }
+}
+
+TEST_F(ObjectPoolerTest, HandsOutInCreationOrderAndTakesBackTheSamePiece) {
+  const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
+  Item& first = TakePiece();
+  Item& second = TakePiece();
+  EXPECT_EQ(&first.gameObject(), pieces[0]);
+  EXPECT_EQ(&second.gameObject(), pieces[1]);
+  EXPECT_TRUE(first.gameObject().activeSelf());
+
+  const std::int32_t id = first.instanceID;
+  EXPECT_EQ(id, first.instanceId());
+  pool_->PutBack(first.gameObject());
+  EXPECT_FALSE(first.gameObject().activeSelf());
+
+  Item& again = TakePiece();
+  EXPECT_EQ(&again, &first);
+  EXPECT_EQ(again.instanceID, id);
+  EXPECT_EQ(pool_->pooledObjects.size(), 9u);
+}
+
+TEST_F(ObjectPoolerTest, HandsOutEffectsByTheirKeyOnly) {
+  engine::GameObject* zip = pool_->GetPooledObject("Zip_Line", nullptr, true, false);
+  ASSERT_NE(zip, nullptr);
+  EXPECT_EQ(zip, CopiesKeyed("Zip_Line").front());
+  EXPECT_EQ(zip->GetComponent<Item>(), nullptr);
+  // A key without a template, and an effect whose one copy is out and may not grow.
+  EXPECT_EQ(pool_->GetPooledObject("PACKAGE", nullptr, true, false), nullptr);
+  EXPECT_EQ(pool_->GetPooledObject("Zip_Line", nullptr, true, false), nullptr);
+  EXPECT_EQ(pool_->GetPooledObject("Zip_Line", nullptr, true, true), zip);
+}
+
+TEST_F(ObjectPoolerTest, GrowsByOneCopyWhenAllAreOut) {
+  for (int i = 0; i < 3; ++i)
+    TakePiece();
+  Item& extra = TakePiece();
+  EXPECT_EQ(CopiesKeyed("Item").size(), 4u);
+  EXPECT_EQ(&extra.gameObject(), pool_->pooledObjects.back().get());
+  EXPECT_EQ(extra.gameObject().parent(), pool_->root());
+  EXPECT_EQ(extra.gameObject().GetComponent<PoolBehaviour>()->name, "Item");
+}
+
+TEST_F(ObjectPoolerTest, SkipsAPieceThatMayNotBePooled) {
+  const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
+  pieces[0]->GetComponent<Item>()->canBePooled = false;
+  EXPECT_EQ(&TakePiece().gameObject(), pieces[1]);
+}
+
+TEST_F(ObjectPoolerTest, CanHandOutInactive) {
+  engine::GameObject* obj = pool_->GetPooledObject("Item", nullptr, false, false);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_FALSE(obj->activeSelf());
+}
+
+TEST_F(ObjectPoolerTest, DropsCopiesDestroyedElsewhere) {
+  const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
+  scene_.Destroy(*pieces[0]);
+  // Destroyed but not yet freed: not handed out.
+  EXPECT_EQ(&TakePiece().gameObject(), pieces[1]);
+  scene_.Tick(0.01);
+  pool_->GetPooledObject("Item", nullptr, true, false);
+  EXPECT_EQ(pool_->pooledObjects.size(), 8u);
+}
+
+TEST_F(ObjectPoolerTest, PutBackResetsThePieceAnimatedPartScale) {
+  Item& piece = TakePiece();
+  piece.transform().GetChild(0)->localScale = {0.3f, 0.3f, 1.0f};
+  pool_->PutBack(piece.gameObject());
+  EXPECT_EQ(piece.transform().GetChild(0)->localScale, engine::Vec3::One());
+}
+
+TEST(ObjectPoolerGrowth, DoesNotGrowWithoutExpansion) {
+  testing::ScopedLogCapture logs;
+  engine::Scene scene;
+  SceneSettings settings = testing::SmallPoolSettings();
+  settings.pieces = {1, false};
+  ObjectPooler& pool = BuildPool(scene, settings);
+  EXPECT_NE(pool.GetPooledObject("Item", nullptr, true, false), nullptr);
+  EXPECT_EQ(pool.GetPooledObject("Item", nullptr, true, false), nullptr);
+  EXPECT_EQ(pool.pooledObjects.size(), 7u);
+}
+
+}  // namespace
+}  // namespace duomatch
