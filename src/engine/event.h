@@ -68,7 +68,8 @@ class AtomicListRef {
       auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
       edit(*next);
       std::shared_ptr<const List> desired = std::move(next);
-      if (list_.compare_exchange_weak(current, desired, std::memory_order_acq_rel)) return;
+      if (list_.compare_exchange_weak(current, desired, std::memory_order_acq_rel))
+        return;
     }
   }
 
@@ -109,16 +110,19 @@ class BasicEvent {
 
   void Clear() {
     list_.Update([](auto& list) {
-      for (auto& slot : list) slot->active.store(false, std::memory_order_release);
+      for (auto& slot : list)
+        slot->active.store(false, std::memory_order_release);
       list.clear();
     });
   }
 
   void Raise(Args... args) const {
     const auto snapshot = list_.Load();
-    if (!snapshot) return;
+    if (!snapshot)
+      return;
     for (const auto& slot : *snapshot) {
-      if (slot->active.load(std::memory_order_acquire)) slot->handler(args...);
+      if (slot->active.load(std::memory_order_acquire))
+        slot->handler(args...);
     }
   }
 
@@ -128,8 +132,12 @@ class BasicEvent {
   }
   bool Empty() const { return Count() == 0; }
 
+  // Expires when the event is destroyed, so a subscription can outlive it safely.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+
  private:
   ListRef<Args...> list_;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace detail
@@ -140,14 +148,17 @@ using Event = detail::BasicEvent<detail::PlainListRef, Args...>;
 template <typename... Args>
 using SharedEvent = detail::BasicEvent<detail::AtomicListRef, Args...>;
 
-// Unsubscribes in its destructor. Move-only; the event must outlive it.
+// Unsubscribes in its destructor, unless the event is gone by then. Move-only.
 class ScopedSubscription {
  public:
   ScopedSubscription() = default;
   template <typename EventType, typename Handler>
   ScopedSubscription(EventType& event, Handler&& handler)
       : id_(event.Subscribe(std::forward<Handler>(handler))),
-        unsubscribe_([&event](SubscriptionId id) { event.Unsubscribe(id); }) {}
+        unsubscribe_([&event, alive = event.Lifetime()](SubscriptionId id) {
+          if (!alive.expired())
+            event.Unsubscribe(id);
+        }) {}
   ScopedSubscription(ScopedSubscription&& other) noexcept { *this = std::move(other); }
   ScopedSubscription& operator=(ScopedSubscription&& other) noexcept {
     if (this != &other) {
@@ -161,7 +172,8 @@ class ScopedSubscription {
   ~ScopedSubscription() { Reset(); }
 
   void Reset() {
-    if (id_ != 0 && unsubscribe_) unsubscribe_(id_);
+    if (id_ != 0 && unsubscribe_)
+      unsubscribe_(id_);
     id_ = 0;
     unsubscribe_ = nullptr;
   }

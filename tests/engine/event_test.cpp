@@ -56,5 +56,16 @@ TEST(EventTest, SelfUnsubscribeAndScopedSubscription) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(EventTest, ScopedSubscriptionMayOutliveItsEvent) {
+  ScopedSubscription scoped;
+  {
+    Event<int> event;
+    scoped = ScopedSubscription(event, [](int) {});
+    EXPECT_EQ(event.Count(), 1u);
+  }
+  scoped.Reset();  // the event is gone: nothing to unsubscribe, no access to it
+  EXPECT_FALSE(scoped.Connected());
+}
+
 }  // namespace
 }  // namespace duomatch::engine

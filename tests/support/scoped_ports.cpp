@@ -2,12 +2,18 @@
 
 namespace duomatch::testing {
 
-ScopedLogCapture::ScopedLogCapture() { engine::SetLogSink(&sink_); }
-ScopedLogCapture::~ScopedLogCapture() { engine::SetLogSink(nullptr); }
+ScopedLogCapture::ScopedLogCapture() {
+  engine::SetLogSink(&sink_);
+}
+ScopedLogCapture::~ScopedLogCapture() {
+  engine::SetLogSink(nullptr);
+}
 
 ScopedVirtualClock::ScopedVirtualClock(std::int64_t utcMillis) : clock_(utcMillis) {
   engine::SetClockSource(&clock_);
 }
-ScopedVirtualClock::~ScopedVirtualClock() { engine::SetClockSource(nullptr); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+  engine::SetClockSource(nullptr);
+}
 
 }  // namespace duomatch::testing

@@ -1,3 +1,25 @@
-#include <cstdio>
+// duomatch: the command-line tools around the module.
 
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host_command.h"
+
+namespace {
+int Usage() {
+  std::cerr << "usage: duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] "
+               "[--fps N] < script.jsonl\n";
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2)
+    return Usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "host")
+    return duomatch::tools::RunHostCommand(args, std::cin);
+  return Usage();
+}

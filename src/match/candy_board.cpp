@@ -1,0 +1,219 @@
+#include "match/candy_board.h"
+
+#include <stdexcept>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "engine/camera.h"
+#include "engine/scene.h"
+#include "engine/text_format.h"
+#include "engine/tween.h"
+#include "host/custom_log.h"
+#include "host/game_event_handler.h"
+#include "host/java_bridge.h"
+#include "host/vexel_thread.h"
+#include "i18n/language_translator.h"
+#include "items/item.h"
+#include "ui/player_view.h"
+#include "ui/ui_manager.h"
+
+namespace duomatch {
+
+CandyBoard::CandyBoard() = default;
+CandyBoard::~CandyBoard() = default;
+
+void CandyBoard::Awake() {
+  CandyBoard* previous = Singelton.exchange(this);
+  if (previous != nullptr && previous != this)
+    previous->gameObject().scene().Destroy(previous->gameObject());
+  try {
+    javaBridge = std::make_unique<JavaBridge>();
+  } catch (const std::exception& e) {
+    CustomLog::Log(std::string("JavaBridge not created: ") + e.what(), LogType::debug);
+    javaBridge.reset();
+  }
+  VexelThread::initVexelThread(false);
+}
+
+void CandyBoard::OnEnable() {
+  auto hold = [this](auto& event, auto handler) {
+    const engine::SubscriptionId id = event.Subscribe(std::move(handler));
+    unsubscribers_.push_back([&event, id] { event.Unsubscribe(id); });
+  };
+  // FIXME: the board's two subscriptions (build on level data, check on board colours)
+  // come with the board lifecycle.
+  hold(GameEventHandler::onGameStart, [this] { OnGameStart(); });
+  hold(JavaBridge::onGameParamsSet, [this] { OnGameParamsSet(); });
+  hold(OnTurnEnd, [this] { CheckTurn(); });
+}
+
+void CandyBoard::OnDisable() {
+  for (auto& unsubscribe : unsubscribers_)
+    unsubscribe();
+  unsubscribers_.clear();
+}
+
+void CandyBoard::Start() {
+  gameObject().scene().tweens().Init(800);
+  if (gameEventHandler != nullptr) {
+    gameEventHandler->_javaBridge = javaBridge.get();
+    gameEventHandler->StartCoordinator();
+  }
+  if (javaBridge) {
+    javaBridge->setVexelCallback();
+    javaBridge->sendOnRoomReadyEvent();
+  }
+  if (UIManager* ui = uiManager()) {
+    ui->LerpGameUiToNormal();
+    ui->ShowLoadingMenu(true,
+                        LanguageTranslator::Instance().TranslateToCurrentLanguage("Game Start"));
+  }
+}
+
+void CandyBoard::OnDestroy() {
+  CandyBoard* self = this;
+  Singelton.compare_exchange_strong(self, nullptr);
+}
+
+UIManager* CandyBoard::uiManager() const {
+  return gameEventHandler != nullptr ? gameEventHandler->uiManager : nullptr;
+}
+
+void CandyBoard::SetGameStatus(GameState value) {
+  GameStatus.store(value, std::memory_order_release);
+  CustomLog::Log(std::string("Game status ") + std::string(GameStateName(value)), LogType::debug);
+  switch (value) {
+    case GameState::WaitForPopup:
+      levelLoaded = true;
+      SetGameStatus(GameState::WaitingForNextTurn);
+      break;
+    case GameState::UserTurnFinished:
+      CustomLog::Log(engine::Format("CUrrent Turn Index {0} mySeat Index {1}",
+                                    GameProperties::currTurnIndex, Game.selfSeatIndex),
+                     LogType::debug);
+      if (Game.isMyTurn())
+        ReportLocalMove();
+      if (UIManager* ui = uiManager())
+        ui->UpdateTimer(0, 0, false);
+      break;
+    case GameState::UserTurnTimeout:
+      if (Game.isMyTurn()) {
+        Player* local = LocalPlayer();
+        if (local != nullptr && local->moveCount() < Game.totalMovesCount) {
+          local->SetMoveCount(local->moveCount() + 1);
+        }
+      } else if (Player* opponent = OpponentPlayer()) {
+        opponent->SetMoveCount(opponent->moveCount() + 1);
+      }
+      CustomLog::Log("Skip Move Count", LogType::debug);
+      if (UIManager* ui = uiManager())
+        ui->UpdateTimer(0, 0, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void CandyBoard::ReportLocalMove() {
+  if (javaBridge) {
+    Item* dragged = lastDraggedItem.get();
+    Item* switched = lastSwitchedItem.get();
+    if (dragged == nullptr || switched == nullptr || dragged->square == nullptr ||
+        switched->square == nullptr) {
+      throw std::logic_error("move report without the two swapped pieces on their squares");
+    }
+    javaBridge->sendUserMoveEvent(GetSquareNumber(dragged->square->row, dragged->square->col),
+                                  GetSquareNumber(switched->square->row, switched->square->col));
+  }
+  if (Player* local = LocalPlayer()) {
+    local->SetMoveCount(local->moveCount() + 1);
+  } else {
+    CustomLog::Log("PLayer is null", LogType::debug);
+  }
+}
+
+Player* CandyBoard::LocalPlayer() const {
+  UIManager* ui = uiManager();
+  return ui != nullptr && ui->myPlayer != nullptr ? ui->myPlayer->player : nullptr;
+}
+
+Player* CandyBoard::OpponentPlayer() const {
+  UIManager* ui = uiManager();
+  return ui != nullptr && ui->opponent != nullptr ? ui->opponent->player : nullptr;
+}
+
+void CandyBoard::SetDragBlocked(bool value) {
+  dragBlocked = value;
+  if (!value) {
+    OnDragUnblocked.Raise();
+    CustomLog::Log("Find Matches false Drag", LogType::debug);
+  }
+}
+
+void CandyBoard::SetfindMatchesStarted(bool value) {
+  FindMatchesStarted = value;
+  if (!value)
+    OnFindMatchesStop.Raise();
+}
+
+std::int32_t CandyBoard::GetSquareNumber(std::int32_t row, std::int32_t col) const {
+  if (field == nullptr || !field->fieldData)
+    throw std::logic_error("no board to number squares");
+  return col + row * field->fieldData->maxCols;
+}
+
+void CandyBoard::FindMatches() {
+  CustomLog::Log("Find Matches Called", LogType::debug);
+  if (!FindMatchesStarted) {
+    // FIXME: starting the cascade loop comes with the board; nothing runs it yet.
+    CustomLog::Log("No turn resolution loop without a board", LogType::warning);
+  } else {
+    checkMatchesAgain = true;
+  }
+}
+
+void CandyBoard::OnGameParamsSet() {
+  // Raised on the host's thread; the camera's background alpha is safe to set there.
+  if (engine::Camera* camera = mainCamera.load(std::memory_order_acquire)) {
+    camera->SetBackgroundAlpha(1.0f);
+  }
+}
+
+void CandyBoard::OnGameStart() {
+  if (field == nullptr) {
+    alpha = 1;
+  } else {
+    field->targetColor.a = 1.0f;
+  }
+}
+
+void CandyBoard::InitPlayers() {
+  for (std::int32_t seat : {0, 1}) {
+    auto [it, added] = players.try_emplace(seat);
+    if (!added)
+      throw std::invalid_argument("An item with the same key has already been added");
+    it->second.seatIndex = seat;
+  }
+}
+
+void CandyBoard::LeaveTable() {
+  if (UIManager* ui = uiManager())
+    ui->ShowLoadingMenu(true, "Please wait...");
+  CandyBoard* registered = Singelton.load();
+  if (registered != nullptr && registered->javaBridge) {
+    registered->javaBridge->sendLeaveTableEvent(registered->Game.tableId,
+                                                registered->Game.selfSeatIndex);
+  }
+}
+
+void CandyBoard::OpenTermsAndCondition() {
+  if (javaBridge)
+    javaBridge->ShowTermsAndCondition();
+}
+
+void CandyBoard::SendCallToOpenUserProfile(const std::string& uid) {
+  if (javaBridge)
+    javaBridge->showProfileDialog(uid);
+}
+
+}  // namespace duomatch

@@ -1,0 +1,118 @@
+#pragma once
+// The match controller: the one object that owns this device's match state (table
+// properties, players, status, board) and starts the host link.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/animation_curve.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/task.h"
+#include "match/game_properties.h"
+#include "match/game_state.h"
+#include "match/player.h"
+
+namespace duomatch::engine {
+class Camera;
+}
+
+namespace duomatch {
+
+class FieldBoard;
+class GameEventHandler;
+class Item;
+class JavaBridge;
+class UIManager;
+class GameBlocker;
+
+enum class LIMIT : std::int32_t;
+
+class CandyBoard : public engine::Component {
+ public:
+  // The registered controller; read from the host's thread too.
+  static inline std::atomic<CandyBoard*> Singelton{nullptr};
+
+  GameProperties Game;
+  std::map<std::int32_t, Player> players;
+  std::unique_ptr<JavaBridge> javaBridge;
+  GameEventHandler* gameEventHandler = nullptr;
+
+  bool levelLoaded = false;
+  bool dragBlocked = false;
+  bool FindMatchesStarted = false;
+  bool checkMatchesAgain = false;
+  std::int32_t destLoopIterations = 0;
+  engine::ObjectRef<Item> lastDraggedItem;
+  engine::ObjectRef<Item> lastSwitchedItem;
+  std::vector<GameBlocker*> _stopFall;
+
+  // The main camera, set by the scene; the host's parameter call reaches it.
+  std::atomic<engine::Camera*> mainCamera{nullptr};
+
+  // Board lifecycle settings of the scene.
+  FieldBoard* field = nullptr;
+  std::int32_t alpha = 0;
+  bool animStarted = false;
+  float squareWidth = 1.2f;
+  float waitAfterFall = 0.02f;
+  engine::AnimationCurve fallingCurve = engine::AnimationCurve::Linear(0, 0, 1, 0);
+
+  // Raised on the main thread; subscribing is safe from any thread.
+  static inline engine::SharedEvent<> OnTurnEnd;
+  static inline engine::SharedEvent<> OnEnterGame;
+  static inline engine::Event<> CheckGameOver;
+  static inline engine::Event<> OnDragUnblocked;
+  static inline engine::Event<> OnFindMatchesStop;
+
+  GameState gameStatus() const { return GameStatus.load(std::memory_order_acquire); }
+  GameState GetGameStatus() const { return gameStatus(); }
+  // The status change with its side effects (move report, move counting, clock).
+  void SetGameStatus(GameState value);
+
+  bool DragBlocked() const { return dragBlocked; }
+  void SetDragBlocked(bool value);
+  bool findMatchesStarted() const { return FindMatchesStarted; }
+  void SetfindMatchesStarted(bool value);
+  bool StopFall() const { return !_stopFall.empty(); }
+
+  // `col` + `row` × the board's column count; throws without a board.
+  std::int32_t GetSquareNumber(std::int32_t row, std::int32_t col) const;
+
+  // Starts the turn resolution loop, or asks a running one to look once more.
+  void FindMatches();
+
+  void OnGameParamsSet();
+  void OnGameStart();
+  void CheckTurn() {}
+  void InitPlayers();
+  void GameStart() { SetGameStatus(GameState::WaitingForNextTurn); }
+  void LeaveTable();
+  void OpenTermsAndCondition();
+  void SendCallToOpenUserProfile(const std::string& uid);
+
+  UIManager* uiManager() const;
+
+  CandyBoard();
+  ~CandyBoard() override;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void ReportLocalMove();
+  Player* LocalPlayer() const;
+  Player* OpponentPlayer() const;
+
+  std::atomic<GameState> GameStatus{GameState::PrepareGame};
+  std::vector<std::function<void()>> unsubscribers_;
+};
+
+}  // namespace duomatch

@@ -1,0 +1,45 @@
+#include "match/player.h"
+
+#include "engine/text_format.h"
+
+#include "host/custom_log.h"
+#include "match/candy_board.h"
+
+namespace duomatch {
+
+void Player::SetName(const std::string& value) {
+  CustomLog::Log(engine::Format("Setting Player Name {0} for SI {1}", value, seatIndex),
+                 LogType::debug);
+  const bool changed = !Name.has_value() || Name->empty() || *Name != value;
+  Name = value;
+  if (changed)
+    OnPlayerNameUpdated.Raise(*this);
+}
+
+void Player::SetScore(std::int32_t value) {
+  if (value == Score)
+    return;
+  Score = value;
+  OnScoreUpdated.Raise(*this);
+}
+
+void Player::SetSkips(std::int32_t value) {
+  if (value == Skips)
+    return;
+  Skips = value;
+  OnSkipsUpdated.Raise(*this);
+}
+
+void Player::SetMoveCount(std::int32_t value) {
+  if (value == MoveCount)
+    return;
+  MoveCount = value;
+  OnPlayerMoveCountUpdated.Raise(*this);
+}
+
+bool Player::IsMyPlayer() const {
+  CandyBoard* board = CandyBoard::Singelton;
+  return board != nullptr && seatIndex == board->Game.selfSeatIndex;
+}
+
+}  // namespace duomatch

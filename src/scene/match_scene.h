@@ -1,0 +1,34 @@
+#pragma once
+// The match scene: the objects, their wiring and the scene settings (the values a scene
+// editor would set), built by plain functions.
+
+#include "engine/scene.h"
+
+namespace duomatch {
+
+class CandyBoard;
+class GameEventHandler;
+class TurnTimer;
+class UIManager;
+class PlayerView;
+
+// Values the scene sets, in one place.
+struct MatchSceneSettings {
+  float squareWidth = 1.2f;
+  float waitAfterFall = 0.02f;
+};
+
+// The objects the host link and the tools reach directly.
+struct MatchSceneObjects {
+  CandyBoard* candyBoard = nullptr;
+  GameEventHandler* gameEventHandler = nullptr;
+  UIManager* uiManager = nullptr;
+  TurnTimer* turnTimer = nullptr;
+  PlayerView* myPlayer = nullptr;
+  PlayerView* opponent = nullptr;
+};
+
+// Builds the match scene into `scene`; the match controller is created first.
+MatchSceneObjects BuildMatchScene(engine::Scene& scene, const MatchSceneSettings& settings = {});
+
+}  // namespace duomatch

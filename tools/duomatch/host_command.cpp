@@ -1,0 +1,264 @@
+#include "host_command.h"
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/clock.h"
+#include "host/duomatch.h"
+#include "host/module_impl.h"
+#include "host_thread.h"
+#include "scripted_host.h"
+#include "state_report.h"
+
+namespace duomatch::tools {
+
+namespace {
+
+using nlohmann::json;
+
+struct HostOptions {
+  bool noBridge = false;
+  std::string prefsPath;
+  std::uint64_t seed = 1;
+  std::int64_t utcMs = 1767225600000;
+  int fps = 60;
+};
+
+// A script line that cannot be run: the message names what is wrong.
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string NextValue(std::span<const std::string> args, std::size_t& i) {
+  if (i + 1 >= args.size())
+    throw ScriptError("option " + args[i] + " needs a value");
+  return args[++i];
+}
+
+HostOptions ParseOptions(std::span<const std::string> args) {
+  HostOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    try {
+      if (arg == "--no-bridge") {
+        options.noBridge = true;
+      } else if (arg == "--prefs") {
+        options.prefsPath = NextValue(args, i);
+      } else if (arg == "--seed") {
+        options.seed = std::stoull(NextValue(args, i));
+      } else if (arg == "--utc-ms") {
+        options.utcMs = std::stoll(NextValue(args, i));
+      } else if (arg == "--fps") {
+        options.fps = std::stoi(NextValue(args, i));
+        if (options.fps < 1 || options.fps > 1000)
+          throw ScriptError("--fps must be 1 to 1000");
+      } else {
+        throw ScriptError("unknown option " + arg);
+      }
+    } catch (const std::logic_error&) {
+      throw ScriptError("bad value for " + arg);
+    }
+  }
+  return options;
+}
+
+// A fresh preference file in a new temporary folder, removed when the host ends.
+class TemporaryPrefs {
+ public:
+  TemporaryPrefs() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "duomatch-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw ScriptError("cannot create a temporary folder");
+    folder_ = pattern;
+  }
+  ~TemporaryPrefs() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Path() const { return (folder_ / "prefs.json").string(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+const json& Field(const json& line, const char* key) {
+  auto it = line.find(key);
+  if (it == line.end())
+    throw ScriptError(std::string("missing field \"") + key + "\"");
+  return *it;
+}
+
+template <typename T>
+T Typed(const json& line, const char* key) {
+  const json& value = Field(line, key);
+  try {
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!value.is_boolean())
+        throw ScriptError("");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!value.is_string())
+        throw ScriptError("");
+    } else if constexpr (std::is_integral_v<T>) {
+      if (!value.is_number_integer())
+        throw ScriptError("");
+    } else {
+      if (!value.is_number())
+        throw ScriptError("");
+    }
+    return value.get<T>();
+  } catch (const std::exception&) {
+    throw ScriptError(std::string("field \"") + key + "\" has the wrong type");
+  }
+}
+
+std::int32_t Int32(const json& line, const char* key) {
+  const auto value = Typed<std::int64_t>(line, key);
+  if (value < INT32_MIN || value > INT32_MAX) {
+    throw ScriptError(std::string("field \"") + key + "\" is out of range");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+class Host {
+ public:
+  Host(const HostOptions& options, const std::string& prefsPath)
+      : options_(options), clock_(options.utcMs), scripted_(out_) {
+    engine::SetClockSource(&clock_);
+    ModuleOptions moduleOptions;
+    moduleOptions.host = options.noBridge ? nullptr : &scripted_;
+    moduleOptions.prefsPath = prefsPath;
+    moduleOptions.seed = options.seed;
+    module_.emplace(moduleOptions);
+  }
+  ~Host() {
+    module_.reset();
+    engine::SetClockSource(nullptr);
+  }
+
+  void Run(const json& line) {
+    if (!line.is_object())
+      throw ScriptError("a line must be a JSON object");
+    const std::string op = Typed<std::string>(line, "op");
+    if (op == "params") {
+      Params(line);
+    } else if (op == "skew") {
+      auto uid = Typed<std::string>(line, "uid");
+      auto skew = Int32(line, "skew");
+      OnHostThread([=](GameplayVexelListener& l) { l.UpdateSkew(uid, skew); });
+    } else if (op == "retry") {
+      bool connecting = Typed<bool>(line, "connecting");
+      OnHostThread([=](GameplayVexelListener& l) { l.ConnectionRetry(connecting); });
+    } else if (op == "event") {
+      Event(line);
+    } else if (op == "frames") {
+      RunFrames(Typed<std::int64_t>(line, "n"));
+    } else if (op == "seconds") {
+      RunFrames(static_cast<std::int64_t>(std::llround(Typed<double>(line, "s") * options_.fps)));
+    } else if (op == "time") {
+      clock_.SetUtcMillis(Typed<std::int64_t>(line, "utc_ms"));
+    } else if (op == "pause") {
+      module_->SetPaused(Typed<bool>(line, "paused"));
+    } else if (op == "state") {
+      out_.Write(nlohmann::ordered_json{{"state", StateReport(module_->impl())}});
+    } else {
+      throw ScriptError("unknown op \"" + op + "\"");
+    }
+  }
+
+ private:
+  void Params(const json& line) {
+    auto uid = Typed<std::string>(line, "uid");
+    auto skew = Int32(line, "skew");
+    auto turnTime = Int32(line, "turnTime");
+    auto lang = Typed<std::string>(line, "lang");
+    bool music = Typed<bool>(line, "music");
+    bool sound = Typed<bool>(line, "sound");
+    bool debug = Typed<bool>(line, "debug");
+    auto stuck = Int32(line, "stuck");
+    OnHostThread([=](GameplayVexelListener& l) {
+      l.setGamePlayParams(uid, skew, turnTime, lang, music, sound, debug, stuck);
+    });
+  }
+
+  void Event(const json& line) {
+    auto code = Int32(line, "code");
+    const json& payload = Field(line, "json");
+    std::string text = payload.is_string()
+                           ? payload.get<std::string>()
+                           : payload.dump(-1, ' ', false, json::error_handler_t::replace);
+    OnHostThread([code, text = std::move(text)](GameplayVexelListener& l) {
+      l.javaToVexelGamePlaySocketEvent(code, text);
+    });
+  }
+
+  // Host calls reach the module only through the listener it handed over; without a
+  // bridge there is none and the call cannot arrive.
+  template <typename Call>
+  void OnHostThread(Call call) {
+    GameplayVexelListener* listener = scripted_.listener();
+    if (listener == nullptr) {
+      std::cerr << "[warning] no listener registered: host call skipped\n";
+      return;
+    }
+    hostThread_.Run([listener, call] { call(*listener); });
+  }
+
+  void RunFrames(std::int64_t frames) {
+    if (frames < 0)
+      throw ScriptError("a frame count cannot be negative");
+    const double dt = 1.0 / options_.fps;
+    for (std::int64_t i = 0; i < frames; ++i) {
+      clock_.Advance(dt);
+      module_->Frame(dt);
+    }
+  }
+
+  HostOptions options_;
+  engine::VirtualClock clock_;
+  LineWriter out_;
+  ScriptedHost scripted_;
+  std::optional<Module> module_;
+  HostThread hostThread_;
+};
+
+}  // namespace
+
+int RunHostCommand(std::span<const std::string> args, std::istream& in) {
+  std::optional<TemporaryPrefs> temporaryPrefs;
+  std::optional<Host> host;
+  try {
+    HostOptions options = ParseOptions(args);
+    std::string prefsPath = options.prefsPath;
+    if (prefsPath.empty())
+      prefsPath = temporaryPrefs.emplace().Path();
+    host.emplace(options, prefsPath);
+  } catch (const ScriptError& e) {
+    std::cerr << "duomatch host: " << e.what() << '\n';
+    return 2;
+  }
+  std::string text;
+  for (long lineNumber = 1; std::getline(in, text); ++lineNumber) {
+    if (text.find_first_not_of(" \t\r") == std::string::npos)
+      continue;
+    try {
+      json line = json::parse(text);
+      host->Run(line);
+    } catch (const json::exception& e) {
+      std::cerr << "duomatch host: line " << lineNumber << ": bad JSON: " << e.what() << '\n';
+      return 2;
+    } catch (const ScriptError& e) {
+      std::cerr << "duomatch host: line " << lineNumber << ": " << e.what() << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace duomatch::tools

@@ -1,0 +1,41 @@
+#include "scripted_host.h"
+
+#include <iostream>
+
+namespace duomatch::tools {
+
+void LineWriter::Write(const nlohmann::ordered_json& line) {
+  // Texts from the server may hold bytes that are not UTF-8; replace them, never throw.
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::lock_guard lock(mutex_);
+  std::cout << text << '\n' << std::flush;
+}
+
+nlohmann::ordered_json HostArgsToJson(std::span<const HostArg> args) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const HostArg& arg : args) {
+    std::visit(
+        [&out](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, GameplayVexelListener*>) {
+            out.push_back({{"listener", true}});
+          } else {
+            out.push_back(value);
+          }
+        },
+        arg);
+  }
+  return out;
+}
+
+void ScriptedHost::Call(std::string_view method, std::span<const HostArg> args) {
+  if (method == "setVexelCallback") {
+    for (const HostArg& arg : args) {
+      if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
+        listener_.store(*listener);
+    }
+  }
+  out_.Write(nlohmann::ordered_json{{"call", std::string(method)}, {"args", HostArgsToJson(args)}});
+}
+
+}  // namespace duomatch::tools
