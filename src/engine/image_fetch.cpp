@@ -1,6 +1,7 @@
 #include "engine/image_fetch.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace duomatch::engine {
 

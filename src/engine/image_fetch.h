@@ -8,7 +8,6 @@
 // received (the renderer decodes it). Fetch, Cancel and DeliverCompleted are main thread
 // only; a backend's worker threads report through Finish.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>

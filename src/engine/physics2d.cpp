@@ -45,7 +45,7 @@ float WorldZ(const Collider2D& collider) {
 template <class Visit>
 void ForEachLive(std::string_view layer, Visit visit) {
   for (Collider2D* collider : Registry()) {
-    if (collider->isActiveAndEnabled() && OnLayer(*collider, layer))
+    if (OnLayer(*collider, layer))
       visit(*collider);
   }
 }

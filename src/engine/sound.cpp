@@ -1,6 +1,7 @@
 #include "engine/sound.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace duomatch::engine {
 

@@ -8,7 +8,6 @@
 // source, so sound never changes a seeded run. Methods may be called from any thread
 // (the music switch follows a notification raised on the host's thread).
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
