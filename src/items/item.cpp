@@ -8,11 +8,11 @@
 #include "board/field_board.h"
 #include "board/square.h"
 #include "engine/animator.h"
-#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
+#include "host/custom_log.h"
 #include "items/color_component.h"
 #include "items/object_pooler.h"
 
@@ -179,7 +179,7 @@ void Item::Start() {
   if (nextType != ItemsTypes::NONE && square != nullptr) {
     transform().SetPosition(square->transform().position());
     falling = false;
-    engine::PlatformLog(engine::LogLevel::Debug, "stop fall");
+    CustomLog::Log("stop fall", LogType::debug);
   }
   xScale = transform().localScale.x;
   yScale = transform().localScale.y;

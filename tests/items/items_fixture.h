@@ -25,7 +25,7 @@ inline SceneSettings SmallPoolSettings() {
 }
 
 class PoolScene : public ::testing::Test {
- protected:
+ public:
   explicit PoolScene(SceneSettings settings = SmallPoolSettings()) : settings_(settings) {
     engine::Rng().Seed(7);
     pool_ = &BuildPool(scene_, settings_);
