@@ -6,6 +6,7 @@
 
 #include "engine/scene.h"
 #include "engine/task.h"
+#include "engine/tween.h"
 
 namespace duomatch::engine {
 namespace {
@@ -48,6 +49,25 @@ void BM_TaskResume(benchmark::State& state) {
   benchmark::DoNotOptimize(looper.steps);
 }
 BENCHMARK(BM_TaskResume)->Arg(1000);
+
+// One tween step with 800 running tweens: 400 moves of objects and 400 value tweens
+// (half with eases), restarted with ping-pong loops so they never finish.
+void BM_TweenStep800(benchmark::State& state) {
+  Scene scene;
+  TweenRunner& tweens = scene.tweens();
+  float sink = 0;
+  for (int i = 0; i < 400; ++i) {
+    GameObject& o = scene.CreateObject("piece");
+    tweens.Move(o, {static_cast<float>(i), 5, 0}, 1.0)
+        .SetEase(i % 2 ? Ease::SineInOut : Ease::BounceOut)
+        .SetLoops(-1, LoopType::PingPong);
+    tweens.Value(0, 1, 0.7, [&sink](float v) { sink += v; }, &o).SetLoops(-1, LoopType::PingPong);
+  }
+  for (auto _ : state) tweens.Step(1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * 800);
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TweenStep800);
 
 }  // namespace
 }  // namespace duomatch::engine

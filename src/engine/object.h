@@ -67,10 +67,9 @@ class Object {
 // Weak reference to a GameObject or a Component. Reads as none (false, get() nullptr,
 // equal to nullptr) once the object is freed, which for scene objects is at the end of
 // the frame in which it was destroyed. Cheap to copy (8 bytes).
+// T may be incomplete where the reference is declared (like a pointer member).
 template <class T>
 class ObjectRef {
-  static_assert(std::is_base_of_v<Object, T> || std::is_same_v<T, Object>);
-
  public:
   ObjectRef() = default;
   ObjectRef(std::nullptr_t) {}  // NOLINT: implicit like a pointer
@@ -87,6 +86,7 @@ class ObjectRef {
 
   // The object, or nullptr once it is freed. Transient: do not store the pointer.
   T* get() const {
+    static_assert(std::is_base_of_v<Object, T>, "ObjectRef is for GameObject and components");
     return static_cast<T*>(detail::ResolveObject(index_, generation_));
   }
   T* operator->() const { return get(); }

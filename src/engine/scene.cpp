@@ -37,6 +37,7 @@ Scene::Scene() { current_ = this; }
 
 Scene::~Scene() {
   current_ = this;
+  tweens_.CancelAll();
   while (!roots_.empty()) FreeObjectTree(*roots_.front());
   objects_.clear();
   updateList_.clear();
@@ -155,6 +156,7 @@ void Scene::Tick(double dt) {
   scheduler_.RunFramePhase();
 
   phase_ = Phase::Tweens;
+  tweens_.Step(dt);
 
   phase_ = Phase::LateUpdate;
   for (std::size_t i = 0; i < updateList_.size(); ++i) {

@@ -32,6 +32,7 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/task_scheduler.h"
+#include "engine/tween.h"
 
 namespace duomatch::engine {
 
@@ -98,6 +99,8 @@ class Scene {
   std::int64_t timeNanos() const { return timeNanos_; }
 
   InputState& input() { return input_; }
+  // The scene's tweens, preallocated for TweenRunner::kDefaultCapacity (see tween.h).
+  TweenRunner& tweens() { return tweens_; }
   detail::TaskScheduler& tasks() { return scheduler_; }
 
   // Internal: lifecycle plumbing used by GameObject and Component.
@@ -121,6 +124,7 @@ class Scene {
 
   detail::TaskScheduler scheduler_{*this};
   InputState input_;
+  TweenRunner tweens_;
   std::function<void(Scene&)> renderHook_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null when freed
