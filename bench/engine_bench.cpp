@@ -19,9 +19,11 @@ class Idle : public Component {
 // One frame of a scene with 20 idle components and no tasks.
 void BM_IdleFrame20Components(benchmark::State& state) {
   Scene scene;
-  for (int i = 0; i < 20; ++i) scene.CreateObject("idle").AddComponent<Idle>();
+  for (int i = 0; i < 20; ++i)
+    scene.CreateObject("idle").AddComponent<Idle>();
   scene.Tick(1.0 / 60);
-  for (auto _ : state) scene.Tick(1.0 / 60);
+  for (auto _ : state)
+    scene.Tick(1.0 / 60);
 }
 BENCHMARK(BM_IdleFrame20Components);
 
@@ -42,9 +44,11 @@ void BM_TaskResume(benchmark::State& state) {
   Scene scene;
   auto& looper = scene.CreateObject("looper").AddComponent<Looper>();
   const int tasks = static_cast<int>(state.range(0));
-  for (int i = 0; i < tasks; ++i) looper.StartCoroutine(looper.Loop());
+  for (int i = 0; i < tasks; ++i)
+    looper.StartCoroutine(looper.Loop());
   scene.Tick(1.0 / 60);
-  for (auto _ : state) scene.Tick(1.0 / 60);
+  for (auto _ : state)
+    scene.Tick(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * tasks);
   benchmark::DoNotOptimize(looper.steps);
 }
@@ -61,9 +65,13 @@ void BM_TweenStep800(benchmark::State& state) {
     tweens.Move(o, {static_cast<float>(i), 5, 0}, 1.0)
         .SetEase(i % 2 ? Ease::SineInOut : Ease::BounceOut)
         .SetLoops(-1, LoopType::PingPong);
-    tweens.Value(0, 1, 0.7, [&sink](float v) { sink += v; }, &o).SetLoops(-1, LoopType::PingPong);
+    tweens
+        .Value(
+            0, 1, 0.7, [&sink](float v) { sink += v; }, &o)
+        .SetLoops(-1, LoopType::PingPong);
   }
-  for (auto _ : state) tweens.Step(1.0 / 60);
+  for (auto _ : state)
+    tweens.Step(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * 800);
   benchmark::DoNotOptimize(sink);
 }

@@ -26,16 +26,21 @@ std::size_t AnimationCurve::AddKey(Keyframe key) {
 }
 
 float AnimationCurve::Evaluate(float time) const {
-  if (keys_.empty()) return 0;
-  if (!(time > keys_.front().time)) return keys_.front().value;  // NaN reads the start
-  if (time >= keys_.back().time) return keys_.back().value;
+  if (keys_.empty())
+    return 0;
+  if (!(time > keys_.front().time))
+    return keys_.front().value;  // NaN reads the start
+  if (time >= keys_.back().time)
+    return keys_.back().value;
   auto it = std::upper_bound(keys_.begin(), keys_.end(), time,
                              [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& b = *it;
   const Keyframe& a = *(it - 1);
   const float span = b.time - a.time;
-  if (!(span > 0)) return b.value;
-  if (std::isinf(a.outTangent) || std::isinf(b.inTangent)) return a.value;
+  if (!(span > 0))
+    return b.value;
+  if (std::isinf(a.outTangent) || std::isinf(b.inTangent))
+    return a.value;
   const float s = (time - a.time) / span;
   const float s2 = s * s;
   const float s3 = s2 * s;

@@ -20,25 +20,32 @@ Component::Component() : gameObject_(detail::constructingOwner) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
 
-Scene& Component::scene() const { return gameObject_->scene(); }
+Scene& Component::scene() const {
+  return gameObject_->scene();
+}
 
 void Component::SetEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
+  if (enabled_ == enabled)
+    return;
   enabled_ = enabled;
   scene().SyncComponent(*this);
 }
 
 TaskHandle Component::StartCoroutine(Task task) {
   if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
-    PlatformLog(LogLevel::Warning, "frame task not started: '" + gameObject_->name() +
-                                       "' is inactive or destroyed");
+    PlatformLog(LogLevel::Warning,
+                "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
     return {};
   }
   return scene().tasks().Start(std::move(task), this);
 }
 
-void Component::StopAllCoroutines() { scene().tasks().StopOwned(*this); }
+void Component::StopAllCoroutines() {
+  scene().tasks().StopOwned(*this);
+}
 
 }  // namespace duomatch::engine

@@ -72,15 +72,15 @@ class Component : public Object {
   friend class detail::TaskScheduler;
 
   GameObject* gameObject_;
-  std::uint32_t firstTask_ = 0;      // list of started tasks, see TaskScheduler
-  std::uint32_t updateIndex_ = 0;    // position in the scene's update list + 1, 0: none
+  std::uint32_t firstTask_ = 0;    // list of started tasks, see TaskScheduler
+  std::uint32_t updateIndex_ = 0;  // position in the scene's update list + 1, 0: none
   bool enabled_ = true;
   bool awoken_ = false;
-  bool live_ = false;                // OnEnable ran and OnDisable has not
+  bool live_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool startQueued_ = false;
-  bool destroyed_ = false;           // Destroy was called
-  bool dead_ = false;                // its destruction is being carried out
+  bool destroyed_ = false;  // Destroy was called
+  bool dead_ = false;       // its destruction is being carried out
 };
 
 }  // namespace duomatch::engine

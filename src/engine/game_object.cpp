@@ -13,20 +13,23 @@ GameObject::GameObject(Scene& scene, std::string name)
 GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool active) {
-  if (activeSelf_ == active) return;
+  if (activeSelf_ == active)
+    return;
   activeSelf_ = active;
   scene_->RefreshActive(*this);
 }
 
 bool GameObject::IsChildOf(const GameObject& ancestor) const {
   for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-    if (o == &ancestor) return true;
+    if (o == &ancestor)
+      return true;
   }
   return false;
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
-  if (parent == parent_) return;
+  if (parent == parent_)
+    return;
   if (parent != nullptr && (parent->scene_ != scene_ || parent->IsChildOf(*this))) {
     PlatformLog(LogLevel::Error, "SetParent refused: '" + parent->name_ +
                                      "' cannot become the parent of '" + name_ + "'");
@@ -50,14 +53,16 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
                              divide(worldScale.y, parentScale.y),
                              divide(worldScale.z, parentScale.z)};
   }
-  if (parent != nullptr && parent->destroyed_ && !destroyed_) scene_->Destroy(*this);
+  if (parent != nullptr && parent->destroyed_ && !destroyed_)
+    scene_->Destroy(*this);
   scene_->RefreshActive(*this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
-  if (destroyed_) c.destroyed_ = true;
+  if (destroyed_)
+    c.destroyed_ = true;
   scene_->SyncComponent(c);
 }
 

@@ -79,7 +79,8 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()))
+        return t;
     }
     return nullptr;
   }
@@ -87,7 +88,8 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()))
+        out.push_back(t);
     }
     return out;
   }
@@ -95,10 +97,13 @@ class GameObject final : public Object {
   // includeInactive, as in Unity.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
+    if (!includeInactive && !activeInHierarchy_)
+      return nullptr;
+    if (T* t = GetComponent<T>())
+      return t;
     for (GameObject* child : children_) {
-      if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+      if (T* t = child->GetComponentInChildren<T>(includeInactive))
+        return t;
     }
     return nullptr;
   }
@@ -112,7 +117,8 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInParent() const {
     for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-      if (T* t = o->GetComponent<T>()) return t;
+      if (T* t = o->GetComponent<T>())
+        return t;
     }
     return nullptr;
   }
@@ -127,11 +133,14 @@ class GameObject final : public Object {
   void Attach(std::unique_ptr<Component> component);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInHierarchy_)
+      return;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()))
+        out.push_back(t);
     }
-    for (GameObject* child : children_) child->CollectInChildren(out, includeInactive);
+    for (GameObject* child : children_)
+      child->CollectInChildren(out, includeInactive);
   }
 
   Scene* scene_;

@@ -41,7 +41,9 @@ struct Vec2 {
   }
 };
 
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+  return v * s;
+}
 
 struct Vec3 {
   float x = 0;
@@ -75,41 +77,66 @@ struct Vec3 {
   }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+  return v * s;
+}
 
 // Component-wise product (scales).
-constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+constexpr Vec3 Scale(Vec3 a, Vec3 b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).Magnitude(); }
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
+inline float Distance(Vec2 a, Vec2 b) {
+  return (a - b).Magnitude();
+}
+inline float Distance(Vec3 a, Vec3 b) {
+  return (a - b).Magnitude();
+}
 
 // Unclamped linear interpolation: t = 0 gives a, t = 1 gives b.
-constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-constexpr Vec2 LerpUnclamped(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+constexpr Vec2 LerpUnclamped(Vec2 a, Vec2 b, float t) {
+  return a + (b - a) * t;
+}
+constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 
-constexpr float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+constexpr float Clamp01(float t) {
+  return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 
 // Linear interpolation with t clamped to [0, 1], like Unity's Lerp.
-constexpr float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+constexpr float Lerp(float a, float b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
+constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
+constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
 
 // Moves `current` towards `target` by at most `maxDelta`; never overshoots.
 inline float MoveTowards(float current, float target, float maxDelta) {
-  if (std::fabs(target - current) <= maxDelta) return target;
+  if (std::fabs(target - current) <= maxDelta)
+    return target;
   return current + (target > current ? maxDelta : -maxDelta);
 }
 inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDelta) {
   const Vec2 d = target - current;
   const float dist = d.Magnitude();
-  if (dist <= maxDelta || dist == 0) return target;
+  if (dist <= maxDelta || dist == 0)
+    return target;
   return current + d / dist * maxDelta;
 }
 inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
   const Vec3 d = target - current;
   const float dist = d.Magnitude();
-  if (dist <= maxDelta || dist == 0) return target;
+  if (dist <= maxDelta || dist == 0)
+    return target;
   return current + d / dist * maxDelta;
 }
 
@@ -140,8 +167,12 @@ struct Color {
   constexpr bool operator==(const Color&) const = default;
 };
 
-constexpr Color LerpUnclamped(Color a, Color b, float t) { return a + (b - a) * t; }
-constexpr Color Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+constexpr Color LerpUnclamped(Color a, Color b, float t) {
+  return a + (b - a) * t;
+}
+constexpr Color Lerp(Color a, Color b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
 
 // An axis-aligned rectangle: x, y is the minimum corner.
 struct Rect {

@@ -43,15 +43,19 @@ Object::Object() : instanceId_(nextInstanceId++) {
   detail::objectTable.size = static_cast<std::uint32_t>(s.slots.size());
 }
 
-Object::~Object() { ReleaseSlot(); }
+Object::~Object() {
+  ReleaseSlot();
+}
 
 void Object::ReleaseSlot() {
-  if (slot_ == 0) return;
+  if (slot_ == 0)
+    return;
   SlotStorage& s = Storage();
   detail::ObjectSlot& slot = s.slots[slot_];
   slot.object = nullptr;
   // Generation 0 is what a default reference holds; skip it on wrap-around.
-  if (++slot.generation == 0) slot.generation = 1;
+  if (++slot.generation == 0)
+    slot.generation = 1;
   slot.nextFree = s.freeHead;
   s.freeHead = slot_;
   slot_ = 0;

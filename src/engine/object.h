@@ -31,7 +31,8 @@ struct ObjectTable {
 extern ObjectTable objectTable;
 
 inline Object* ResolveObject(std::uint32_t index, std::uint32_t generation) {
-  if (index == 0 || index >= objectTable.size) return nullptr;
+  if (index == 0 || index >= objectTable.size)
+    return nullptr;
   const ObjectSlot& slot = objectTable.slots[index];
   return slot.generation == generation ? slot.object : nullptr;
 }

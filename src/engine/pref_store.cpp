@@ -16,7 +16,8 @@ namespace duomatch::engine {
 
 std::optional<std::int32_t> MemoryPrefStore::GetInt(std::string_view key) const {
   auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
+  if (it == values_.end())
+    return std::nullopt;
   return it->second;
 }
 
@@ -29,11 +30,14 @@ void MemoryPrefStore::SetInt(std::string_view key, std::int32_t value) {
   }
 }
 
-bool MemoryPrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryPrefStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void MemoryPrefStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
+  if (it != values_.end())
+    values_.erase(it);
 }
 
 namespace {
@@ -58,7 +62,8 @@ bool NestingAtMost(std::string_view text, int maxDepth) {
     if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      if (++depth > maxDepth) return false;
+      if (++depth > maxDepth)
+        return false;
     } else if (c == '}' || c == ']') {
       --depth;
     }
@@ -98,7 +103,9 @@ std::optional<std::string> ReadFile(const std::string& path, std::size_t maxByte
 
 }  // namespace
 
-FilePrefStore::FilePrefStore(std::string path) : path_(std::move(path)) { Load(); }
+FilePrefStore::FilePrefStore(std::string path) : path_(std::move(path)) {
+  Load();
+}
 
 void FilePrefStore::Load() {
   values_.clear();
@@ -149,7 +156,8 @@ bool FilePrefStore::Save() {
   std::string text;
   try {
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) doc[key] = value;
+    for (const auto& [key, value] : values_)
+      doc[key] = value;
     // Keys that are not valid UTF-8 are written with replacement characters.
     text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (const std::exception& e) {
@@ -158,18 +166,20 @@ bool FilePrefStore::Save() {
   }
   const std::string temp = path_ + ".tmp";
   auto fail = [&](const char* step) {
-    PlatformLog(LogLevel::Warning, "preference file " + path_ + " not saved: " + step + ": " +
-                                       std::strerror(errno));
+    PlatformLog(LogLevel::Warning,
+                "preference file " + path_ + " not saved: " + step + ": " + std::strerror(errno));
     ::unlink(temp.c_str());
     return false;
   };
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open");
+  if (fd < 0)
+    return fail("open");
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       ::close(fd);
       return fail("write");
     }
@@ -179,8 +189,10 @@ bool FilePrefStore::Save() {
     ::close(fd);
     return fail("fsync");
   }
-  if (::close(fd) != 0) return fail("close");
-  if (::rename(temp.c_str(), path_.c_str()) != 0) return fail("rename");
+  if (::close(fd) != 0)
+    return fail("close");
+  if (::rename(temp.c_str(), path_.c_str()) != 0)
+    return fail("rename");
   return true;
 }
 
@@ -192,7 +204,9 @@ MemoryPrefStore& DefaultStore() {
 std::atomic<PrefStore*> currentStore{nullptr};
 }  // namespace
 
-void SetPrefStore(PrefStore* store) { currentStore.store(store, std::memory_order_release); }
+void SetPrefStore(PrefStore* store) {
+  currentStore.store(store, std::memory_order_release);
+}
 
 PrefStore& Prefs() {
   PrefStore* store = currentStore.load(std::memory_order_acquire);

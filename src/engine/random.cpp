@@ -11,13 +11,16 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+constexpr std::uint64_t Rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
   std::uint64_t state = seed;
-  for (std::uint64_t& word : s_) word = SplitMix64(state);
+  for (std::uint64_t& word : s_)
+    word = SplitMix64(state);
 }
 
 std::uint64_t Random::Next() {
@@ -33,13 +36,15 @@ std::uint64_t Random::Next() {
 }
 
 std::int32_t Random::Range(std::int32_t minInclusive, std::int32_t maxExclusive) {
-  if (maxExclusive <= minInclusive) return minInclusive;
+  if (maxExclusive <= minInclusive)
+    return minInclusive;
   const std::uint64_t span =
       static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
   // Rejection sampling: take values below the largest multiple of span (no bias).
   const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span + 1) % span;
   std::uint64_t x = Next();
-  while (x > limit) x = Next();
+  while (x > limit)
+    x = Next();
   return static_cast<std::int32_t>(static_cast<std::int64_t>(minInclusive) +
                                    static_cast<std::int64_t>(x % span));
 }
@@ -49,7 +54,9 @@ float Random::Value() {
   return static_cast<float>(Next() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  return min + (max - min) * Value();
+}
 
 Random& Rng() {
   static Random rng;

@@ -35,18 +35,22 @@ std::string AssetsRoot() {
 }
 
 bool IsValidResourceName(std::string_view name) {
-  if (name.empty() || name.size() > 512 || name.front() == '/') return false;
+  if (name.empty() || name.size() > 512 || name.front() == '/')
+    return false;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || c == '\\' || c == ':') return false;
+    if (u < 0x20 || u == 0x7f || c == '\\' || c == ':')
+      return false;
   }
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t slash = name.find('/', start);
     const std::size_t end = slash == std::string_view::npos ? name.size() : slash;
     const std::string_view segment = name.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    if (slash == std::string_view::npos) break;
+    if (segment.empty() || segment == "." || segment == "..")
+      return false;
+    if (slash == std::string_view::npos)
+      break;
     start = slash + 1;
   }
   return true;
@@ -59,7 +63,8 @@ std::optional<std::string> LoadText(std::string_view name) {
   }
   const std::string path = AssetsRoot() + "/" + std::string(name) + ".json";
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
+  if (f == nullptr)
+    return std::nullopt;
   std::string text;
   char buffer[8192];
   std::size_t n;
@@ -73,7 +78,8 @@ std::optional<std::string> LoadText(std::string_view name) {
   }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) return std::nullopt;
+  if (failed)
+    return std::nullopt;
   return text;
 }
 

@@ -33,16 +33,20 @@ void Guarded(const Component& c, const char* what, F&& f) {
 
 }  // namespace
 
-Scene::Scene() { current_ = this; }
+Scene::Scene() {
+  current_ = this;
+}
 
 Scene::~Scene() {
   current_ = this;
   tweens_.CancelAll();
-  while (!roots_.empty()) FreeObjectTree(*roots_.front());
+  while (!roots_.empty())
+    FreeObjectTree(*roots_.front());
   objects_.clear();
   updateList_.clear();
   pendingStart_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this)
+    current_ = nullptr;
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
@@ -60,7 +64,8 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     object.parent_ = parent;
     parent->children_.push_back(&object);
     object.activeInHierarchy_ = parent->activeInHierarchy_;
-    if (parent->destroyed_) Destroy(object);
+    if (parent->destroyed_)
+      Destroy(object);
   } else {
     roots_.push_back(&object);
   }
@@ -68,17 +73,20 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
 }
 
 void Scene::Destroy(GameObject& object, double delay) {
-  if (object.scene_ != this) return;
+  if (object.scene_ != this)
+    return;
   if (delay > 0) {
     delayedDestroys_.push_back({&object, timeNanos_ + SecondsToNanos(std::min(delay, 1e9))});
     return;
   }
-  if (object.destroyed_) return;
+  if (object.destroyed_)
+    return;
   std::vector<GameObject*> tree{&object};
   for (std::size_t i = 0; i < tree.size(); ++i) {
     GameObject* o = tree[i];
     o->destroyed_ = true;
-    for (const auto& c : o->components_) c->destroyed_ = true;
+    for (const auto& c : o->components_)
+      c->destroyed_ = true;
     tree.insert(tree.end(), o->children_.begin(), o->children_.end());
   }
   destroyObjects_.push_back(&object);
@@ -90,7 +98,8 @@ void Scene::Destroy(GameObject& object, double delay) {
 }
 
 void Scene::Destroy(Component& component) {
-  if (component.destroyed_) return;
+  if (component.destroyed_)
+    return;
   component.destroyed_ = true;
   destroyComponents_.push_back(&component);
   scheduler_.StopOwned(component);
@@ -98,7 +107,8 @@ void Scene::Destroy(Component& component) {
 
 GameObject* Scene::Find(std::string_view name) const {
   for (const auto& o : objects_) {
-    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name)
+      return o.get();
   }
   return nullptr;
 }
@@ -111,22 +121,23 @@ double Scene::deltaTime() const {
   return inFixedStep_ ? kFixedDeltaTime : static_cast<double>(deltaNanos_) / 1e9;
 }
 
-double Scene::realtimeSinceStartup() const { return Clock().RealSeconds(); }
+double Scene::realtimeSinceStartup() const {
+  return Clock().RealSeconds();
+}
 
 void Scene::Tick(double dt) {
   current_ = this;
-  if (!(dt > 0)) dt = 0;  // negative and NaN too
+  if (!(dt > 0))
+    dt = 0;  // negative and NaN too
   dt = std::min(dt, kMaxDeltaTime);
   const std::int64_t dtNanos = SecondsToNanos(dt);
   ++frameCount_;
   timeNanos_ += dtNanos;
   deltaNanos_ = dtNanos;
 
-  phase_ = Phase::Input;
   input_.Sample();
   scheduler_.BeginFrame();
 
-  phase_ = Phase::Fixed;
   fixedAccumulatorNanos_ += dtNanos;
   while (fixedAccumulatorNanos_ >= kFixedNanos) {
     fixedAccumulatorNanos_ -= kFixedNanos;
@@ -145,20 +156,17 @@ void Scene::Tick(double dt) {
     inFixedStep_ = false;
   }
 
-  phase_ = Phase::Update;
   RunStarts();
   for (std::size_t i = 0; i < updateList_.size(); ++i) {
     Component* c = updateList_[i];
-    if (c != nullptr && c->live_ && !c->destroyed_) Guarded(*c, "Update", [c] { c->Update(); });
+    if (c != nullptr && c->live_ && !c->destroyed_)
+      Guarded(*c, "Update", [c] { c->Update(); });
   }
 
-  phase_ = Phase::Tasks;
   scheduler_.RunFramePhase();
 
-  phase_ = Phase::Tweens;
   tweens_.Step(dt);
 
-  phase_ = Phase::LateUpdate;
   for (std::size_t i = 0; i < updateList_.size(); ++i) {
     Component* c = updateList_[i];
     if (c != nullptr && c->live_ && !c->destroyed_) {
@@ -166,7 +174,6 @@ void Scene::Tick(double dt) {
     }
   }
 
-  phase_ = Phase::Render;
   if (renderHook_) {
     try {
       renderHook_(*this);
@@ -177,22 +184,22 @@ void Scene::Tick(double dt) {
     }
   }
 
-  phase_ = Phase::EndOfFrame;
   scheduler_.RunEndOfFrame();
 
-  phase_ = Phase::Destroy;
   ProcessDestroyed();
-  phase_ = Phase::Idle;
 }
 
 void Scene::RunStarts() {
-  if (pendingStart_.empty()) return;
+  if (pendingStart_.empty())
+    return;
   std::vector<Component*> starting;
   starting.swap(pendingStart_);
   for (Component* c : starting) {
-    if (c == nullptr) continue;
+    if (c == nullptr)
+      continue;
     c->startQueued_ = false;
-    if (c->started_ || !c->live_ || c->destroyed_) continue;
+    if (c->started_ || !c->live_ || c->destroyed_)
+      continue;
     c->started_ = true;
     updateList_.push_back(c);
     c->updateIndex_ = static_cast<std::uint32_t>(updateList_.size());
@@ -207,7 +214,8 @@ void Scene::SyncComponent(Component& c) {
     Guarded(c, "Awake", [&c] { c.Awake(); });
   }
   const bool live = c.enabled_ && c.awoken_ && o.activeInHierarchy_ && !c.dead_;
-  if (live == c.live_) return;
+  if (live == c.live_)
+    return;
   c.live_ = live;
   if (live) {
     if (!c.started_ && !c.startQueued_) {
@@ -223,7 +231,8 @@ void Scene::SyncComponent(Component& c) {
 void Scene::RefreshActive(GameObject& root) {
   const bool parentActive = root.parent_ == nullptr || root.parent_->activeInHierarchy_;
   const bool active = root.activeSelf_ && parentActive;
-  if (active == root.activeInHierarchy_) return;
+  if (active == root.activeInHierarchy_)
+    return;
   // Set every flag first, then run the callbacks: a callback that changes activation
   // again sees final flags, and the later syncs here compare against them.
   root.activeInHierarchy_ = active;
@@ -246,7 +255,8 @@ void Scene::RefreshActive(GameObject& root) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
       SyncComponent(c);
-      if (!o->activeInHierarchy_) scheduler_.StopOwned(c);
+      if (!o->activeInHierarchy_)
+        scheduler_.StopOwned(c);
     }
   }
 }
@@ -264,7 +274,8 @@ void Scene::ProcessDestroyed() {
     due.assign(split, delayedDestroys_.end());
     delayedDestroys_.erase(split, delayedDestroys_.end());
     for (const DelayedDestroy& d : due) {
-      if (GameObject* o = d.object.get()) Destroy(*o);
+      if (GameObject* o = d.object.get())
+        Destroy(*o);
     }
   }
   while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
@@ -272,19 +283,22 @@ void Scene::ProcessDestroyed() {
     components.swap(destroyComponents_);
     for (const auto& ref : components) {
       Component* c = ref.get();
-      if (c != nullptr && !c->gameObject_->destroyed_) FreeComponent(*c);
+      if (c != nullptr && !c->gameObject_->destroyed_)
+        FreeComponent(*c);
     }
     std::vector<ObjectRef<GameObject>> objects;
     objects.swap(destroyObjects_);
     for (const auto& ref : objects) {
-      if (GameObject* o = ref.get()) FreeObjectTree(*o);
+      if (GameObject* o = ref.get())
+        FreeObjectTree(*o);
     }
   }
   Compact();
 }
 
 void Scene::NotifyDestroy(std::vector<Component*>& components) {
-  for (Component* c : components) c->dead_ = true;
+  for (Component* c : components)
+    c->dead_ = true;
   for (Component* c : components) {
     if (c->live_) {
       c->live_ = false;
@@ -293,7 +307,8 @@ void Scene::NotifyDestroy(std::vector<Component*>& components) {
     scheduler_.StopOwned(*c);
   }
   for (Component* c : components) {
-    if (c->awoken_) Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (c->awoken_)
+      Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
   }
 }
 
@@ -317,7 +332,8 @@ void Scene::FreeComponent(Component& c) {
   ForgetComponent(c);
   auto& list = c.gameObject_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
-  if (it != list.end()) list.erase(it);
+  if (it != list.end())
+    list.erase(it);
 }
 
 void Scene::FreeObjectTree(GameObject& root) {
@@ -336,10 +352,12 @@ void Scene::FreeObjectTree(GameObject& root) {
       o->destroyed_ = true;
       for (const auto& c : o->components_) {
         c->destroyed_ = true;
-        if (!c->dead_) pending.push_back(c.get());
+        if (!c->dead_)
+          pending.push_back(c.get());
       }
     }
-    if (pending.empty()) break;
+    if (pending.empty())
+      break;
     NotifyDestroy(pending);
   }
   auto& siblings = SiblingsOf(root);
@@ -347,7 +365,8 @@ void Scene::FreeObjectTree(GameObject& root) {
   root.parent_ = nullptr;
   const std::vector<GameObject*> tree = collect();
   for (GameObject* o : tree) {
-    for (const auto& c : o->components_) ForgetComponent(*c);
+    for (const auto& c : o->components_)
+      ForgetComponent(*c);
     o->ReleaseSlot();
   }
   for (GameObject* o : tree) {
@@ -358,7 +377,8 @@ void Scene::FreeObjectTree(GameObject& root) {
 }
 
 void Scene::Compact() {
-  if (!needsCompaction_) return;
+  if (!needsCompaction_)
+    return;
   needsCompaction_ = false;
   updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
                     updateList_.end());
@@ -366,7 +386,8 @@ void Scene::Compact() {
     updateList_[i]->updateIndex_ = static_cast<std::uint32_t>(i + 1);
   }
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    objects_[i]->sceneIndex_ = i;
 }
 
 double Time::time() {
@@ -385,7 +406,9 @@ double Time::fixedTime() {
   const Scene* s = Scene::Current();
   return s != nullptr ? s->fixedTime() : 0;
 }
-double Time::realtimeSinceStartup() { return Clock().RealSeconds(); }
+double Time::realtimeSinceStartup() {
+  return Clock().RealSeconds();
+}
 std::uint64_t Time::frameCount() {
   const Scene* s = Scene::Current();
   return s != nullptr ? s->frameCount() : 0;

@@ -66,8 +66,10 @@ class Scene {
   template <class T>
   T* FindObjectOfType() const {
     for (const auto& o : objects_) {
-      if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
-      if (T* t = o->GetComponent<T>()) return t;
+      if (!o || o->destroyed_ || !o->activeInHierarchy_)
+        continue;
+      if (T* t = o->GetComponent<T>())
+        return t;
     }
     return nullptr;
   }
@@ -109,9 +111,6 @@ class Scene {
   std::vector<GameObject*>& SiblingsOf(GameObject& object);
 
  private:
-  enum class Phase { Idle, Input, Fixed, Update, Tasks, Tweens, LateUpdate, Render, EndOfFrame,
-                     Destroy };
-
   void RunStarts();
   void ProcessDestroyed();
   void FreeObjectTree(GameObject& root);
@@ -140,7 +139,6 @@ class Scene {
   std::vector<DelayedDestroy> delayedDestroys_;
   bool needsCompaction_ = false;
 
-  Phase phase_ = Phase::Idle;
   std::uint64_t frameCount_ = 0;
   std::uint64_t fixedStepCount_ = 0;
   std::int64_t timeNanos_ = 0;

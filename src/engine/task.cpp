@@ -63,7 +63,8 @@ class RecordTable {
   bool Contains(std::uint32_t index) const { return index != 0 && index < size_; }
 
   std::uint32_t Allocate() {
-    if (freeHead_ == 0) Grow();
+    if (freeHead_ == 0)
+      Grow();
     const std::uint32_t index = freeHead_;
     freeHead_ = (*this)[index].nextFree;
     return index;
@@ -96,7 +97,8 @@ RecordTable& Records() {
 }
 
 std::string DescribeOwner(const TaskRecord& r) {
-  if (r.owner == nullptr) return "scene task";
+  if (r.owner == nullptr)
+    return "scene task";
   return "task of '" + r.owner->gameObject().name() + "'";
 }
 
@@ -117,15 +119,18 @@ TaskRecord* Suspending(TaskCoroutine leaf) {
 
 void SuspendNextFrame(TaskCoroutine leaf) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
+  if (r == nullptr)
+    return;
   r->wait = WaitKind::NextFrame;
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
 
 void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
-  if (!(seconds > 0)) seconds = 0;
+  if (r == nullptr)
+    return;
+  if (!(seconds > 0))
+    seconds = 0;
   if (realtime) {
     r->wait = WaitKind::Realtime;
     r->untilReal = Clock().RealSeconds() + seconds;
@@ -140,7 +145,8 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
 
 void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, bool until) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
+  if (r == nullptr)
+    return;
   r->wait = until ? WaitKind::Until : WaitKind::While;
   r->condition = std::move(condition);
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
@@ -148,7 +154,8 @@ void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, boo
 
 void SuspendHandle(TaskCoroutine leaf, TaskHandle handle) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
+  if (r == nullptr)
+    return;
   r->wait = WaitKind::Handle;
   r->waitee = handle;
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
@@ -156,29 +163,34 @@ void SuspendHandle(TaskCoroutine leaf, TaskHandle handle) {
 
 void SuspendEndOfFrame(TaskCoroutine leaf) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
+  if (r == nullptr)
+    return;
   r->wait = WaitKind::EndOfFrame;
   r->scheduler->QueueEndOfFrameWait(leaf.promise().record, r->generation);
 }
 
 void SuspendFixedStep(TaskCoroutine leaf) {
   TaskRecord* r = Suspending(leaf);
-  if (r == nullptr) return;
+  if (r == nullptr)
+    return;
   r->wait = WaitKind::FixedStep;
   r->scheduler->QueueFixedWait(leaf.promise().record, r->generation);
 }
 
 void RethrowConditionError(TaskCoroutine leaf) {
   const std::uint32_t index = leaf.promise().record;
-  if (!Records().Contains(index)) return;
+  if (!Records().Contains(index))
+    return;
   TaskRecord& r = Records()[index];
-  if (r.conditionError) std::rethrow_exception(std::exchange(r.conditionError, nullptr));
+  if (r.conditionError)
+    std::rethrow_exception(std::exchange(r.conditionError, nullptr));
 }
 
 std::coroutine_handle<> TaskPromise::FinalAwaiter::await_suspend(TaskCoroutine self) noexcept {
   // A nested call returns into the awaiting coroutine; a started task's root stops
   // here and the scheduler sees it done.
-  if (std::coroutine_handle<> parent = self.promise().continuation) return parent;
+  if (std::coroutine_handle<> parent = self.promise().continuation)
+    return parent;
   return std::noop_coroutine();
 }
 
@@ -199,7 +211,8 @@ TaskScheduler::~TaskScheduler() {
 
 TaskHandle TaskScheduler::Start(Task task, Component* owner) {
   TaskCoroutine coroutine = task.Release();
-  if (!coroutine) return {};
+  if (!coroutine)
+    return {};
   RecordTable& table = Records();
   const std::uint32_t index = table.Allocate();
   TaskRecord& r = table[index];
@@ -215,7 +228,8 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
   std::uint32_t& head = owner != nullptr ? owner->firstTask_ : sceneTasks_;
   r.ownerPrev = 0;
   r.ownerNext = head;
-  if (head != 0) table[head].ownerPrev = index;
+  if (head != 0)
+    table[head].ownerPrev = index;
   head = index;
   ++liveCount_;
   const TaskHandle handle = detail_access::Make(index, r.generation);
@@ -229,12 +243,14 @@ void TaskScheduler::Step(std::uint32_t index) {
   r.running = true;
   r.leaf.resume();
   r.running = false;
-  if (r.root.done() || r.stopRequested) Finish(index);
+  if (r.root.done() || r.stopRequested)
+    Finish(index);
 }
 
 void TaskScheduler::Stop(std::uint32_t index) {
   TaskRecord& r = Records()[index];
-  if (!r.live) return;
+  if (!r.live)
+    return;
   if (r.running) {
     r.stopRequested = true;
     return;
@@ -246,12 +262,15 @@ void TaskScheduler::Finish(std::uint32_t index) {
   RecordTable& table = Records();
   TaskRecord& r = table[index];
   std::exception_ptr error;
-  if (r.root.done()) error = std::exchange(r.root.promise().exception, nullptr);
+  if (r.root.done())
+    error = std::exchange(r.root.promise().exception, nullptr);
   std::string who;
-  if (error) who = DescribeOwner(r);
+  if (error)
+    who = DescribeOwner(r);
 
   // From here on handles read finished, and a second Stop does nothing.
-  if (++r.generation == 0) r.generation = 1;
+  if (++r.generation == 0)
+    r.generation = 1;
   r.live = false;
   r.wait = WaitKind::None;
   std::uint32_t& head = r.owner != nullptr ? r.owner->firstTask_ : sceneTasks_;
@@ -260,7 +279,8 @@ void TaskScheduler::Finish(std::uint32_t index) {
   } else {
     head = r.ownerNext;
   }
-  if (r.ownerNext != 0) table[r.ownerNext].ownerPrev = r.ownerPrev;
+  if (r.ownerNext != 0)
+    table[r.ownerNext].ownerPrev = r.ownerPrev;
   r.owner = nullptr;
   r.ownerPrev = r.ownerNext = 0;
   TaskCoroutine root = std::exchange(r.root, {});
@@ -294,8 +314,10 @@ void TaskScheduler::StopOwned(Component& owner) {
   // Restart from the head each time: a stopped task's destructors may stop others.
   for (;;) {
     std::uint32_t index = owner.firstTask_;
-    while (index != 0 && Records()[index].stopRequested) index = Records()[index].ownerNext;
-    if (index == 0) return;
+    while (index != 0 && Records()[index].stopRequested)
+      index = Records()[index].ownerNext;
+    if (index == 0)
+      return;
     Stop(index);
   }
 }
@@ -308,11 +330,13 @@ void TaskScheduler::ReleaseOwner(Component& owner) {
     const std::uint32_t index = owner.firstTask_;
     TaskRecord& r = table[index];
     owner.firstTask_ = r.ownerNext;
-    if (r.ownerNext != 0) table[r.ownerNext].ownerPrev = 0;
+    if (r.ownerNext != 0)
+      table[r.ownerNext].ownerPrev = 0;
     r.owner = nullptr;
     r.ownerPrev = 0;
     r.ownerNext = sceneTasks_;
-    if (sceneTasks_ != 0) table[sceneTasks_].ownerPrev = index;
+    if (sceneTasks_ != 0)
+      table[sceneTasks_].ownerPrev = index;
     sceneTasks_ = index;
   }
 }
@@ -326,7 +350,8 @@ void TaskScheduler::RunAll(std::vector<Entry>& list) {
   RecordTable& table = Records();
   for (const Entry& e : list) {
     TaskRecord& r = table[e.index];
-    if (r.generation != e.generation || !r.live) continue;
+    if (r.generation != e.generation || !r.live)
+      continue;
     Step(e.index);
   }
   list.clear();
@@ -353,7 +378,8 @@ void TaskScheduler::RunFramePhase() {
   for (std::size_t i = 0; i < frameWaiting_.size(); ++i) {
     const Entry e = frameWaiting_[i];
     TaskRecord& r = table[e.index];
-    if (r.generation != e.generation || !r.live) continue;
+    if (r.generation != e.generation || !r.live)
+      continue;
     bool ready = false;
     switch (r.wait) {
       case WaitKind::NextFrame:
@@ -363,7 +389,8 @@ void TaskScheduler::RunFramePhase() {
         ready = now + kToleranceNanos >= r.untilNanos;
         break;
       case WaitKind::Realtime:
-        if (realNow < 0) realNow = Clock().RealSeconds();
+        if (realNow < 0)
+          realNow = Clock().RealSeconds();
         ready = realNow + 1e-6 >= r.untilReal;
         break;
       case WaitKind::While:
@@ -375,8 +402,10 @@ void TaskScheduler::RunFramePhase() {
           ready = true;
         }
         // The condition may have stopped this very task.
-        if (r.generation != e.generation || !r.live) continue;
-        if (ready) r.condition = nullptr;
+        if (r.generation != e.generation || !r.live)
+          continue;
+        if (ready)
+          r.condition = nullptr;
         break;
       case WaitKind::Handle:
         ready = r.waitee.IsFinished();
@@ -397,13 +426,15 @@ void TaskScheduler::RunFramePhase() {
 }  // namespace detail
 
 bool TaskHandle::IsFinished() const {
-  if (!detail::Records().Contains(index_)) return true;
+  if (!detail::Records().Contains(index_))
+    return true;
   const detail::TaskRecord& r = detail::Records()[index_];
   return r.generation != generation_ || !r.live;
 }
 
 void TaskHandle::Stop() const {
-  if (IsFinished()) return;
+  if (IsFinished())
+    return;
   detail::TaskRecord& r = detail::Records()[index_];
   r.scheduler->Stop(index_);
 }
@@ -415,7 +446,8 @@ std::coroutine_handle<> Task::Awaiter::await_suspend(detail::TaskCoroutine paren
 }
 
 void Task::Awaiter::await_resume() {
-  if (!child) return;
+  if (!child)
+    return;
   if (std::exception_ptr e = std::exchange(child.promise().exception, nullptr)) {
     std::rethrow_exception(e);
   }

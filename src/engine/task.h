@@ -110,7 +110,7 @@ void SuspendFixedStep(TaskCoroutine leaf);
 void RethrowConditionError(TaskCoroutine leaf);
 
 struct TaskPromise {
-  std::uint32_t record = 0;  // index of the started task this coroutine runs in
+  std::uint32_t record = 0;              // index of the started task this coroutine runs in
   std::coroutine_handle<> continuation;  // the awaiting coroutine of a nested call
   std::exception_ptr exception;
 
@@ -151,7 +151,8 @@ class [[nodiscard]] Task {
     std::coroutine_handle<> await_suspend(detail::TaskCoroutine parent) noexcept;
     void await_resume();
     ~Awaiter() {
-      if (child) child.destroy();
+      if (child)
+        child.destroy();
     }
   };
   // Runs this task as a nested call of the awaiting task.
@@ -164,7 +165,8 @@ class [[nodiscard]] Task {
   friend struct detail::TaskPromise;
   explicit Task(detail::TaskCoroutine coroutine) noexcept : coroutine_(coroutine) {}
   void Reset() noexcept {
-    if (coroutine_) coroutine_.destroy();
+    if (coroutine_)
+      coroutine_.destroy();
     coroutine_ = {};
   }
   detail::TaskCoroutine coroutine_;
@@ -223,17 +225,29 @@ struct FixedStepAwaiter {
   void await_resume() const noexcept {}
 };
 
-inline NextFrameAwaiter NextFrame() { return {}; }
-inline SecondsAwaiter WaitForSeconds(double seconds) { return {seconds, false}; }
-inline SecondsAwaiter WaitForSecondsRealtime(double seconds) { return {seconds, true}; }
+inline NextFrameAwaiter NextFrame() {
+  return {};
+}
+inline SecondsAwaiter WaitForSeconds(double seconds) {
+  return {seconds, false};
+}
+inline SecondsAwaiter WaitForSecondsRealtime(double seconds) {
+  return {seconds, true};
+}
 inline ConditionAwaiter WaitWhile(std::function<bool()> condition) {
   return {std::move(condition), false, {}};
 }
 inline ConditionAwaiter WaitUntil(std::function<bool()> condition) {
   return {std::move(condition), true, {}};
 }
-inline HandleAwaiter WaitFor(TaskHandle handle) { return {handle}; }
-inline EndOfFrameAwaiter EndOfFrame() { return {}; }
-inline FixedStepAwaiter NextFixedStep() { return {}; }
+inline HandleAwaiter WaitFor(TaskHandle handle) {
+  return {handle};
+}
+inline EndOfFrameAwaiter EndOfFrame() {
+  return {};
+}
+inline FixedStepAwaiter NextFixedStep() {
+  return {};
+}
 
 }  // namespace duomatch::engine

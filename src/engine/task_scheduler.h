@@ -66,7 +66,7 @@ class TaskScheduler {
   Scene& scene_;
   std::uint32_t sceneTasks_ = 0;  // head of the list of tasks without an owner
   std::size_t liveCount_ = 0;
-  std::vector<Entry> frameWaiting_;  // due in this frame's task phase or later
+  std::vector<Entry> frameWaiting_;   // due in this frame's task phase or later
   std::vector<Entry> frameIncoming_;  // registered during this frame: due next frame
   std::vector<Entry> endIncoming_;
   std::vector<Entry> endRunning_;

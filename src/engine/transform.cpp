@@ -13,7 +13,8 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 Vec3 RotateZ(Vec3 v, float degrees) {
-  if (degrees == 0) return v;
+  if (degrees == 0)
+    return v;
   const float rad = degrees * kDegToRad;
   const float c = std::cos(rad);
   const float s = std::sin(rad);
@@ -28,8 +29,7 @@ Transform* Transform::parent() const {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-  gameObject_->SetParent(parent != nullptr ? &parent->gameObject() : nullptr,
-                         worldPositionStays);
+  gameObject_->SetParent(parent != nullptr ? &parent->gameObject() : nullptr, worldPositionStays);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -77,7 +77,9 @@ Vec3 Transform::lossyScale() const {
   return scale;
 }
 
-std::size_t Transform::childCount() const { return gameObject_->children().size(); }
+std::size_t Transform::childCount() const {
+  return gameObject_->children().size();
+}
 
 Transform* Transform::GetChild(std::size_t index) const {
   const auto& children = gameObject_->children();
@@ -96,7 +98,8 @@ Transform* Transform::Find(std::string_view path) const {
         break;
       }
     }
-    if (next == nullptr) return nullptr;
+    if (next == nullptr)
+      return nullptr;
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }
@@ -105,8 +108,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 std::size_t Transform::GetSiblingIndex() const {
   auto& siblings = gameObject_->scene().SiblingsOf(*gameObject_);
-  return static_cast<std::size_t>(
-      std::find(siblings.begin(), siblings.end(), gameObject_) - siblings.begin());
+  return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), gameObject_) -
+                                  siblings.begin());
 }
 
 void Transform::SetSiblingIndex(std::size_t index) {

@@ -17,7 +17,8 @@ constexpr float kPi = 3.14159265358979323846f;
 float BounceOut(float t) {
   constexpr float n1 = 7.5625f;
   constexpr float d1 = 2.75f;
-  if (t < 1 / d1) return n1 * t * t;
+  if (t < 1 / d1)
+    return n1 * t * t;
   if (t < 2 / d1) {
     t -= 1.5f / d1;
     return n1 * t * t + 0.75f;
@@ -32,25 +33,32 @@ float BounceOut(float t) {
 
 // Interpolation that gives exactly `a` at 0 and exactly `b` at 1.
 float Mix(float a, float b, float e) {
-  if (e == 0) return a;
-  if (e == 1) return b;
+  if (e == 0)
+    return a;
+  if (e == 1)
+    return b;
   return a + (b - a) * e;
 }
-Vec3 Mix(Vec3 a, Vec3 b, float e) { return {Mix(a.x, b.x, e), Mix(a.y, b.y, e), Mix(a.z, b.z, e)}; }
+Vec3 Mix(Vec3 a, Vec3 b, float e) {
+  return {Mix(a.x, b.x, e), Mix(a.y, b.y, e), Mix(a.z, b.z, e)};
+}
 Color Mix(Color a, Color b, float e) {
   return {Mix(a.r, b.r, e), Mix(a.g, b.g, e), Mix(a.b, b.b, e), Mix(a.a, b.a, e)};
 }
 
 std::int64_t ToNanos(double seconds) {
-  if (!(seconds > 0)) return 0;
+  if (!(seconds > 0))
+    return 0;
   return static_cast<std::int64_t>(std::llround(std::min(seconds, 1e9) * 1e9));
 }
 
 }  // namespace
 
 float EaseValue(Ease ease, float t) {
-  if (!(t > 0)) return 0;
-  if (t >= 1) return 1;
+  if (!(t > 0))
+    return 0;
+  if (t >= 1)
+    return 1;
   constexpr float c1 = 1.70158f;
   constexpr float c2 = c1 * 1.525f;
   constexpr float c3 = c1 + 1;
@@ -74,7 +82,8 @@ float EaseValue(Ease ease, float t) {
     case Ease::CubicOut:
       return 1 - (1 - t) * (1 - t) * (1 - t);
     case Ease::CubicInOut: {
-      if (t < 0.5f) return 4 * t * t * t;
+      if (t < 0.5f)
+        return 4 * t * t * t;
       const float u = -2 * t + 2;
       return 1 - u * u * u / 2;
     }
@@ -107,7 +116,8 @@ float EaseValue(Ease ease, float t) {
 template <class F>
 TweenHandle& TweenHandle::Edit(F&& edit) {
   if (runner_ != nullptr) {
-    if (TweenRunner::Tween* t = runner_->Lookup(index_, generation_)) edit(*t);
+    if (TweenRunner::Tween* t = runner_->Lookup(index_, generation_))
+      edit(*t);
   }
   return *this;
 }
@@ -169,7 +179,8 @@ bool TweenHandle::IsActive() const {
 }
 
 void TweenHandle::Cancel() {
-  if (runner_ != nullptr) runner_->Cancel(*this);
+  if (runner_ != nullptr)
+    runner_->Cancel(*this);
 }
 
 // ---- TweenRunner ------------------------------------------------------------------
@@ -199,15 +210,16 @@ void TweenRunner::Init(std::size_t capacity) {
 }
 
 TweenRunner::Tween* TweenRunner::Lookup(std::uint32_t index, std::uint32_t generation) {
-  if (index == 0 || index >= slots_.size()) return nullptr;
+  if (index == 0 || index >= slots_.size())
+    return nullptr;
   Tween& t = slots_[index];
   return t.active && t.generation == generation ? &t : nullptr;
 }
 
 TweenHandle TweenRunner::Begin(Kind kind, GameObject* target, double seconds) {
   if (freeHead_ == 0) {
-    PlatformLog(LogLevel::Warning, "tween refused: all " + std::to_string(capacity()) +
-                                       " tweens are running");
+    PlatformLog(LogLevel::Warning,
+                "tween refused: all " + std::to_string(capacity()) + " tweens are running");
     return {};
   }
   const std::uint32_t index = freeHead_;
@@ -230,9 +242,11 @@ TweenHandle TweenRunner::Begin(Kind kind, GameObject* target, double seconds) {
 
 void TweenRunner::Release(std::uint32_t index) {
   Tween& t = slots_[index];
-  if (!t.active) return;
+  if (!t.active)
+    return;
   t.active = false;
-  if (++t.generation == 0) t.generation = 1;
+  if (++t.generation == 0)
+    t.generation = 1;
   --activeCount_;
   if (stepping_) {
     // A callback of this tween may be running: keep its functions until the step ends.
@@ -265,25 +279,29 @@ TweenHandle TweenRunner::Value(float from, float to, double seconds,
 
 TweenHandle TweenRunner::Move(GameObject& target, Vec3 to, double seconds) {
   TweenHandle h = Begin(Kind::Move, &target, seconds);
-  if (Tween* t = Lookup(h.index_, h.generation_)) t->to = to;
+  if (Tween* t = Lookup(h.index_, h.generation_))
+    t->to = to;
   return h;
 }
 
 TweenHandle TweenRunner::MoveLocal(GameObject& target, Vec3 to, double seconds) {
   TweenHandle h = Begin(Kind::MoveLocal, &target, seconds);
-  if (Tween* t = Lookup(h.index_, h.generation_)) t->to = to;
+  if (Tween* t = Lookup(h.index_, h.generation_))
+    t->to = to;
   return h;
 }
 
 TweenHandle TweenRunner::Scale(GameObject& target, Vec3 to, double seconds) {
   TweenHandle h = Begin(Kind::Scale, &target, seconds);
-  if (Tween* t = Lookup(h.index_, h.generation_)) t->to = to;
+  if (Tween* t = Lookup(h.index_, h.generation_))
+    t->to = to;
   return h;
 }
 
 TweenHandle TweenRunner::RotateZ(GameObject& target, float toDegrees, double seconds) {
   TweenHandle h = Begin(Kind::RotateZ, &target, seconds);
-  if (Tween* t = Lookup(h.index_, h.generation_)) t->to = {toDegrees, 0, 0};
+  if (Tween* t = Lookup(h.index_, h.generation_))
+    t->to = {toDegrees, 0, 0};
   return h;
 }
 
@@ -301,13 +319,16 @@ TweenHandle TweenRunner::ColorTo(GameObject& target, std::function<Color()> get,
 TweenHandle TweenRunner::DelayedCall(double seconds, std::function<void()> callback,
                                      GameObject* target) {
   TweenHandle h = Begin(Kind::Call, target, seconds);
-  if (Tween* t = Lookup(h.index_, h.generation_)) t->onComplete = std::move(callback);
+  if (Tween* t = Lookup(h.index_, h.generation_))
+    t->onComplete = std::move(callback);
   return h;
 }
 
 void TweenRunner::Cancel(const TweenHandle& handle) {
-  if (handle.runner_ != this) return;
-  if (Lookup(handle.index_, handle.generation_) != nullptr) Release(handle.index_);
+  if (handle.runner_ != this)
+    return;
+  if (Lookup(handle.index_, handle.generation_) != nullptr)
+    Release(handle.index_);
 }
 
 int TweenRunner::CancelAll(const GameObject& target) {
@@ -329,7 +350,8 @@ int TweenRunner::CancelAll(const ObjectRef<GameObject>& target) {
 
 void TweenRunner::CancelAll() {
   for (const Entry& e : running_) {
-    if (Lookup(e.index, e.generation) != nullptr) Release(e.index);
+    if (Lookup(e.index, e.generation) != nullptr)
+      Release(e.index);
   }
 }
 
@@ -349,18 +371,21 @@ bool TweenRunner::Guard(std::uint32_t index, const char* what, const std::functi
     f();
   } catch (const std::exception& e) {
     PlatformLog(LogLevel::Error, std::string("exception in tween ") + what + ": " + e.what());
-    if (Lookup(index, generation) != nullptr) Release(index);
+    if (Lookup(index, generation) != nullptr)
+      Release(index);
     return false;
   } catch (...) {
     PlatformLog(LogLevel::Error, std::string("exception in tween ") + what + ": unknown");
-    if (Lookup(index, generation) != nullptr) Release(index);
+    if (Lookup(index, generation) != nullptr)
+      Release(index);
     return false;
   }
   return Lookup(index, generation) != nullptr;  // a callback may have cancelled it
 }
 
 void TweenRunner::CaptureFrom(Tween& t) {
-  if (t.fromSet) return;
+  if (t.fromSet)
+    return;
   GameObject* target = t.target.get();
   switch (t.kind) {
     case Kind::Move:
@@ -376,7 +401,8 @@ void TweenRunner::CaptureFrom(Tween& t) {
       t.from = {target->transform().localEulerAngles.z, 0, 0};
       break;
     case Kind::Color:
-      if (t.getColor) t.colorFrom = t.getColor();
+      if (t.getColor)
+        t.colorFrom = t.getColor();
       break;
     case Kind::Value:
     case Kind::Call:
@@ -389,7 +415,8 @@ bool TweenRunner::Apply(std::uint32_t index, Tween& t, float progress) {
   GameObject* target = t.target.get();
   switch (t.kind) {
     case Kind::Value:
-      if (t.onValue && !Guard(index, "value callback", [&] { t.onValue(Mix(t.from.x, t.to.x, e)); })) {
+      if (t.onValue &&
+          !Guard(index, "value callback", [&] { t.onValue(Mix(t.from.x, t.to.x, e)); })) {
         return false;
       }
       break;
@@ -414,7 +441,8 @@ bool TweenRunner::Apply(std::uint32_t index, Tween& t, float progress) {
     case Kind::Call:
       break;
   }
-  if (t.onUpdate && !Guard(index, "update callback", [&] { t.onUpdate(e); })) return false;
+  if (t.onUpdate && !Guard(index, "update callback", [&] { t.onUpdate(e); }))
+    return false;
   return true;
 }
 
@@ -430,17 +458,20 @@ void TweenRunner::Advance(std::uint32_t index, std::int64_t nanos) {
     const std::int64_t used = std::min(t.delayNanos, nanos);
     t.delayNanos -= used;
     nanos -= used;
-    if (t.delayNanos > 0) return;
+    if (t.delayNanos > 0)
+      return;
   }
   if (!t.started) {
     t.started = true;
-    if (!Guard(index, "start", [&] { CaptureFrom(t); })) return;
+    if (!Guard(index, "start", [&] { CaptureFrom(t); }))
+      return;
   }
   t.elapsedNanos += nanos;
   for (;;) {
     const bool done = t.elapsedNanos >= t.durationNanos;
     if (done && t.loops != 0 && t.durationNanos > 0) {
-      if (t.loops > 0) --t.loops;
+      if (t.loops > 0)
+        --t.loops;
       t.elapsedNanos -= t.durationNanos;
       if (t.loopType == LoopType::PingPong) {
         std::swap(t.from, t.to);
@@ -448,12 +479,13 @@ void TweenRunner::Advance(std::uint32_t index, std::int64_t nanos) {
       }
       continue;
     }
-    const float progress =
-        done ? 1.0f
-             : static_cast<float>(static_cast<double>(t.elapsedNanos) /
-                                  static_cast<double>(t.durationNanos));
-    if (!Apply(index, t, progress)) return;
-    if (!done || Lookup(index, generation) == nullptr) return;
+    const float progress = done ? 1.0f
+                                : static_cast<float>(static_cast<double>(t.elapsedNanos) /
+                                                     static_cast<double>(t.durationNanos));
+    if (!Apply(index, t, progress))
+      return;
+    if (!done || Lookup(index, generation) == nullptr)
+      return;
     // Complete: the slot is released first, so the callback may start the next tween
     // of a chain, which begins with the unused time.
     std::function<void()> callback = std::move(t.onComplete);
@@ -475,7 +507,8 @@ void TweenRunner::Advance(std::uint32_t index, std::int64_t nanos) {
 }
 
 void TweenRunner::Step(double dt) {
-  if (stepping_) return;
+  if (stepping_)
+    return;
   stepping_ = true;
   nowNanos_ += ToNanos(dt);
   // Tweens started during the step are appended and reached in this same loop: those
@@ -484,11 +517,13 @@ void TweenRunner::Step(double dt) {
   for (std::size_t i = 0; i < running_.size(); ++i) {
     const Entry e = running_[i];
     Tween& t = slots_[e.index];
-    if (!t.active || t.generation != e.generation) continue;
+    if (!t.active || t.generation != e.generation)
+      continue;
     const std::int64_t nanos = nowNanos_ - t.lastNanos;
     if (nanos <= 0) {
       // Not advanced, but a freed target still ends the tween.
-      if (t.hasTarget && !t.target) Release(e.index);
+      if (t.hasTarget && !t.target)
+        Release(e.index);
       continue;
     }
     t.lastNanos = nowNanos_;
@@ -501,7 +536,8 @@ void TweenRunner::Step(double dt) {
                                 }),
                  running_.end());
   stepping_ = false;
-  for (std::uint32_t index : releasedWhileStepping_) ResetSlot(index);
+  for (std::uint32_t index : releasedWhileStepping_)
+    ResetSlot(index);
   releasedWhileStepping_.clear();
 }
 

@@ -110,9 +110,9 @@ class TweenRunner {
 
   TweenHandle Value(float from, float to, double seconds, std::function<void(float)> onValue,
                     GameObject* target = nullptr);
-  TweenHandle Move(GameObject& target, Vec3 to, double seconds);       // world position
-  TweenHandle MoveLocal(GameObject& target, Vec3 to, double seconds);  // local position
-  TweenHandle Scale(GameObject& target, Vec3 to, double seconds);      // local scale
+  TweenHandle Move(GameObject& target, Vec3 to, double seconds);             // world position
+  TweenHandle MoveLocal(GameObject& target, Vec3 to, double seconds);        // local position
+  TweenHandle Scale(GameObject& target, Vec3 to, double seconds);            // local scale
   TweenHandle RotateZ(GameObject& target, float toDegrees, double seconds);  // local z angle
   TweenHandle ColorTo(GameObject& target, std::function<Color()> get,
                       std::function<void(Color)> set, Color to, double seconds);
@@ -147,7 +147,7 @@ class TweenRunner {
     LoopType loopType = LoopType::Restart;
     int loops = 0;
     ObjectRef<GameObject> target;
-    std::int64_t lastNanos = 0;   // runner time up to which the tween has advanced
+    std::int64_t lastNanos = 0;  // runner time up to which the tween has advanced
     std::int64_t delayNanos = 0;
     std::int64_t durationNanos = 0;
     std::int64_t elapsedNanos = 0;

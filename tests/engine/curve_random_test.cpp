@@ -17,8 +17,8 @@ TEST(AnimationCurveTest, HermiteBetweenKeysAndClampedOutside) {
     float t;
     float v;
   };
-  for (const Point& p : {Point{-1, 2}, Point{0, 2}, Point{0.5f, 3}, Point{1, 4}, Point{2, 6},
-                         Point{9, 6}}) {
+  for (const Point& p :
+       {Point{-1, 2}, Point{0, 2}, Point{0.5f, 3}, Point{1, 4}, Point{2, 6}, Point{9, 6}}) {
     EXPECT_NEAR(line.Evaluate(p.t), p.v, 1e-5) << p.t;
   }
 
@@ -52,7 +52,8 @@ TEST(RandomTest, GoldenValuesForASeed) {
 
   r.Seed(42);
   std::vector<int> colours;
-  for (int i = 0; i < 10; ++i) colours.push_back(r.Range(0, 4));
+  for (int i = 0; i < 10; ++i)
+    colours.push_back(r.Range(0, 4));
   EXPECT_EQ(colours, (std::vector<int>{2, 2, 1, 1, 0, 0, 2, 3, 2, 1}));
 
   Random v(7);
@@ -63,7 +64,7 @@ TEST(RandomTest, GoldenValuesForASeed) {
 
 TEST(RandomTest, RangesAndTheProcessWideSource) {
   Random r(1);
-  EXPECT_EQ(r.Range(5, 5), 5);   // empty range gives the minimum
+  EXPECT_EQ(r.Range(5, 5), 5);  // empty range gives the minimum
   EXPECT_EQ(r.Range(5, -3), 5);
   for (int i = 0; i < 1000; ++i) {
     const int x = r.Range(-3, 3);

@@ -47,7 +47,8 @@ TEST_F(PrefStoreTest, SaveWritesJsonAtomicallyAndReloads) {
   EXPECT_EQ(Read(), R"({"Muisc":1,"Sound":0,"neg":-2147483648})");
   // No temporary file is left beside it.
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_))
+    ++files;
   EXPECT_EQ(files, 1);
 
   FilePrefStore again(path_);
@@ -106,19 +107,15 @@ TEST_P(CorruptPrefFileTest, ReadsEmptyWithOneWarningAndNeverThrows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, CorruptPrefFileTest,
-    ::testing::Values(CorruptCase{"Garbage", "\x01\xff not json at all"},
-                      CorruptCase{"Truncated", R"({"a":1,"b")"},
-                      CorruptCase{"Empty", ""},
-                      CorruptCase{"NotAnObject", "[1,2,3]"},
-                      CorruptCase{"Number", "42"},
-                      CorruptCase{"StringValue", R"({"a":"1"})"},
-                      CorruptCase{"FloatValue", R"({"a":1.5})"},
-                      CorruptCase{"BoolValue", R"({"a":true})"},
-                      CorruptCase{"TooLarge", R"({"a":2147483648})"},
-                      CorruptCase{"TooSmall", R"({"a":-2147483649})"},
-                      CorruptCase{"Nested", R"({"a":{"b":1}})"},
-                      CorruptCase{"DeepNesting", std::string(200000, '[')},
-                      CorruptCase{"Huge", "{\"a\":1" + std::string(2 << 20, ' ') + "}"}),
+    ::testing::Values(
+        CorruptCase{"Garbage", "\x01\xff not json at all"},
+        CorruptCase{"Truncated", R"({"a":1,"b")"}, CorruptCase{"Empty", ""},
+        CorruptCase{"NotAnObject", "[1,2,3]"}, CorruptCase{"Number", "42"},
+        CorruptCase{"StringValue", R"({"a":"1"})"}, CorruptCase{"FloatValue", R"({"a":1.5})"},
+        CorruptCase{"BoolValue", R"({"a":true})"}, CorruptCase{"TooLarge", R"({"a":2147483648})"},
+        CorruptCase{"TooSmall", R"({"a":-2147483649})"}, CorruptCase{"Nested", R"({"a":{"b":1}})"},
+        CorruptCase{"DeepNesting", std::string(200000, '[')},
+        CorruptCase{"Huge", "{\"a\":1" + std::string(2 << 20, ' ') + "}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefsTest, ProcessWideStoreDefaultsToMemory) {

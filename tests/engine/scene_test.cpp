@@ -24,12 +24,14 @@ class Recorder : public Component {
   void Awake() override { Write("Awake"); }
   void OnEnable() override {
     Write("OnEnable");
-    if (onEnable) onEnable(*this);
+    if (onEnable)
+      onEnable(*this);
   }
   void Start() override { Write("Start"); }
   void Update() override {
     Write("Update");
-    if (onUpdate) onUpdate(*this);
+    if (onUpdate)
+      onUpdate(*this);
   }
   void LateUpdate() override { Write("LateUpdate"); }
   void OnDisable() override { Write("OnDisable"); }
@@ -150,8 +152,7 @@ const LifecycleCase kLifecycleCases[] = {
        parent.SetActive(true);
      },
      {"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable", "p.OnDisable", "c.OnDisable", "|",
-      "p.OnEnable", "c.OnEnable", "~", "p.OnDisable", "c.OnDisable", "p.OnDestroy",
-      "c.OnDestroy"}},
+      "p.OnEnable", "c.OnEnable", "~", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}},
     {"ReparentUnderInactiveParentDisables",
      [](Scene& s, Log& log) {
        GameObject& off = s.CreateObject("off");
@@ -231,7 +232,8 @@ TEST(SceneTest, DestroyComponentOnlyAndDelayedDestroy) {
 
   ObjectRef<GameObject> ref = &o;
   scene.Destroy(o, 0.05);
-  for (int i = 0; i < 4; ++i) scene.Tick(0.01);
+  for (int i = 0; i < 4; ++i)
+    scene.Tick(0.01);
   EXPECT_TRUE(ref);
   scene.Tick(0.01);
   EXPECT_FALSE(ref);
@@ -327,7 +329,8 @@ class FixedStepTest : public ::testing::TestWithParam<FixedCase> {};
 TEST_P(FixedStepTest, StepCountForFrameLength) {
   Scene scene;
   auto& counter = scene.CreateObject("o").AddComponent<FixedCounter>();
-  for (int i = 0; i < GetParam().frames; ++i) scene.Tick(GetParam().dt);
+  for (int i = 0; i < GetParam().frames; ++i)
+    scene.Tick(GetParam().dt);
   EXPECT_EQ(counter.steps, GetParam().expectedSteps);
   EXPECT_EQ(scene.fixedStepCount(), static_cast<std::uint64_t>(GetParam().expectedSteps));
   if (counter.steps > 0) {
@@ -358,7 +361,8 @@ TEST(SceneTest, TimeAccessorsAndClamp) {
   testing::ScopedVirtualClock clock;
   Scene scene;
   EXPECT_EQ(Scene::Current(), &scene);
-  for (int i = 0; i < 10; ++i) scene.Tick(0.1);
+  for (int i = 0; i < 10; ++i)
+    scene.Tick(0.1);
   EXPECT_DOUBLE_EQ(Time::time(), 1.0);
   EXPECT_DOUBLE_EQ(Time::deltaTime(), 0.1);
   EXPECT_EQ(Time::frameCount(), 10u);
@@ -385,11 +389,16 @@ class InputReader : public Component {
   void Update() override {
     const InputState& in = scene().input();
     std::string s;
-    if (in.pointerDown()) s += "down ";
-    if (in.pointerHeld()) s += "held ";
-    if (in.pointerUp()) s += "up ";
-    if (in.GetKeyUp(InputState::kEscape)) s += "escUp ";
-    if (in.GetKeyDown(InputState::kEscape)) s += "escDown ";
+    if (in.pointerDown())
+      s += "down ";
+    if (in.pointerHeld())
+      s += "held ";
+    if (in.pointerUp())
+      s += "up ";
+    if (in.GetKeyUp(InputState::kEscape))
+      s += "escUp ";
+    if (in.GetKeyDown(InputState::kEscape))
+      s += "escDown ";
     s += std::to_string(static_cast<int>(in.pointerPosition().x));
     seen.push_back(s);
   }

@@ -12,8 +12,16 @@
 namespace duomatch::engine {
 namespace {
 
-enum class Wait { NextFrame, Seconds0, Realtime0, WhileFalse, UntilTrue, ForFinished, EndOfFrame,
-                  FixedStep };
+enum class Wait {
+  NextFrame,
+  Seconds0,
+  Realtime0,
+  WhileFalse,
+  UntilTrue,
+  ForFinished,
+  EndOfFrame,
+  FixedStep
+};
 
 // Counts on destruction, to see that a stopped task's frame (and its locals) is freed.
 struct Sentinel {
@@ -89,7 +97,8 @@ class Worker : public Component {
 
   Task Child(int frames) {
     Write("child start");
-    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    for (int i = 0; i < frames; ++i)
+      co_await NextFrame();
     Write("child end");
   }
 
@@ -156,7 +165,8 @@ class StartInUpdate : public Component {
 
  protected:
   void Update() override {
-    if (scene().frameCount() == 1) handle = worker->StartCoroutine(worker->WaitOnce(kind));
+    if (scene().frameCount() == 1)
+      handle = worker->StartCoroutine(worker->WaitOnce(kind));
   }
 };
 
@@ -175,7 +185,8 @@ TEST_P(EveryWaitYieldsTest, ResumesNoEarlierThanDocumented) {
   auto& starter = scene.CreateObject("starter").AddComponent<StartInUpdate>();
   starter.worker = &worker;
   starter.kind = GetParam().kind;
-  for (int i = 0; i < 3; ++i) scene.Tick(0.02);
+  for (int i = 0; i < 3; ++i)
+    scene.Tick(0.02);
   EXPECT_EQ(worker.log, GetParam().expected);
   EXPECT_TRUE(starter.handle.IsFinished());
 }
@@ -196,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TaskTest, StartRunsToFirstWaitAndLoopRunsOncePerFrame) {
   TaskHandle h = worker.StartCoroutine(worker.Loop());
   EXPECT_EQ(worker.steps, 1);
-  for (int i = 0; i < 5; ++i) scene.Tick(0.01);
+  for (int i = 0; i < 5; ++i)
+    scene.Tick(0.01);
   EXPECT_EQ(worker.steps, 6);
   EXPECT_FALSE(h.IsFinished());
   h.Stop();
@@ -238,13 +250,15 @@ TEST_P(WaitForSecondsTest, ResumesInFirstFrameAtOrPastTheTime) {
   Scene scene;
   auto& worker = scene.CreateObject("worker").AddComponent<Worker>();
   worker.StartCoroutine(worker.WaitSeconds(GetParam().seconds));
-  for (int i = 0; i < GetParam().expectedFrame + 3; ++i) scene.Tick(GetParam().dt);
+  for (int i = 0; i < GetParam().expectedFrame + 3; ++i)
+    scene.Tick(GetParam().dt);
   EXPECT_EQ(worker.log,
             (std::vector<std::string>{"done@" + std::to_string(GetParam().expectedFrame)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, WaitForSecondsTest,
-                         ::testing::Values(SecondsCase{0.1, 1.0, 10}, SecondsCase{1.0 / 60, 1.0, 60},
+                         ::testing::Values(SecondsCase{0.1, 1.0, 10},
+                                           SecondsCase{1.0 / 60, 1.0, 60},
                                            SecondsCase{1.0 / 30, 1.0, 30},
                                            SecondsCase{0.05, 0.3, 6}, SecondsCase{0.016, 0.5, 32},
                                            SecondsCase{0.25, 1.0, 4},
@@ -262,7 +276,8 @@ TEST_F(TaskTest, RealtimeWaitFollowsTheClockSource) {
   };
   auto& c = scene.CreateObject("rt").AddComponent<Local>();
   c.StartCoroutine(c.Run());
-  for (int i = 0; i < 100; ++i) scene.Tick(0.1);  // game time alone does not help
+  for (int i = 0; i < 100; ++i)
+    scene.Tick(0.1);  // game time alone does not help
   EXPECT_FALSE(c.done);
   clock.clock().Advance(0.999);
   scene.Tick(0.01);
@@ -327,11 +342,11 @@ TEST_F(TaskTest, ExceptionEndsOnlyItsTask) {
 
 TEST_F(TaskTest, NestedTasksAndTryCatchAroundAwait) {
   TaskHandle h = worker.StartCoroutine(worker.Parent());
-  for (int i = 0; i < 8; ++i) scene.Tick(0.01);
+  for (int i = 0; i < 8; ++i)
+    scene.Tick(0.01);
   EXPECT_TRUE(h.IsFinished());
   EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0", "child end@2",
-                                                  "parent after child@2",
-                                                  "caught child failed@3",
+                                                  "parent after child@2", "caught child failed@3",
                                                   "caught bad condition@4", "parent end@5"}));
   EXPECT_FALSE(logs.sink().Contains(LogLevel::Error, ""));
 }
@@ -340,16 +355,18 @@ TEST_F(TaskTest, StoppingAParentStopsItsNestedCall) {
   TaskHandle h = worker.StartCoroutine(worker.Parent());
   scene.Tick(0.01);
   h.Stop();
-  for (int i = 0; i < 4; ++i) scene.Tick(0.01);
+  for (int i = 0; i < 4; ++i)
+    scene.Tick(0.01);
   EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0"}));
 }
 
 TEST_F(TaskTest, WaitForHandleAndStopAll) {
   TaskHandle child = worker.StartCoroutine(worker.Child(3));
   TaskHandle waiter = worker.StartCoroutine(worker.WaitForOther(child));
-  for (int i = 0; i < 5; ++i) scene.Tick(0.01);
-  EXPECT_EQ(worker.log, (std::vector<std::string>{"child start@0", "child end@3",
-                                                  "other finished@4"}));
+  for (int i = 0; i < 5; ++i)
+    scene.Tick(0.01);
+  EXPECT_EQ(worker.log,
+            (std::vector<std::string>{"child start@0", "child end@3", "other finished@4"}));
   EXPECT_TRUE(waiter.IsFinished());
 
   TaskHandle a = worker.StartCoroutine(worker.Loop());
@@ -374,7 +391,8 @@ TEST_F(TaskTest, SceneTaskIsStoppedWithTheScene) {
   struct Free {
     static Task Run(int* destroyed) {
       Sentinel s{destroyed};
-      for (;;) co_await NextFrame();
+      for (;;)
+        co_await NextFrame();
     }
   };
   {

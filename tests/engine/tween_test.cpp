@@ -11,10 +11,10 @@
 namespace duomatch::engine {
 namespace {
 
-constexpr Ease kAllEases[] = {Ease::Linear,    Ease::SineIn,     Ease::SineOut,   Ease::SineInOut,
-                              Ease::QuadIn,    Ease::QuadOut,    Ease::QuadInOut, Ease::CubicIn,
-                              Ease::CubicOut,  Ease::CubicInOut, Ease::BackIn,    Ease::BackOut,
-                              Ease::BackInOut, Ease::BounceIn,   Ease::BounceOut, Ease::BounceInOut};
+constexpr Ease kAllEases[] = {
+    Ease::Linear,    Ease::SineIn,   Ease::SineOut,   Ease::SineInOut,  Ease::QuadIn, Ease::QuadOut,
+    Ease::QuadInOut, Ease::CubicIn,  Ease::CubicOut,  Ease::CubicInOut, Ease::BackIn, Ease::BackOut,
+    Ease::BackInOut, Ease::BounceIn, Ease::BounceOut, Ease::BounceInOut};
 
 TEST(TweenTest, EveryEaseStartsAtZeroAndEndsAtOne) {
   for (Ease ease : kAllEases) {
@@ -29,11 +29,11 @@ TEST(TweenTest, EveryEaseStartsAtZeroAndEndsAtOne) {
     float t;
     float expected;
   };
-  const Mid mids[] = {{Ease::Linear, 0.25f, 0.25f},     {Ease::SineInOut, 0.5f, 0.5f},
-                      {Ease::SineIn, 0.5f, 0.2928932f}, {Ease::SineOut, 0.5f, 0.7071068f},
-                      {Ease::QuadIn, 0.5f, 0.25f},      {Ease::CubicOut, 0.5f, 0.875f},
+  const Mid mids[] = {{Ease::Linear, 0.25f, 0.25f},       {Ease::SineInOut, 0.5f, 0.5f},
+                      {Ease::SineIn, 0.5f, 0.2928932f},   {Ease::SineOut, 0.5f, 0.7071068f},
+                      {Ease::QuadIn, 0.5f, 0.25f},        {Ease::CubicOut, 0.5f, 0.875f},
                       {Ease::BounceOut, 0.5f, 0.765625f}, {Ease::BounceIn, 0.5f, 0.234375f},
-                      {Ease::BounceInOut, 0.5f, 0.5f},  {Ease::BackIn, 0.5f, -0.0876975f}};
+                      {Ease::BounceInOut, 0.5f, 0.5f},    {Ease::BackIn, 0.5f, -0.0876975f}};
   for (const Mid& m : mids) {
     SCOPED_TRACE(static_cast<int>(m.ease));
     EXPECT_NEAR(EaseValue(m.ease, m.t), m.expected, 1e-5);
@@ -50,14 +50,12 @@ TEST(TweenTest, MoveWithAnyEaseEndsExactlyOnTargetAndCompletesOnce) {
     o.transform().localPosition = {0.1f, -3.3f, 0};
     int completions = 0;
     Vec3 atCompletion;
-    scene.tweens()
-        .Move(o, {7.7f, 1.9f, 0}, 0.35)
-        .SetEase(ease)
-        .OnComplete([&] {
-          ++completions;
-          atCompletion = o.transform().position();
-        });
-    for (int i = 0; i < 40; ++i) scene.Tick(1.0 / 60);
+    scene.tweens().Move(o, {7.7f, 1.9f, 0}, 0.35).SetEase(ease).OnComplete([&] {
+      ++completions;
+      atCompletion = o.transform().position();
+    });
+    for (int i = 0; i < 40; ++i)
+      scene.Tick(1.0 / 60);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(atCompletion, Vec3(7.7f, 1.9f, 0));
     EXPECT_EQ(scene.tweens().activeCount(), 0u);
@@ -73,9 +71,11 @@ TEST(TweenTest, LinearProgressDelayAndStartValueReadAfterDelay) {
   o.transform().localPosition = {2, 0, 0};  // moved during the delay
   tweens.Step(0.1);
   EXPECT_EQ(o.transform().localPosition.x, 2);  // delay over, progress still 0
-  for (int i = 0; i < 5; ++i) tweens.Step(0.1);
+  for (int i = 0; i < 5; ++i)
+    tweens.Step(0.1);
   EXPECT_NEAR(o.transform().localPosition.x, 6, 1e-5);  // halfway from 2 to 10
-  for (int i = 0; i < 5; ++i) tweens.Step(0.1);
+  for (int i = 0; i < 5; ++i)
+    tweens.Step(0.1);
   EXPECT_EQ(o.transform().localPosition.x, 10);
   EXPECT_EQ(tweens.activeCount(), 0u);
 }
@@ -84,8 +84,10 @@ TEST(TweenTest, TweenAdvancesFromItsStartTime) {
   Scene scene;
   GameObject& o = scene.CreateObject("o");
   std::vector<float> values;
-  scene.tweens().Value(0, 1, 0.05, [&](float v) { values.push_back(v); }, &o);
-  for (int i = 0; i < 6; ++i) scene.Tick(0.01);
+  scene.tweens().Value(
+      0, 1, 0.05, [&](float v) { values.push_back(v); }, &o);
+  for (int i = 0; i < 6; ++i)
+    scene.Tick(0.01);
   ASSERT_EQ(values.size(), 5u);
   EXPECT_NEAR(values[0], 0.2f, 1e-6);
   EXPECT_EQ(values.back(), 1.0f);
@@ -103,7 +105,8 @@ TEST(TweenTest, CancelByTargetIsQuiet) {
   scene.Tick(0.1);
   EXPECT_EQ(scene.tweens().CancelAll(ObjectRef<GameObject>(&a)), 2);
   EXPECT_FALSE(scene.tweens().IsTweening(a));
-  for (int i = 0; i < 10; ++i) scene.Tick(0.1);
+  for (int i = 0; i < 10; ++i)
+    scene.Tick(0.1);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(b.transform().localScale, Vec3(2, 2, 2));
 }
@@ -113,13 +116,15 @@ TEST(TweenTest, TweenOfAFreedTargetEndsQuietly) {
   GameObject& o = scene.CreateObject("o");
   int calls = 0;
   scene.tweens().Move(o, {5, 0, 0}, 1.0).OnComplete([&] { ++calls; });
-  scene.tweens().Value(0, 1, 1.0, [&](float) { ++calls; }, &o);
+  scene.tweens().Value(
+      0, 1, 1.0, [&](float) { ++calls; }, &o);
   scene.Tick(0.1);
   calls = 0;
   scene.Destroy(o);
   scene.Tick(0.1);  // freed at the end of this frame
   const int afterDestroyFrame = calls;
-  for (int i = 0; i < 12; ++i) scene.Tick(0.1);
+  for (int i = 0; i < 12; ++i)
+    scene.Tick(0.1);
   EXPECT_EQ(calls, afterDestroyFrame);
   EXPECT_EQ(scene.tweens().activeCount(), 0u);
 }
@@ -137,7 +142,8 @@ struct Chain {
     tweens->Value(0, 1, 0.25, [this](float v) { last = v; }).OnComplete([this] {
       completionTimes.push_back(scene->time());
       completionValues.push_back(last);
-      if (--remaining > 0) StartNext();
+      if (--remaining > 0)
+        StartNext();
     });
   }
 };
@@ -155,7 +161,8 @@ TEST(TweenTest, ChainedTweensHandOnUnusedTimeAndDoNotDrift) {
   EXPECT_EQ(frames, 25);
   ASSERT_EQ(chain.completionTimes.size(), 10u);
   EXPECT_DOUBLE_EQ(chain.completionTimes.back(), 2.5);
-  for (float v : chain.completionValues) EXPECT_EQ(v, 1.0f);
+  for (float v : chain.completionValues)
+    EXPECT_EQ(v, 1.0f);
 }
 
 TEST(TweenTest, ShortLinksCanCompleteSeveralTimesInOneFrame) {
@@ -165,7 +172,8 @@ TEST(TweenTest, ShortLinksCanCompleteSeveralTimesInOneFrame) {
     static void Start(TweenRunner& t, int* done, int left) {
       t.DelayedCall(0.01, [&t, done, left] {
         ++*done;
-        if (left > 1) Start(t, done, left - 1);
+        if (left > 1)
+          Start(t, done, left - 1);
       });
     }
   };
@@ -183,14 +191,18 @@ TEST(TweenTest, CapacityOf800IsPreallocatedAndTheNextIsRefused) {
   EXPECT_EQ(tweens.capacity(), 800u);
   GameObject& o = scene.CreateObject("o");
   for (int i = 0; i < 800; ++i) {
-    ASSERT_TRUE(tweens.Value(0, 1, 1.0, [](float) {}, &o).IsActive());
+    ASSERT_TRUE(tweens
+                    .Value(
+                        0, 1, 1.0, [](float) {}, &o)
+                    .IsActive());
   }
   TweenHandle refused = tweens.Value(0, 1, 1.0, [](float) {});
   EXPECT_FALSE(refused.IsActive());
   refused.SetEase(Ease::BounceOut).SetDelay(1).OnComplete([] {});  // harmless
   EXPECT_EQ(logs.sink().Count(LogLevel::Warning, "tween refused"), 1);
   EXPECT_EQ(tweens.activeCount(), 800u);
-  for (int i = 0; i < 11; ++i) scene.Tick(0.1);
+  for (int i = 0; i < 11; ++i)
+    scene.Tick(0.1);
   EXPECT_EQ(tweens.activeCount(), 0u);
   EXPECT_TRUE(tweens.Move(o, {1, 0, 0}, 0.1).IsActive());
 }
