@@ -1,0 +1,349 @@
+// Selections over the board, the line search over the grid, and the board's copy.
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "board/board_host.h"
+#include "board/field_board.h"
+#include "board/long_destroyable.h"
+#include "board/piece_actions.h"
+#include "board/square.h"
+#include "engine/physics2d.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "items/item.h"
+
+namespace duomatch {
+namespace {
+
+bool Contains(const std::vector<Item*>& items, const Item* piece) {
+  return std::find(items.begin(), items.end(), piece) != items.end();
+}
+
+bool IsPlain(const Item& piece) {
+  return piece.currentType == ItemsTypes::NONE && piece.nextType == ItemsTypes::NONE;
+}
+
+// Live components of type T on active objects, in scene order.
+template <class T>
+std::vector<T*> FindActive(const engine::Scene& scene) {
+  std::vector<T*> out;
+  for (const engine::GameObject* root : scene.roots()) {
+    if (root->IsDestroyed()) {
+      continue;
+    }
+    std::vector<T*> found = root->GetComponentsInChildren<T>(false);
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Item*> FieldBoard::GetItems(bool onlySimple, const std::vector<Item*>* exceptItems,
+                                        bool nonDestroying) const {
+  std::vector<Item*> items;
+  for (const Square* square : squaresArray) {
+    Item* piece = square != nullptr ? square->item() : nullptr;
+    if (piece == nullptr || (exceptItems != nullptr && Contains(*exceptItems, piece)) ||
+        (onlySimple && !IsPlain(*piece)) || (nonDestroying && piece->destroying) ||
+        Contains(items, piece)) {
+      continue;
+    }
+    items.push_back(piece);
+  }
+  return items;
+}
+
+std::vector<Square*> FieldBoard::GetEmptySquares() const {
+  std::vector<Square*> out;
+  for (Square* s : squaresArray) {
+    if (s != nullptr && s->IsFree() && s->item() == nullptr && !s->IsHaveSolidAbove() &&
+        s->linkedEnterSquare && s->enterSquare != nullptr && s->enterSquare->isEnterPoint) {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
+  std::vector<ILongDestroyable*> running = FindActive<ILongDestroyable>(scene());
+  std::erase_if(running, [](const ILongDestroyable* d) {
+    return d->IsAnimationFinished() || !d->CanBeStarted();
+  });
+  std::stable_sort(running.begin(), running.end(),
+                   [](const ILongDestroyable* a, const ILongDestroyable* b) {
+                     return a->GetPriority() < b->GetPriority();
+                   });
+  return running;
+}
+
+std::vector<std::vector<Item*>> FieldBoard::GetMatches(FindSeparating separating,
+                                                       std::int32_t matches) {
+  countedSquares = CountedSquares();
+  std::vector<std::vector<Item*>> groups;
+  for (std::int32_t col = 0; col < maxCols(); ++col) {
+    for (std::int32_t row = 0; row < maxRows(); ++row) {
+      Square* square = GetSquare(col, row);
+      const Item* piece = square->item();
+      const bool counted =
+          piece != nullptr &&
+          std::any_of(countedSquares.begin(), countedSquares.end(),
+                      [piece](const auto& entry) { return entry.second == piece; });
+      if (counted) {
+        continue;
+      }
+      std::vector<Item*> group = square->FindMatchesAround(separating, matches, &countedSquares);
+      if (static_cast<std::int64_t>(group.size()) >= matches) {
+        groups.push_back(std::move(group));
+      }
+    }
+  }
+  return groups;
+}
+
+std::vector<Item*> FieldBoard::GetRandomItems(std::int32_t count) const {
+  std::vector<Item*> source = GetItems(true, nullptr, true);
+  std::vector<Item*> picked;
+  const auto wanted = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(source.size())));
+  while (picked.size() < wanted) {
+    Item* piece = source[static_cast<std::size_t>(
+        engine::Rng().Range(0, static_cast<std::int32_t>(source.size())))];
+    if (!Contains(picked, piece)) {
+      picked.push_back(piece);
+    }
+  }
+  return picked;
+}
+
+std::vector<Item*> FieldBoard::GetItemsByColor(std::int32_t color) const {
+  std::vector<Item*> items = GetItems(false, nullptr, true);
+  std::erase_if(items, [color](const Item* piece) { return piece->color() != color; });
+  return items;
+}
+
+std::vector<Item*> FieldBoard::GetAllExtaItems() const {
+  std::vector<Item*> items;
+  for (const Square* square : squaresArray) {
+    Item* piece = square != nullptr ? square->item() : nullptr;
+    if (piece != nullptr && piece->currentType != ItemsTypes::NONE && piece->Combinable) {
+      items.push_back(piece);
+    }
+  }
+  return items;
+}
+
+std::vector<Item*> FieldBoard::GetJustCreatedItems() const {
+  std::vector<Item*> items = FindActive<Item>(scene());
+  std::erase_if(items, [](const Item* piece) {
+    const IItemInterface* face = piece->GetTopItemInterface();
+    const bool staticOnStart = face != nullptr && face->IsStaticOnStart();
+    return !piece->JustCreatedItem() || !piece->needFall || piece->falling || staticOnStart;
+  });
+  return items;
+}
+
+std::vector<Item*> FieldBoard::GetItemsFromBottomOrder() const {
+  std::vector<Item*> items;
+  for (const SquareChainRef& chain : sequences_) {
+    for (std::size_t i = 0; i < chain->size(); ++i) {
+      if (Item* piece = (*chain)[i]->item()) {
+        piece->orderInSequence = static_cast<std::int32_t>(i);
+        items.push_back(piece);
+      }
+    }
+  }
+  for (Item* piece : GetItems(false, nullptr, true)) {
+    if (!Contains(items, piece)) {
+      items.push_back(piece);
+    }
+  }
+  return items;
+}
+
+std::vector<Item*> FieldBoard::GetLonelyItemsOrCage() const {
+  std::vector<Item*> items;
+  for (const Square* square : squaresArray) {
+    Item* piece = square != nullptr ? square->item() : nullptr;
+    if (piece != nullptr && (square->GetAllNeghborsCross().empty() || !square->CanGoOut())) {
+      items.push_back(piece);
+    }
+  }
+  return items;
+}
+
+Square* FieldBoard::GetTopSquareInCol(std::int32_t col) const {
+  for (std::int32_t row = 0; row < maxRows(); ++row) {
+    Square* s = GetSquare(col, row);
+    if (s != nullptr && s->IsFree()) {
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+std::int32_t FieldBoard::CountSquaresByType(std::string_view typeName) const {
+  // Target class names may come with a namespace in front.
+  if (const std::size_t dot = typeName.rfind('.'); dot != std::string_view::npos) {
+    typeName.remove_prefix(dot + 1);
+  }
+  std::int32_t count = 0;
+  for (const Square* square : squaresArray) {
+    if (square == nullptr) {
+      continue;
+    }
+    for (const auto& layer : square->subSquares) {
+      if (layer && SquareTypeName(layer->type) == typeName) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+std::vector<Square*> FieldBoard::GetSimpleItemsInRow(std::int32_t count) const {
+  std::vector<std::vector<Square*>> groups;
+  std::vector<std::int32_t> groupRows;
+  for (Square* s : squaresArray) {
+    if (s == nullptr) {
+      continue;
+    }
+    const Square* below = s->GetNeighborBottom();
+    const Square* above = s->GetNeighborTop();
+    if (!s->GetSubSquare()->IsFree() || below == nullptr || !below->IsFree() || above == nullptr ||
+        !above->IsFree()) {
+      continue;
+    }
+    const auto it = std::find(groupRows.begin(), groupRows.end(), s->row);
+    if (it == groupRows.end()) {
+      groupRows.push_back(s->row);
+      groups.push_back({s});
+    } else {
+      groups[static_cast<std::size_t>(it - groupRows.begin())].push_back(s);
+    }
+  }
+  if (groups.empty()) {
+    throw std::out_of_range("no row has free squares between free squares");
+  }
+  for (std::vector<Square*>& group : groups) {
+    if (static_cast<std::int64_t>(group.size()) > std::max(count, 0)) {
+      group.resize(static_cast<std::size_t>(std::max(count, 0)));
+    }
+  }
+  return groups[static_cast<std::size_t>(
+      engine::Rng().Range(0, static_cast<std::int32_t>(groups.size())))];
+}
+
+std::vector<Square*> FieldBoard::GetSquaresAroundSquare(const Square& square) const {
+  std::vector<Square*> around;
+  around.reserve(9);
+  for (std::int32_t row = square.row - 1; row <= square.row + 1; ++row) {
+    for (std::int32_t col = square.col - 1; col <= square.col + 1; ++col) {
+      around.push_back(GetSquare(col, row, true));
+    }
+  }
+  return around;
+}
+
+std::vector<Item*> FieldBoard::GetItemsAround8(const Square& square) const {
+  constexpr std::size_t kHitsConsidered = 3;
+  std::vector<Item*> items;
+  const engine::Vec2 from = square.transform().position().xy();
+  for (const Square* target : GetSquaresAroundSquare(square)) {
+    const engine::Vec2 to = target->transform().position().xy();
+    std::vector<engine::RaycastHit2D> hits = engine::Physics2D::LinecastAll(from, to, "Item");
+    if (hits.size() > kHitsConsidered) {
+      hits.resize(kHitsConsidered);
+    }
+    Item* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const engine::RaycastHit2D& hit : hits) {
+      Item* piece = hit.collider->gameObject().GetComponentInParent<Item>();
+      if (piece == nullptr) {
+        continue;
+      }
+      const float d = engine::Distance(piece->transform().position().xy(), to);
+      if (nearest == nullptr || d < nearestDistance) {
+        nearest = piece;
+        nearestDistance = d;
+      }
+    }
+    if (nearest != nullptr) {
+      items.push_back(nearest);
+    }
+  }
+  return items;
+}
+
+std::vector<Item*> FieldBoard::GetItemsAround9(const Square& square) const {
+  std::vector<Item*> items = GetItemsAround8(square);
+  if (Item* own = square.item()) {
+    items.push_back(own);
+  }
+  return items;
+}
+
+void FieldBoard::DestroyItemsAround(Square& square, Item* item1) {
+  if (PieceActions* actions = PieceActions::Installed()) {
+    for (Item* piece : GetItemsAround9(square)) {
+      if (piece != nullptr && (piece->Combinable || piece->Explodable())) {
+        actions->DestroyItem(*piece, false, true, item1, false);
+      }
+    }
+  }
+  for (Square* s : GetSquaresAroundSquare(square)) {
+    s->DestroyBlock(false);
+  }
+}
+
+void FieldBoard::CreateMarmalade() {
+  PieceActions* actions = PieceActions::Installed();
+  std::vector<Item*> candidates = GetItems(true, nullptr, true);
+  std::erase_if(candidates, [](const Item* piece) { return piece->tutorialItem; });
+  for (int made = 0; made < 2 && !candidates.empty() && actions != nullptr; ++made) {
+    const auto index = static_cast<std::size_t>(
+        engine::Rng().Range(0, static_cast<std::int32_t>(candidates.size())));
+    Item* piece = candidates[index];
+    actions->SetType(*piece, ItemsTypes::MARMALADE, false);
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
+    std::erase_if(candidates, [](const Item* p) {
+      return p->currentType == ItemsTypes::MARMALADE || p->nextType == ItemsTypes::MARMALADE;
+    });
+  }
+}
+
+FieldBoard& FieldBoard::DeepCopy() const {
+  engine::GameObject& object = scene().CreateObject(gameObject().name() + " (copy)");
+  FieldBoard& copy = object.AddComponent<FieldBoard>();
+  copy.squareTemplate = squareTemplate;
+  copy.squareSprite1 = squareSprite1;
+  copy.outline1 = outline1;
+  copy.outline2 = outline2;
+  copy.outline3 = outline3;
+  copy.teleportEffect = teleportEffect;
+  copy.squareWidth = squareWidth;
+  copy.squareHeight = squareHeight;
+  copy.firstSquarePosition = firstSquarePosition;
+  copy.countedSquares = countedSquares;
+  copy.fieldData = fieldData;
+  copy.pivot = pivot;
+  copy.enterPoints = enterPoints;
+  copy.IngredientsByEditor = IngredientsByEditor;
+  copy.currentColor = currentColor;
+  copy.targetColor = targetColor;
+  copy.fallingCandies = fallingCandies;
+  copy.host_ = host_;
+  copy.sequences_ = sequences_;
+  copy.squaresArray.assign(squaresArray.size(), nullptr);
+  for (std::size_t n = 0; n < squaresArray.size(); ++n) {
+    if (const Square* s = squaresArray[n]) {
+      copy.squaresArray[n] = &s->CopyInto(object);
+    }
+  }
+  return copy;
+}
+
+}  // namespace duomatch

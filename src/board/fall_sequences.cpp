@@ -1,0 +1,211 @@
+// Fall chains, entry squares, paths and the count of falling pieces.
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "board/board_host.h"
+#include "board/field_board.h"
+#include "board/square.h"
+#include "board/waypoint.h"
+#include "engine/transform.h"
+#include "items/item.h"
+
+namespace duomatch {
+namespace {
+
+// Fall links are checked for rings when the board is built; a walk longer than the
+// grid can only mean the links were walked before that check.
+void CountStep(std::size_t& steps, std::size_t limit) {
+  if (++steps > limit) {
+    throw std::logic_error("fall links walked in a ring; the board was not built");
+  }
+}
+
+}  // namespace
+
+Waypoint::Waypoint(engine::Vec3 position, Square* waypointSquare)
+    : destPosition(position),
+      square(waypointSquare),
+      instant(waypointSquare != nullptr && waypointSquare->teleportOrigin != nullptr) {}
+
+SquareChain& FieldBoard::GetSquareSequenceStep(SquareChain& sequence) const {
+  if (sequence.empty()) {
+    return sequence;
+  }
+  std::size_t steps = 0;
+  for (Square* n = sequence.back()->nextSquare; n != nullptr && !n->IsNone(); n = n->nextSquare) {
+    CountStep(steps, squaresArray.size());
+    sequence.push_back(n);
+  }
+  return sequence;
+}
+
+std::vector<SquareChainRef> FieldBoard::ListofSequences(
+    const std::vector<Square*>& enterSquares) const {
+  std::vector<SquareChainRef> chains;
+  chains.reserve(enterSquares.size());
+  // A head listed several times gives the same chain each time; build it once.
+  std::unordered_map<const Square*, SquareChainRef> built;
+  for (Square* head : enterSquares) {
+    SquareChainRef& chain = built[head];
+    if (!chain) {
+      SquareChain squares{head};
+      GetSquareSequenceStep(squares);
+      std::reverse(squares.begin(), squares.end());
+      chain = std::make_shared<const SquareChain>(std::move(squares));
+    }
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+std::vector<SquareChainRef> FieldBoard::BuildSquareSequence() const {
+  std::vector<Square*> entries;
+  for (Square* s : squaresArray) {
+    if (s->isEnterPoint) {
+      entries.push_back(s);
+    }
+  }
+  std::vector<SquareChainRef> chains = ListofSequences(entries);
+
+  std::vector<bool> inChain(squaresArray.size(), false);
+  for (const SquareChainRef& chain : chains) {
+    for (const Square* s : *chain) {
+      inChain[static_cast<std::size_t>(s->col + maxCols() * s->row)] = true;
+    }
+  }
+  // Every other square leads upstream to a head; a head is listed once for each square
+  // that leads to it.
+  std::vector<Square*> heads;
+  for (Square* s : squaresArray) {
+    if (inChain[static_cast<std::size_t>(s->col + maxCols() * s->row)]) {
+      continue;
+    }
+    Square* head = s;
+    std::size_t steps = 0;
+    for (Square* p = head->GetPreviousSquare(false); p != nullptr && !p->IsNone();
+         p = head->GetPreviousSquare(false)) {
+      CountStep(steps, squaresArray.size());
+      head = p;
+    }
+    heads.push_back(head);
+  }
+  std::vector<SquareChainRef> rest = ListofSequences(heads);
+  chains.insert(chains.end(), rest.begin(), rest.end());
+  return chains;
+}
+
+void FieldBoard::SetOrderInSequence() {
+  sequences_ = BuildSquareSequence();
+  // A square in several chains keeps the order and chain of the last one.
+  for (const SquareChainRef& chain : sequences_) {
+    for (std::size_t i = 0; i < chain->size(); ++i) {
+      Square* s = (*chain)[i];
+      s->orderInSequence = static_cast<std::int32_t>(i);
+      s->sequence = chain;
+    }
+  }
+}
+
+Square* FieldBoard::GetEnterPoint(Square* square) const {
+  // The nearest entry square upstream that is not a hole; without one, the head.
+  Square* head = square;
+  std::size_t steps = 0;
+  for (Square* p = square->GetPreviousSquare(false); p != nullptr;
+       p = p->GetPreviousSquare(false)) {
+    CountStep(steps, squaresArray.size());
+    if (p->isEnterPoint && !p->IsNone()) {
+      return p;
+    }
+    head = p;
+  }
+  return head;
+}
+
+std::vector<Square*> FieldBoard::GetCurrentSequence(const Square* square) const {
+  std::vector<Square*> out;
+  for (const SquareChainRef& chain : sequences_) {
+    if (std::find(chain->begin(), chain->end(), square) != chain->end()) {
+      out.insert(out.end(), chain->begin(), chain->end());
+    }
+  }
+  return out;
+}
+
+std::vector<Square*> FieldBoard::GetBottomRow() const {
+  std::vector<Square*> out;
+  for (const SquareChainRef& chain : sequences_) {
+    if (!chain->empty() && !chain->front()->IsNone()) {
+      out.push_back(chain->front());
+    }
+  }
+  return out;
+}
+
+std::vector<Square*> FieldBoard::GetTopRow() const {
+  std::vector<Square*> topOfColumn(static_cast<std::size_t>(std::max(maxCols(), 0)), nullptr);
+  std::vector<std::int32_t> columns;
+  for (Square* s : squaresArray) {
+    if (s == nullptr || s->IsNone()) {
+      continue;
+    }
+    Square*& top = topOfColumn[static_cast<std::size_t>(s->col)];
+    if (top == nullptr) {
+      top = s;
+      columns.push_back(s->col);
+    }
+  }
+  std::vector<Square*> out;
+  out.reserve(columns.size());
+  for (std::int32_t col : columns) {
+    out.push_back(topOfColumn[static_cast<std::size_t>(col)]);
+  }
+  return out;
+}
+
+std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* destSquare,
+                                               std::vector<Square*> list) const {
+  std::size_t steps = 0;
+  for (Square* s = startSquare; s != nullptr && s != destSquare;) {
+    CountStep(steps, squaresArray.size() + 1);
+    if (list.empty()) {
+      list.push_back(s);
+    }
+    Square* n = s->nextSquare;
+    if (n == nullptr || !n->IsFree()) {
+      break;
+    }
+    list.push_back(n);
+    s = n;
+  }
+  std::vector<Waypoint> path;
+  path.reserve(list.size());
+  for (Square* s : list) {
+    path.emplace_back(s->transform().position(), s);
+  }
+  return path;
+}
+
+void FieldBoard::OnFallStarted(Item* item) {
+  if (item == nullptr || item->destroying) {
+    return;
+  }
+  OnCandiesFallingStateChanged.Raise(true);
+  const bool counted =
+      std::any_of(fallingCandies.begin(), fallingCandies.end(),
+                  [item](const Item* other) { return other->instanceID == item->instanceID; });
+  if (!counted) {
+    fallingCandies.push_back(item);
+  }
+}
+
+void FieldBoard::OnFallStopped(Item* item) {
+  std::erase(fallingCandies, item);
+  if (fallingCandies.empty()) {
+    OnCandiesFallingStateChanged.Raise(false);
+    host().FindMatches();
+  }
+}
+
+}  // namespace duomatch

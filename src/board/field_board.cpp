@@ -1,0 +1,444 @@
+#include "board/field_board.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "board/board_host.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/sprite_renderer.h"
+#include "engine/transform.h"
+#include "items/item.h"
+
+namespace duomatch {
+namespace {
+
+// What a board without a match controller sees.
+BoardHost& NoHost() {
+  static BoardHost none;
+  return none;
+}
+
+// A plain square: a picture the size of one grid step, pieces pass freely.
+ObjectTemplate PlainSquareTemplate() {
+  return ObjectTemplate{"Square", [](engine::Scene& scene) -> engine::GameObject& {
+                          engine::GameObject& object = scene.CreateObject("Square");
+                          object.SetActive(false);
+                          auto& picture = object.AddComponent<engine::SpriteRenderer>();
+                          picture.sprite = "Square";
+                          auto& square = object.AddComponent<Square>();
+                          square.spriteRenderer = &picture;
+                          return object;
+                        }};
+}
+
+bool TypeAddsLayers(SquareTypes type) {
+  return type != SquareTypes::NONE && type != SquareTypes::EmptySquare;
+}
+
+SquareTypes LastStackType(const SquareBlocks& d) {
+  return d.blocks.empty() ? SquareTypes::NONE : d.blocks.back().squareType;
+}
+
+// The description makes the square a hole.
+bool IsHoleDescription(const SquareBlocks& d) {
+  return d.block == SquareTypes::NONE ||
+         (!d.blocks.empty() && LastStackType(d) == SquareTypes::NONE);
+}
+
+// Unity's colour equality: the channels as a 4-vector, equal within a tiny distance.
+bool ApproximatelyEqual(engine::Color a, engine::Color b) {
+  const float dr = a.r - b.r;
+  const float dg = a.g - b.g;
+  const float db = a.b - b.b;
+  const float da = a.a - b.a;
+  return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
+}
+
+std::string Describe(const Square& s, std::int32_t cols) {
+  return "square (" + std::to_string(s.col) + ", " + std::to_string(s.row) + "), number " +
+         std::to_string(s.col + cols * s.row);
+}
+
+}  // namespace
+
+FieldBoard::FieldBoard() : squareTemplate(PlainSquareTemplate()) {}
+
+BoardHost& FieldBoard::host() const {
+  return host_ != nullptr ? *host_ : NoHost();
+}
+
+void FieldBoard::OnEnable() {
+  GameField = &transform();
+}
+
+std::int32_t FieldBoard::maxRows() const {
+  return fieldData ? fieldData->maxRows : 0;
+}
+std::int32_t FieldBoard::maxCols() const {
+  return fieldData ? fieldData->maxCols : 0;
+}
+
+// ---- Creation ----
+
+void FieldBoard::ValidateFieldData(const FieldData& field) {
+  const std::int32_t rows = field.maxRows;
+  const std::int32_t cols = field.maxCols;
+  if (rows < 1 || rows > kMaxGridSide || cols < 1 || cols > kMaxGridSide) {
+    throw std::invalid_argument("level grid of " + std::to_string(rows) + " rows and " +
+                                std::to_string(cols) + " columns: both must be 1 to " +
+                                std::to_string(kMaxGridSide));
+  }
+  const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  if (field.levelSquares.size() < count) {
+    throw std::invalid_argument("level gives " + std::to_string(field.levelSquares.size()) +
+                                " square descriptions for a grid of " + std::to_string(count));
+  }
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::optional<SquareBlocks>& d = field.levelSquares[n];
+    if (!d) {
+      throw std::invalid_argument("level square " + std::to_string(n) + " has no description");
+    }
+    const Vector2Int target = d->teleportCoordinatesLinked;
+    const bool none = target == Vector2Int{-1, -1};
+    if (!none && (target.x < 0 || target.x >= cols || target.y < 0 || target.y >= rows)) {
+      throw std::out_of_range("level square " + std::to_string(n) + ": teleport target (" +
+                              std::to_string(target.x) + ", " + std::to_string(target.y) +
+                              ") is outside the grid");
+    }
+  }
+}
+
+void FieldBoard::CreateField() {
+  if (!fieldData) {
+    throw std::invalid_argument("the board has no field data");
+  }
+  ValidateFieldData(*fieldData);
+  if (GameField == nullptr) {
+    GameField = &transform();
+  }
+  const auto count = static_cast<std::size_t>(maxRows()) * static_cast<std::size_t>(maxCols());
+  if (squaresArray.size() != count) {
+    squaresArray.assign(count, nullptr);
+  }
+
+  CreateSquares();
+  for (Square* square : squaresArray) {
+    const SquareBlocks& d =
+        *fieldData->levelSquares[static_cast<std::size_t>(square->col + maxCols() * square->row)];
+    if (TypeAddsLayers(LastStackType(d)) || TypeAddsLayers(d.block)) {
+      square->SetType(d);
+    }
+  }
+  for (Square* square : squaresArray) {
+    square->SetBorderDirection();
+    square->SetTeleports();
+    if (!square->IsNone()) {
+      square->SetOutline();
+    }
+  }
+  CheckLinksForCycles(FallLink::Previous);
+  for (Square* square : squaresArray) {
+    square->enterSquare = GetEnterPoint(square);
+  }
+  enterPoints = static_cast<std::int32_t>(std::count_if(
+      squaresArray.begin(), squaresArray.end(), [](const Square* s) { return s->isEnterPoint; }));
+  for (Square* square : squaresArray) {
+    square->SetDirection();
+  }
+  CheckLinksForCycles(FallLink::Next);
+  SetOrderInSequence();
+  LinkEnterSquares();
+  SetPivot();
+  SetPosY(0);
+  GenerateNewItems(false);
+  host().StartDeleteMatches(*this);
+}
+
+void FieldBoard::CreateSquares() {
+  // Every other square takes the alternate picture; with an even number of columns the
+  // pattern shifts by one on each row, so it still alternates down the columns.
+  bool chess = false;
+  for (std::int32_t row = 0; row < maxRows(); ++row) {
+    if (maxCols() % 2 == 0) {
+      chess = !chess;
+    }
+    for (std::int32_t col = 0; col < maxCols(); ++col) {
+      CreateSquare(col, row, chess);
+      chess = !chess;
+    }
+  }
+}
+
+void FieldBoard::CreateSquare(std::int32_t col, std::int32_t row, bool chessColor) {
+  if (col < 0 || col >= maxCols() || row < 0 || row >= maxRows()) {
+    throw std::out_of_range("square (" + std::to_string(col) + ", " + std::to_string(row) +
+                            ") is outside the grid");
+  }
+  const auto index = static_cast<std::size_t>(col + maxCols() * row);
+  const std::optional<SquareBlocks>& description = fieldData->levelSquares.at(index);
+  if (!description) {
+    throw std::invalid_argument("level square " + std::to_string(index) + " has no description");
+  }
+  if (!squareTemplate) {
+    throw std::logic_error("the board has no square template");
+  }
+  engine::GameObject& object = squareTemplate.build(scene());
+  Square* square = object.GetComponent<Square>();
+  if (square == nullptr) {
+    scene().Destroy(object);
+    throw std::logic_error("the square template \"" + squareTemplate.name + "\" has no Square");
+  }
+  const engine::Vec2 local =
+      firstSquarePosition +
+      engine::Vec2{static_cast<float>(col) * squareWidth, -static_cast<float>(row) * squareHeight};
+  object.SetParent(&GameField->gameObject(), false);
+  object.transform().localPosition = local;
+  if (chessColor && square->spriteRenderer != nullptr) {
+    square->spriteRenderer->sprite = squareSprite1;
+  }
+  squaresArray[index] = square;
+  square->field = this;
+  square->row = row;
+  square->col = col;
+  square->type = SquareTypes::EmptySquare;
+  square->direction = {description->direction.x, description->direction.y};
+  square->isEnterPoint = description->enterSquare && square->teleportOrigin == nullptr;
+  square->teleportDestinationCoord = description->teleportCoordinatesLinked;
+  if (IsHoleDescription(*description)) {
+    if (square->spriteRenderer != nullptr) {
+      square->spriteRenderer->SetEnabled(false);
+    }
+    square->type = SquareTypes::NONE;
+  }
+  object.SetActive(true);
+}
+
+// A level can link squares in a ring (opposite flows that do not face each other on the
+// restricted side, or teleports). Every walk along the links would then run for ever, so
+// such a level is refused. Previous links are walked through holes, next links stop at
+// them, as the walks that use them do.
+void FieldBoard::CheckLinksForCycles(FallLink link) const {
+  enum : unsigned char { kUnseen, kOnPath, kDone };
+  const auto follow = [link](const Square* s) -> const Square* {
+    if (link == FallLink::Previous) {
+      return s->GetPreviousSquare(false);
+    }
+    const Square* n = s->nextSquare;
+    return !s->IsNone() && n != nullptr && !n->IsNone() ? n : nullptr;
+  };
+  const auto number = [this](const Square* s) {
+    return static_cast<std::size_t>(s->col + maxCols() * s->row);
+  };
+  std::vector<unsigned char> state(squaresArray.size(), kUnseen);
+  std::vector<const Square*> path;
+  for (const Square* start : squaresArray) {
+    path.clear();
+    for (const Square* s = start; s != nullptr; s = follow(s)) {
+      unsigned char& mark = state[number(s)];
+      if (mark == kDone) {
+        break;
+      }
+      if (mark == kOnPath) {
+        throw std::invalid_argument(std::string(link == FallLink::Previous ? "previous" : "next") +
+                                    "-square links of the level form a cycle through " +
+                                    Describe(*s, maxCols()));
+      }
+      mark = kOnPath;
+      path.push_back(s);
+    }
+    for (const Square* s : path) {
+      state[number(s)] = kDone;
+    }
+  }
+}
+
+void FieldBoard::LinkEnterSquares() {
+  for (Square* square : squaresArray) {
+    square->sequenceBeforeThisSquare = square->GetSeqBeforeFromThis();
+    bool linked = false;
+    if (square->sequence && !square->sequence->empty()) {
+      const SquareChain& chain = *square->sequence;
+      const bool open = std::none_of(chain.begin(), chain.end(), [](const Square* s) {
+        return s->IsNone() || s->IsUndestroyable();
+      });
+      const bool fed =
+          std::any_of(chain.begin(), chain.end(), [](const Square* s) { return s->isEnterPoint; });
+      linked = open && fed;
+    }
+    square->linkedEnterSquare = linked;
+  }
+}
+
+// ---- Lookups ----
+
+Square* FieldBoard::GetSquare(std::int32_t col, std::int32_t row, bool safe) const {
+  const std::int32_t rows = maxRows();
+  const std::int32_t cols = maxCols();
+  if (rows <= 0 || cols <= 0) {
+    return nullptr;
+  }
+  if (safe) {
+    row = std::clamp(row, 0, rows - 1);
+    col = std::clamp(col, 0, cols - 1);
+  } else if (col < 0 || row < 0 || row >= rows || col >= cols) {
+    return nullptr;
+  }
+  const auto index = static_cast<std::size_t>(col) +
+                     static_cast<std::size_t>(cols) * static_cast<std::size_t>(row);
+  return index < squaresArray.size() ? squaresArray[index] : nullptr;
+}
+
+Square* FieldBoard::GetSquare(engine::Vec2 position) const {
+  // Rounding to nearest uses the default mode, which sends halves to the even integer.
+  const float x = std::nearbyint(position.x);
+  const float y = std::nearbyint(position.y);
+  constexpr float kLimit = static_cast<float>(kMaxGridSide) * 4;
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kLimit || std::fabs(y) > kLimit) {
+    return nullptr;
+  }
+  return GetSquare(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false);
+}
+
+std::vector<Square*> FieldBoard::GetSquares(bool /*withUndestroyble*/) const {
+  return squaresArray;
+}
+
+// ---- Geometry ----
+
+engine::Vec2 FieldBoard::GetCenter() const {
+  if (squaresArray.empty()) {
+    return {};
+  }
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  engine::Vec2 lo{kInf, kInf};
+  engine::Vec2 hi{-kInf, -kInf};
+  for (const Square* s : squaresArray) {
+    if (s == nullptr) {
+      continue;
+    }
+    const engine::Vec3 p = s->transform().position();
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  if (lo.x > hi.x) {
+    return {};
+  }
+  return {lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f};
+}
+
+void FieldBoard::SetPivot() {
+  engine::GameObject& object = scene().CreateObject("Pivot", &gameObject());
+  object.transform().SetPosition(GetCenter());
+  pivot = object;
+}
+
+engine::Vec2 FieldBoard::GetPosition() const {
+  return pivot ? pivot->transform().position().xy() : engine::Vec2{};
+}
+
+void FieldBoard::SetPosY(float y) {
+  if (!pivot) {
+    return;
+  }
+  engine::Vec3 p = transform().position();
+  p.y += y - GetPosition().y;
+  transform().SetPosition(p);
+}
+
+void FieldBoard::SetPosition(engine::Vec2 position) {
+  if (!pivot) {
+    return;
+  }
+  const engine::Vec2 delta = position - GetPosition();
+  transform().SetPosition(transform().position() + engine::Vec3(delta));
+}
+
+engine::Rect FieldBoard::GetFieldRect() const {
+  const Square* first = GetSquare(0, 0);
+  const Square* last = GetSquare(maxCols() - 1, maxRows() - 1);
+  if (first == nullptr || last == nullptr) {
+    return {};
+  }
+  const engine::Vec3 a = first->transform().position();
+  const engine::Vec3 b = last->transform().position();
+  return {a.x, a.y, b.x - a.x, a.y - b.y};
+}
+
+std::vector<Square*> FieldBoard::GetFieldSeqment(RectInt rect) const {
+  const std::int64_t x0 = std::min<std::int64_t>(rect.x, std::int64_t{rect.x} + rect.width);
+  const std::int64_t x1 = std::max<std::int64_t>(rect.x, std::int64_t{rect.x} + rect.width);
+  const std::int64_t y0 = std::min<std::int64_t>(rect.y, std::int64_t{rect.y} + rect.height);
+  const std::int64_t y1 = std::max<std::int64_t>(rect.y, std::int64_t{rect.y} + rect.height);
+  std::vector<Square*> out;
+  for (std::int64_t row = y0; row <= y1; ++row) {
+    for (std::int64_t col = x0; col <= x1; ++col) {
+      const bool inside = row >= 0 && row < maxRows() && col >= 0 && col < maxCols();
+      out.push_back(inside
+                        ? GetSquare(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row))
+                        : nullptr);
+    }
+  }
+  return out;
+}
+
+// ---- Fade ----
+
+void FieldBoard::SetAlpha(float alpha, bool instantChange) {
+  targetColor.a = alpha;
+  if (instantChange) {
+    // An instant change always lands on transparent: the given alpha is not kept.
+    targetColor.a = 0;
+    currentColor.a = 0;
+    ChangeAlpha(currentColor);
+  }
+}
+
+void FieldBoard::ChangeAlpha(engine::Color color) {
+  for (Square* square : squaresArray) {
+    if (square == nullptr) {
+      continue;
+    }
+    if (engine::SpriteRenderer* picture = square->GetSpriteRenderer()) {
+      picture->color = color;
+    }
+    if (Item* piece = square->item()) {
+      if (engine::SpriteRenderer* picture = piece->GetSpriteRenderer()) {
+        picture->color = color;
+      }
+      piece->ChangeSpecialHolderColor(color);
+    }
+  }
+}
+
+void FieldBoard::Update() {
+  if (!ApproximatelyEqual(currentColor, targetColor)) {
+    currentColor = engine::Lerp(currentColor, targetColor, 0.1f);
+    ChangeAlpha(currentColor);
+  }
+}
+
+bool FieldBoard::checkIsInView() const {
+  const engine::Camera* camera = engine::Camera::Main();
+  if (camera == nullptr) {
+    return false;
+  }
+  const engine::Vec3 v = camera->WorldToViewportPoint(transform().position());
+  return v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0;
+}
+
+void FieldBoard::CreateTestItems() {
+  for (const auto& [col, row] : {std::pair{3, 3}, {3, 4}, {4, 3}, {4, 4}}) {
+    if (Square* s = GetSquare(col, row)) {
+      if (Item* piece = s->item()) {
+        piece->SetColor(0);
+      }
+    }
+  }
+}
+
+}  // namespace duomatch

@@ -1,0 +1,213 @@
+#pragma once
+// The board: the grid of squares built once from the played field of a level, its board
+// strings, fall chains and queries. Square number n is at col + maxCols * row, row 0 on
+// top. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/level_data.h"
+#include "board/on_fall_listener.h"
+#include "board/square.h"
+#include "board/waypoint.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "items/object_template.h"
+
+namespace duomatch {
+
+namespace engine {
+class Transform;
+}  // namespace engine
+
+class BoardHost;
+class ILongDestroyable;
+class Item;
+
+// An integer rectangle; x, y is the minimum corner, xMax = x + width, yMax = y + height.
+struct RectInt {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+class FieldBoard : public engine::Component, public OnFallListener {
+ public:
+  // The largest number of rows and of columns a level may have. It keeps the chain
+  // bookkeeping, whose size grows with the square of a chain's length, small.
+  static constexpr std::int32_t kMaxGridSide = 32;
+
+  // Scene settings.
+  ObjectTemplate squareTemplate;
+  // The alternate ("chess") picture of every other square.
+  std::string squareSprite1 = "Square_alt";
+  // Carried by the board, not read by the game.
+  ObjectTemplate outline1;
+  ObjectTemplate outline2;
+  ObjectTemplate outline3;
+  // The teleport effect shown on teleport origins and targets.
+  ObjectTemplate teleportEffect;
+  float squareWidth = 1.2f;
+  float squareHeight = 1.2f;
+  // Position of square (0, 0) in board coordinates.
+  engine::Vec2 firstSquarePosition;
+
+  // The grid, indexed by square number; the board lifecycle sets it to maxRows * maxCols
+  // empty slots before CreateField (CreateField sizes it itself when it does not fit).
+  std::vector<Square*> squaresArray;
+  // Parent of all squares: the board's own transform, taken when the board is enabled.
+  engine::Transform* GameField = nullptr;
+  CountedSquares countedSquares;
+  std::shared_ptr<FieldData> fieldData;
+  engine::ObjectRef<engine::GameObject> pivot;
+  std::int32_t enterPoints = 0;
+  bool IngredientsByEditor = false;
+  // The board's tint follows its target, 10 % of the way each frame: the fade.
+  engine::Color currentColor = engine::Color::White();
+  engine::Color targetColor = engine::Color::White();
+  // True whenever a fall starts, false when the last falling piece stops.
+  static inline engine::Event<bool> OnCandiesFallingStateChanged;
+  // Pieces now falling, each once.
+  std::vector<Item*> fallingCandies;
+
+  FieldBoard();
+
+  // The match controller's hooks; nullptr restores "outside a match". Not owned; must
+  // outlive the board or be reset first.
+  void SetHost(BoardHost* host) { host_ = host; }
+  BoardHost& host() const;
+
+  // Throws std::invalid_argument or std::out_of_range naming the fault when `field`
+  // cannot be built: grid size outside 1..kMaxGridSide, missing or too few square
+  // descriptions, a teleport outside the grid, a layer count beyond the type's variants.
+  static void ValidateFieldData(const FieldData& field);
+
+  // Builds and fills the grid from fieldData, once. Throws on a level that cannot be
+  // built (ValidateFieldData, and a cycle of fall links); the board is then half built
+  // and should be destroyed with its object.
+  void CreateField();
+  void CreateSquare(std::int32_t col, std::int32_t row, bool chessColor);
+
+  std::int32_t maxRows() const;
+  std::int32_t maxCols() const;
+  // With safe the position is clamped into the grid; without, outside gives nullptr.
+  Square* GetSquare(std::int32_t col, std::int32_t row, bool safe = false) const;
+  // x is the column, y the row, each rounded to the nearest integer (halves to even).
+  Square* GetSquare(engine::Vec2 position) const;
+  Square* GetSquare(Vector2Int position) const { return GetSquare(position.x, position.y); }
+  std::vector<Square*> GetSquares(bool withUndestroyble = false) const;
+
+  // Geometry.
+  engine::Vec2 GetCenter() const;
+  void SetPivot();
+  engine::Vec2 GetPosition() const;
+  void SetPosY(float y);
+  void SetPosition(engine::Vec2 position);
+  engine::Rect GetFieldRect() const;
+  std::vector<Square*> GetFieldSeqment(RectInt rect) const;
+
+  // Fade. With instantChange both alphas become 0 at once, whatever `alpha` says.
+  void SetAlpha(float alpha, bool instantChange);
+  void ChangeAlpha(engine::Color color);
+  // The board's origin is inside the main camera's view and in front of it.
+  bool checkIsInView() const;
+
+  // Development aids the match flow does not call.
+  void CreateTestItems();
+  void CreateMarmalade();
+
+  // Board strings. Colours in square-number order, in decimal, no separator.
+  // Every square holding a piece; "empty" without a square array. Transient result of
+  // a builder the board reuses.
+  const std::string& GetBoardString();
+  // Every playable square holding a piece.
+  std::string getCurrentBoardState() const;
+  // Repaints playable pieces whose colour differs from the server's; false when one
+  // was repainted or `colors` is shorter than the grid. Throws std::invalid_argument on
+  // a character that is not a digit.
+  bool CheckIfBoardIsInSync(std::span<const char> colors);
+  // Paints the placeholder pieces with the server's colours. Throws std::out_of_range
+  // when `colors` is too short for a square to paint, std::invalid_argument on a
+  // character that is not a digit.
+  void ReplenishItems(std::span<const char> colors);
+  // The pre-sync colours of the last sync check.
+  const std::string& oldBoardState() const { return _oldBoardState; }
+  // Fills every empty square that can hold a piece: the level's pieces (falling false)
+  // or random ones.
+  void GenerateNewItems(bool falling);
+  static Item* GenSimpleItem(bool falling, Square& square);
+  // Gives every plain piece on a playable square a new random colour.
+  void RegenItems(bool falling);
+  // Counts for the server's colours: not a hole, enterable, no wall upstream.
+  static bool IsPlayable(const Square& square);
+
+  // Fall chains (computed once by CreateField).
+  const std::vector<SquareChainRef>& GetSquareSequence() const { return sequences_; }
+  std::vector<SquareChainRef> ListofSequences(const std::vector<Square*>& enterSquares) const;
+  SquareChain& GetSquareSequenceStep(SquareChain& sequence) const;
+  void SetOrderInSequence();
+  Square* GetEnterPoint(Square* square) const;
+  std::vector<Square*> GetCurrentSequence(const Square* square) const;
+  std::vector<Square*> GetBottomRow() const;
+  std::vector<Square*> GetTopRow() const;
+  // The path from startSquare along free squares towards destSquare; `list` holds the
+  // squares already on the path (callers pass an empty one).
+  std::vector<Waypoint> GetWaypoints(Square* startSquare, Square* destSquare,
+                                     std::vector<Square*> list = {}) const;
+  void OnFallStarted(Item* item) override;
+  void OnFallStopped(Item* item) override;
+
+  // Selections, new lists owned by the caller.
+  std::vector<Item*> GetItems(bool onlySimple = false,
+                              const std::vector<Item*>* exceptItems = nullptr,
+                              bool nonDestroying = false) const;
+  // The squares that still wait for a refill.
+  std::vector<Square*> GetEmptySquares() const;
+  std::vector<ILongDestroyable*> GetDestroyingItems() const;
+  bool DestroyingItemsExist() const { return !GetDestroyingItems().empty(); }
+  std::vector<std::vector<Item*>> GetMatches(FindSeparating separating, std::int32_t matches);
+  std::vector<Item*> GetRandomItems(std::int32_t count) const;
+  std::vector<Item*> GetItemsByColor(std::int32_t color) const;
+  std::vector<Item*> GetAllExtaItems() const;
+  std::vector<Item*> GetJustCreatedItems() const;
+  std::vector<Item*> GetItemsFromBottomOrder() const;
+  std::vector<Item*> GetLonelyItemsOrCage() const;
+  Square* GetTopSquareInCol(std::int32_t col) const;
+  std::int32_t CountSquaresByType(std::string_view typeName) const;
+  // Throws std::out_of_range when no row qualifies.
+  std::vector<Square*> GetSimpleItemsInRow(std::int32_t count) const;
+  std::vector<Square*> GetSquaresAroundSquare(const Square& square) const;
+  std::vector<Item*> GetItemsAround8(const Square& square) const;
+  std::vector<Item*> GetItemsAround9(const Square& square) const;
+  void DestroyItemsAround(Square& square, Item* item1);
+  // A field-by-field copy on a new object of the same scene, with copies of the squares.
+  FieldBoard& DeepCopy() const;
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void CreateSquares();
+  enum class FallLink { Previous, Next };
+  // Throws std::invalid_argument naming a square on a ring of `link` links.
+  void CheckLinksForCycles(FallLink link) const;
+  std::vector<SquareChainRef> BuildSquareSequence() const;
+  void LinkEnterSquares();
+  Square* NeighbourForSide(const Square& square, engine::Vec2 side) const;
+
+  BoardHost* host_ = nullptr;
+  std::vector<SquareChainRef> sequences_;
+  std::string stringBuilder;
+  std::string _oldBoardState;
+};
+
+}  // namespace duomatch

@@ -1,0 +1,225 @@
+#pragma once
+// One square of the board grid, and one layer of a square's stack (a layer is itself a
+// Square on a child object). Squares are made by FieldBoard::CreateField and live as
+// long as their board; only pieces, layers and types change during a match.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "board/level_data.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/task.h"
+#include "items/object_template.h"
+
+namespace duomatch {
+
+namespace engine {
+class SpriteRenderer;
+}  // namespace engine
+
+class FieldBoard;
+class Item;
+class Square;
+struct SquareLayerDescription;
+
+// A fall chain: squares bottom first, the head last. Shared by the squares of the chain.
+using SquareChain = std::vector<Square*>;
+using SquareChainRef = std::shared_ptr<const SquareChain>;
+// The line search's memory of collected pieces; only the set of values matters.
+using CountedSquares = std::unordered_map<std::int32_t, Item*>;
+
+class Square : public engine::Component {
+ public:
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+  // Effective type: the top layer's type, EmptySquare without layers, NONE for a hole.
+  SquareTypes type = SquareTypes::EmptySquare;
+  // Given by the square's or layer's template (plain squares let pieces in and out).
+  bool canMoveIn = true;
+  bool canMoveOut = true;
+  // Ignores destruction unless forced.
+  bool cannotBeDestroy = false;
+  // Can never be destroyed and blocks pieces.
+  bool undestroyable = false;
+  Vector2Int sizeInSquares{1, 1};
+  // The layer is drawn above the piece.
+  bool aboveItem = false;
+  // Fall direction in screen axes: (0, -1) leads to the next row.
+  engine::Vec2 direction{0.0f, -1.0f};
+  bool isEnterPoint = false;
+  // The entry square (or chain head) that feeds this square.
+  Square* enterSquare = nullptr;
+  // Where a piece falls from here.
+  Square* nextSquare = nullptr;
+  // (column, row) of the teleport target; (-1, -1) for none.
+  Vector2Int teleportDestinationCoord{-1, -1};
+  Square* teleportDestination = nullptr;
+  Square* teleportOrigin = nullptr;
+  FieldBoard* field = nullptr;
+  // Layer stack, bottom first. Weak: a layer shared with another square of a larger block
+  // can be destroyed through that square.
+  std::vector<engine::ObjectRef<Square>> subSquares;
+  // The chain is fed by an entry square and holds no hole and no undestroyable square.
+  bool linkedEnterSquare = false;
+  // Sides on which neighbours are not reachable when restrictions are considered.
+  std::vector<engine::Vec2> directionRestriction;
+  // Position in the fall chain, 0 at the bottom.
+  std::int32_t orderInSequence = 0;
+  // The chain this square belongs to; null for a square in no chain.
+  SquareChainRef sequence;
+  // The chain's squares upstream of this one, nearest first.
+  std::vector<Square*> sequenceBeforeThisSquare;
+  // Guard of layer damage; 0 at creation and never cleared once set.
+  std::int32_t destroyIteration = 0;
+  bool dontDestroyOnThisMove = false;
+  // For a layer: the square that owns it (the anchor square for a larger block).
+  Square* mainSquare = nullptr;
+  // Target bookkeeping of a layer; not used by this game's rules.
+  bool isSquareToClear = false;
+  bool destroyedTarget = false;
+  // For a layer: the owning square's hash.
+  std::int32_t hashCode = 0;
+  // For a layer: the level entry it was made from (matched by the other squares of a
+  // larger block).
+  std::optional<SquareTypeLayer> layerEntry;
+
+  // Presentation: the outline template ("Border"), the border picture between opposite
+  // flows, and the teleport effect object of a teleport origin or target.
+  ObjectTemplate border;
+  std::string borderSprite = "Border";
+  engine::ObjectRef<engine::GameObject> teleportEffect;
+  // The square's own picture (the template's); nullptr for a template without one.
+  engine::SpriteRenderer* spriteRenderer = nullptr;
+
+  // Loads the outline template "Border".
+  Square();
+
+  // The piece on the square, or nullptr.
+  Item* item() const;
+  // Stores the piece and fixes the drawing order; none on an entry square starts the
+  // entry refill.
+  void SetItem(Item* value);
+
+  FieldBoard* GetField() const { return field; }
+  bool IsNone() const { return type == SquareTypes::NONE; }
+  // The top layer: the last live entry of subSquares, or this square.
+  Square* GetSubSquare();
+  const Square* GetSubSquare() const;
+  bool CanGoInto() const;
+  bool CanGoOut() const;
+  bool IsObstacle() const;
+  bool IsFree() const { return !IsNone() && !IsObstacle(); }
+  bool IsAvailable() const;
+  bool IsUndestroyable() const;
+  bool IsHaveDestroybleObstacle() const;
+  bool IsTypeExist(SquareTypes layerType) const;
+  bool IsDirectionRestricted(engine::Vec2 dir) const;
+
+  // Neighbours; with considerRestrictions a restricted side gives none. With safe the
+  // position is clamped into the grid.
+  Square* GetNeighborTop(bool considerRestrictions = true, bool safe = false) const;
+  Square* GetNeighborBottom(bool considerRestrictions = true, bool safe = false) const;
+  Square* GetNeighborLeft(bool considerRestrictions = true, bool safe = false) const;
+  Square* GetNeighborRight(bool considerRestrictions = true, bool safe = false) const;
+  // Bottom, top, left, right (restrictions considered), holes left out.
+  std::vector<Square*> GetAllNeghborsCross() const;
+  // Bottom, then top, each when it exists.
+  std::vector<Square*> GetVerticalNeghbors() const;
+
+  // Grid position (col, row), not world position.
+  engine::Vec2 GetPosition() const;
+  Square* GetNextSquare(bool safe = false) const;
+  Square* GetPreviousSquare(bool safe = false) const;
+  engine::Vec2 GetReverseDirection() const;
+  bool IsBottom() const { return orderInSequence == 0; }
+  void OnNextMove() { dontDestroyOnThisMove = false; }
+  void SetDontDestroyOnMove() { dontDestroyOnThisMove = true; }
+
+  // The picture the board fade tints: the top layer's, or the square's own.
+  engine::SpriteRenderer* GetSpriteRenderer() const;
+
+  // Creation steps (FieldBoard::CreateField).
+  // Builds the layer stack from a description. Throws std::out_of_range when a layer
+  // count exceeds the type's visual variants.
+  void SetType(const SquareBlocks& squareBlocks);
+  void SetBorderDirection();
+  void SetSquareRestriction(engine::Vec2 dir);
+  // Links the teleport target; throws std::out_of_range when it is outside the grid.
+  void SetTeleports();
+  void SetOutline();
+  void SetDirection();
+  // The upstream squares of `sequence`, ordered by orderInSequence, nearest first.
+  std::vector<Square*> GetSeqBeforeFromThis() const;
+
+  // Damages the top layer (see the source for the order of effects).
+  void DestroyBlock(bool destroyTarget);
+  // A layer-removal animation of this square is running.
+  bool LayerRemovalRunning() const { return !layerRemoval_.IsFinished(); }
+
+  // Upstream queries over sequenceBeforeThisSquare; all false for an entry square.
+  bool IsHaveSolidAbove() const;
+  bool IsHaveItemsAbove() const;
+  bool IsHaveFallingItemsAbove() const;
+  bool IsItemAbove() const;
+  Item* GetItemAbove() const;
+  // Some square of this square's chain holds a falling piece of `color`.
+  bool AnyFallingItemsInSeq(std::int32_t color) const;
+  // The same over the chains of the cross neighbours.
+  bool AnyFallingItemsAround(std::int32_t color) const;
+
+  // Moves the resting piece on to the farthest reachable empty square below.
+  void CheckFallOut();
+  // The farthest empty square reachable downstream; a teleport jump only as first step.
+  Square* GetNextSquareRecursively(const Square* originSquare);
+
+  // Counts the same-coloured pieces one and two squares away (see the source).
+  std::int32_t GetMatchColorAround(std::int32_t col) const;
+
+  // Creates a piece on this square from the pool. Returns nullptr for a closed hole;
+  // throws std::runtime_error when the pool has no piece of the kind.
+  Item* GenItem(bool falling, ItemsTypes itemType = ItemsTypes::NONE, std::int32_t color = -1,
+                const ItemForEditor* squareBlockItem = nullptr);
+
+  // A field-by-field copy on a new child object of `parent` (the board's copy).
+  Square& CopyInto(engine::GameObject& parent) const;
+
+  // The same-coloured group around the square (`separating` and `countedSquaresGlobal`
+  // do not change it); empty when smaller than `matches`.
+  std::vector<Item*> FindMatchesAround(FindSeparating separating, std::int32_t matches,
+                                       CountedSquares* countedSquaresGlobal = nullptr);
+
+ protected:
+  void Awake() override;
+
+ private:
+  friend class FieldBoard;
+
+  // Adds one layer of `layerType` with visual variant `variant`, or adds the anchor's
+  // layer for an entry of a larger block.
+  void AddLayer(SquareTypes layerType, std::int32_t variant, const SquareTypeLayer* entry);
+  Square& CreateLayerObject(SquareTypes layerType, std::int32_t variant,
+                            const SquareLayerDescription& description,
+                            const SquareTypeLayer* entry);
+  void PushLayer(Square& layer);
+  void StackLayers(SquareTypes layerType, std::int32_t count);
+  void FixDrawingOrder();
+  void DropDeadLayers();
+  bool RemoveTopLayer();
+  // Destruction of a SPIRAL piece by the square's damage.
+  void DestroyPiece(Item& piece);
+  engine::Task CheckNullItem();
+  engine::Task LayerRemoval(engine::ObjectRef<engine::GameObject> picture);
+  void FindMoreMatches(Square* square, std::int32_t color, std::vector<Item*>& found) const;
+  Item* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
+
+  engine::ObjectRef<Item> item_;
+  engine::TaskHandle layerRemoval_;
+};
+
+}  // namespace duomatch

@@ -1,0 +1,154 @@
+// The square's side of pieces: creating them from the pool, the entry refill, and
+// moving a resting piece on.
+
+#include <stdexcept>
+#include <string>
+
+#include "board/board_host.h"
+#include "board/field_board.h"
+#include "board/piece_actions.h"
+#include "board/square.h"
+#include "engine/animator.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "host/custom_log.h"
+#include "items/color_component.h"
+#include "items/item.h"
+#include "items/object_pooler.h"
+
+namespace duomatch {
+namespace {
+
+constexpr float kItemScale = 0.42f;
+// Pieces are drawn this much towards the viewer from their square.
+constexpr float kItemDepth = 0.2f;
+// A resting piece this close to its square's centre looks below for a new square.
+constexpr float kSettledDistance = 0.3f;
+constexpr const char* kPlainPoolKey = "Item";
+
+}  // namespace
+
+Item* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const {
+  ObjectPooler* pool = ObjectPooler::Instance();
+  const std::string kind(ItemsTypeName(itemType));
+  const std::string key = itemType == ItemsTypes::NONE ? std::string(kPlainPoolKey) : kind;
+  engine::GameObject* object =
+      pool != nullptr ? pool->GetPooledObject(key, this, true, false) : nullptr;
+  if (object == nullptr && pool != nullptr && squareBlockItem != nullptr && squareBlockItem->Item) {
+    object = pool->GetPooledObject(*squareBlockItem->Item, this, true, false);
+  }
+  Item* piece = object != nullptr ? object->GetComponent<Item>() : nullptr;
+  if (piece == nullptr) {
+    if (object != nullptr) {
+      pool->PutBack(*object);
+    }
+    const std::string message = "there is no " + kind + " in pool ";
+    CustomLog::Log(message, LogType::error);
+    throw std::runtime_error(message);
+  }
+  return piece;
+}
+
+Item* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t color,
+                      const ItemForEditor* squareBlockItem) {
+  if (IsNone() && !CanGoInto()) {
+    return nullptr;
+  }
+  Item* piece = TakeFromPool(itemType, squareBlockItem);
+  if (itemType != ItemsTypes::NONE && piece->anim != nullptr) {
+    piece->anim->SetTrigger("bonus_appear");
+  }
+  engine::Transform& place = piece->transform();
+  place.localScale = {kItemScale, kItemScale, place.localScale.z};
+  piece->square = this;
+  piece->InitItem();
+  if (color == -1) {
+    piece->GenColor();
+  } else {
+    piece->SetColor(color);
+  }
+  piece->needFall = falling;
+  piece->field = field;
+  // Every piece the board creates reports its falls to the board.
+  piece->fallListener = field;
+
+  const engine::Vec3 at = transform().position();
+  if (falling) {
+    // One square before this one, against the fall direction: the piece falls in.
+    const engine::Vec2 back = GetReverseDirection() * field->squareHeight;
+    place.SetPosition({at.x + back.x, at.y + back.y, at.z - kItemDepth});
+    piece->SetJustCreatedItem(true);
+  } else {
+    place.SetPosition({at.x, at.y, at.z - kItemDepth});
+  }
+  piece->CheckPlusFive();
+
+  // While pieces above still have to come down, the square stays free for them.
+  if (field->host().gameStatus() != GameState::Playing || !IsHaveFallingItemsAbove()) {
+    SetItem(piece);
+  }
+  if (PieceActions* actions = PieceActions::Installed()) {
+    std::vector<Waypoint> path = actions->GenerateWaypoints(*piece, *this);
+    if (piece->needFall) {
+      actions->StartFallingTo(*piece, std::move(path));
+    }
+  }
+  return piece;
+}
+
+engine::Task Square::CheckNullItem() {
+  for (;;) {
+    if (item() != nullptr) {
+      co_return;
+    }
+    if (!IsHaveSolidAbove() && !IsHaveItemsAbove() && isEnterPoint && item() == nullptr) {
+      if (Item* piece = GenItem(true, ItemsTypes::NONE, kPlaceholderColor, nullptr)) {
+        piece->Combinable = false;
+      }
+      co_await engine::EndOfFrame();
+      continue;
+    }
+    if (IsHaveDestroybleObstacle()) {
+      co_return;
+    }
+    co_await engine::EndOfFrame();
+  }
+}
+
+void Square::CheckFallOut() {
+  if (field->host().StopFall()) {
+    return;
+  }
+  Item* piece = item();
+  if (piece == nullptr || !CanGoOut()) {
+    return;
+  }
+  Square* target = this;
+  const engine::Vec2 offset = piece->transform().position().xy() - transform().position().xy();
+  if (offset.Magnitude() < kSettledDistance) {
+    target = GetNextSquareRecursively(this);
+  }
+  if (target == nullptr || !target->CanGoInto() || target->item() != nullptr) {
+    return;
+  }
+  target->SetItem(piece);
+  SetItem(nullptr);
+  piece->needFall = true;
+  piece->previousSquare = this;
+  piece->square = target;
+  // A plain piece still falling in from outside extends its own running path.
+  if (piece->JustCreatedItem() && piece->currentType == ItemsTypes::NONE) {
+    return;
+  }
+  if (PieceActions* actions = PieceActions::Installed()) {
+    actions->StartFallingTo(*piece, actions->GenerateWaypoints(*piece, *target));
+  }
+}
+
+void Square::DestroyPiece(Item& piece) {
+  if (PieceActions* actions = PieceActions::Installed()) {
+    actions->DestroyItem(piece, false, true, nullptr, false);
+  }
+}
+
+}  // namespace duomatch
