@@ -15,6 +15,7 @@
 namespace duomatch::engine {
 
 std::optional<std::int32_t> MemoryPrefStore::GetInt(std::string_view key) const {
+  std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   if (it == values_.end())
     return std::nullopt;
@@ -22,6 +23,7 @@ std::optional<std::int32_t> MemoryPrefStore::GetInt(std::string_view key) const 
 }
 
 void MemoryPrefStore::SetInt(std::string_view key, std::int32_t value) {
+  std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   if (it != values_.end()) {
     it->second = value;
@@ -31,13 +33,20 @@ void MemoryPrefStore::SetInt(std::string_view key, std::int32_t value) {
 }
 
 bool MemoryPrefStore::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
   return values_.find(key) != values_.end();
 }
 
 void MemoryPrefStore::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   if (it != values_.end())
     values_.erase(it);
+}
+
+void MemoryPrefStore::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
 }
 
 namespace {
@@ -108,7 +117,7 @@ FilePrefStore::FilePrefStore(std::string path) : path_(std::move(path)) {
 }
 
 void FilePrefStore::Load() {
-  values_.clear();
+  DeleteAll();
   std::string error;
   bool missing = false;
   auto report = [this](const std::string& why) {
@@ -149,15 +158,21 @@ void FilePrefStore::Load() {
     }
     loaded.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
   }
+  std::lock_guard lock(mutex_);
   values_ = std::move(loaded);
 }
 
 bool FilePrefStore::Save() {
+  // One save at a time: both would write the same temporary file.
+  std::lock_guard saving(saveMutex_);
   std::string text;
   try {
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_)
-      doc[key] = value;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [key, value] : values_)
+        doc[key] = value;
+    }
     // Keys that are not valid UTF-8 are written with replacement characters.
     text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (const std::exception& e) {

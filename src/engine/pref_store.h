@@ -6,11 +6,13 @@
 // a crash leaves either the old or the new file. A missing or corrupt file (not JSON,
 // not an object, a value that is not a 32-bit integer, too large or too deeply nested)
 // reads as empty and is reported once, as a warning through PlatformLog. No call throws
-// into its caller. Main thread only.
+// into its caller. Safe from any thread: the host's parameter call stores switches on
+// its own thread.
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +43,11 @@ class MemoryPrefStore : public PrefStore {
   void SetInt(std::string_view key, std::int32_t value) override;
   bool HasKey(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
-  void DeleteAll() override { values_.clear(); }
+  void DeleteAll() override;
   bool Save() override { return true; }
 
  protected:
+  mutable std::mutex mutex_;
   std::map<std::string, std::int32_t, std::less<>> values_;
 };
 
@@ -62,6 +65,7 @@ class FilePrefStore final : public MemoryPrefStore {
   void Load();
 
   std::string path_;
+  std::mutex saveMutex_;
 };
 
 // The process-wide store; nullptr restores the default, an in-memory store. The store

@@ -1,5 +1,5 @@
 #pragma once
-// The tweening facility owned by the scene (the spec's LeanTween-like engine service).
+// The tweening facility owned by the scene: value, move, scale, rotation and colour tweens.
 //
 //   scene.tweens().Move(piece, target, 0.3).SetEase(Ease::SineInOut).SetDelay(0.2)
 //        .OnComplete([ref = ObjectRef<GameObject>(piece)] { ... });

@@ -9,6 +9,7 @@
 
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
+#include "match/prefs_manager.h"
 #include "support/match_fixture.h"
 
 namespace duomatch {
@@ -54,6 +55,7 @@ TEST_F(HostThreadHammerTest, ListenerCallsFromHostThreadWhileFramesRun) {
   EXPECT_EQ(done.load(), kEvents);
   EXPECT_TRUE(objects_.gameEventHandler->wasReconnecting.load());
   EXPECT_EQ(GameProperties::skew.load(), kEvents - 1);
+  EXPECT_TRUE(PrefsManager::GetBool(PrefsManager::MUSIC_KEY));  // the last call, i = 250
 }
 
 }  // namespace
