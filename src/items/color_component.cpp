@@ -35,7 +35,10 @@ void IColorComponent::OnEnable() {
 void IColorComponent::SetColor(std::int32_t c) {
   if (c < 0)
     return;
-  if (itemComponent != nullptr && itemComponent->currentType != ItemsTypes::MULTICOLOR)
+  // Only a colour bomb keeps its stored colour; a component on a part of a piece stores.
+  const bool colourBomb =
+      itemComponent != nullptr && itemComponent->currentType == ItemsTypes::MULTICOLOR;
+  if (!colourBomb)
     color = c;
   if (directSpriteRenderer == nullptr)
     directSpriteRenderer = spriteRenderer;

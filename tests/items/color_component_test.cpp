@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/animator.h"
 #include "engine/sprite_renderer.h"
@@ -86,7 +87,8 @@ TEST_F(ColorComponentTest, PicturesByLevel) {
   EXPECT_EQ(colour_.GetSprite(1, -1), "a0");
   EXPECT_EQ(colour_.GetSprite(3, 0), "");
 
-  EXPECT_EQ(colour_.GetSpritesOrAdd(5), colour_.Sprites[0].Sprites);
+  const std::vector<std::string> added = colour_.GetSpritesOrAdd(5);
+  EXPECT_EQ(added, colour_.Sprites[0].Sprites);
   ASSERT_EQ(colour_.Sprites.size(), 4u);
   EXPECT_EQ(colour_.Sprites[3].level, 5);
   colour_.GetSpritesOrAdd(5);
