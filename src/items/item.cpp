@@ -339,14 +339,13 @@ std::int32_t Item::CountPlusFiveOnBoard() {
   if (pool == nullptr)
     return 0;
   std::int32_t count = 0;
-  for (const auto& ref : pool->pooledObjects) {
-    const engine::GameObject* obj = ref.get();
-    if (obj == nullptr || !obj->activeInHierarchy())
+  for (const ObjectPooler::PooledObject& entry : pool->pooledObjects) {
+    const engine::GameObject* obj = entry.object.get();
+    if (obj == nullptr || !obj->activeInHierarchy() || entry.item == nullptr)
       continue;
-    const Item* piece = obj->GetComponent<Item>();
-    if (piece != nullptr && piece->square != nullptr && !piece->destroying && piece->plusTimeObj) {
+    const Item& piece = *entry.item;
+    if (piece.square != nullptr && !piece.destroying && piece.plusTimeObj)
       ++count;
-    }
   }
   return count;
 }

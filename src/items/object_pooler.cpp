@@ -34,30 +34,30 @@ engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {
   copy.SetActive(false);
   copy.SetParent(root_.get(), false);
   copy.AddComponent<PoolBehaviour>(item.objectToPool.name);
-  pooledObjects.emplace_back(copy);
+  pooledObjects.push_back({copy, item.objectToPool.name, copy.GetComponent<Item>()});
   return &copy;
 }
 
-bool ObjectPooler::IsFree(const engine::GameObject& obj, std::string_view tag, bool canBeActive) {
-  if (obj.activeSelf() && !canBeActive)
+bool ObjectPooler::IsFree(const PooledObject& entry, std::string_view tag, bool canBeActive) {
+  const engine::GameObject* obj = entry.object.get();
+  if (obj == nullptr || obj->IsDestroyed())
     return false;
-  const auto* key = obj.GetComponent<PoolBehaviour>();
-  if (key == nullptr || key->name != tag)
+  if (obj->activeSelf() && !canBeActive)
     return false;
-  const auto* piece = obj.GetComponent<Item>();
-  return piece == nullptr || piece->canBePooled;
+  if (entry.key != tag)
+    return false;
+  return entry.item == nullptr || entry.item->canBePooled;
 }
 
 engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
                                                   const engine::Object* /*activatedBy*/,
                                                   bool active, bool canBeActive) {
-  std::erase_if(pooledObjects, [](const auto& ref) { return ref == nullptr; });
+  std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
 
   engine::GameObject* found = nullptr;
-  for (const auto& ref : pooledObjects) {
-    engine::GameObject* obj = ref.get();
-    if (!obj->IsDestroyed() && IsFree(*obj, tag, canBeActive)) {
-      found = obj;
+  for (const PooledObject& entry : pooledObjects) {
+    if (IsFree(entry, tag, canBeActive)) {
+      found = entry.object.get();
       break;
     }
   }

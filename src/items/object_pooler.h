@@ -47,9 +47,16 @@ class ObjectPooler : public engine::Component {
   static ObjectPooler* Instance() { return instance_; }
 
   std::string rootPoolName{DefaultRootObjectPoolName};
+  // One pooled copy. The key and piece are cached from the copy's PoolBehaviour and Item
+  // so that a hand-out does not search components; the piece is valid while `object` is.
+  struct PooledObject {
+    engine::ObjectRef<engine::GameObject> object;
+    std::string key;
+    Item* item = nullptr;
+  };
   // Pooled copies in creation order; weak, so a copy destroyed by someone else is
   // dropped instead of handed out.
-  std::vector<engine::ObjectRef<engine::GameObject>> pooledObjects;
+  std::vector<PooledObject> pooledObjects;
   std::vector<ObjectPoolItem> itemsToPool;
 
   // The first free copy keyed `tag` (grown by one when none is free and the template
@@ -69,7 +76,7 @@ class ObjectPooler : public engine::Component {
 
  private:
   engine::GameObject* CreateCopy(const ObjectPoolItem& item);
-  static bool IsFree(const engine::GameObject& obj, std::string_view tag, bool canBeActive);
+  static bool IsFree(const PooledObject& entry, std::string_view tag, bool canBeActive);
 
   static inline ObjectPooler* instance_ = nullptr;
   engine::ObjectRef<engine::GameObject> root_;

@@ -17,9 +17,10 @@ class ObjectPoolerTest : public PoolScene {
  protected:
   std::vector<engine::GameObject*> CopiesKeyed(std::string_view key) const {
     std::vector<engine::GameObject*> out;
-    for (const auto& ref : pool_->pooledObjects) {
-      if (ref->GetComponent<PoolBehaviour>()->name == key)
-        out.push_back(ref.get());
+    for (const auto& entry : pool_->pooledObjects) {
+      if (entry.object->GetComponent<PoolBehaviour>()->name == key) {
+        out.push_back(entry.object.get());
+      }
     }
     return out;
   }
@@ -30,9 +31,9 @@ TEST_F(ObjectPoolerTest, MakesEveryCopyUpFrontInactiveUnderTheRoot) {
   ASSERT_NE(pool_->root(), nullptr);
   EXPECT_EQ(pool_->root()->name(), "Pooled Objects");
   EXPECT_EQ(pool_->pooledObjects.size(), 3u + 6u);
-  for (const auto& ref : pool_->pooledObjects) {
-    EXPECT_FALSE(ref->activeSelf());
-    EXPECT_EQ(ref->parent(), pool_->root());
+  for (const auto& entry : pool_->pooledObjects) {
+    EXPECT_FALSE(entry.object->activeSelf());
+    EXPECT_EQ(entry.object->parent(), pool_->root());
   }
   EXPECT_EQ(CopiesKeyed("Item").size(), 3u);
   for (const char* effect : {"Zip_Line", "Zip_Line_Horizontal", "LiquidExplosionWater",
@@ -76,7 +77,7 @@ TEST_F(ObjectPoolerTest, GrowsByOneCopyWhenAllAreOut) {
     TakePiece();
   Item& extra = TakePiece();
   EXPECT_EQ(CopiesKeyed("Item").size(), 4u);
-  EXPECT_EQ(&extra.gameObject(), pool_->pooledObjects.back().get());
+  EXPECT_EQ(&extra.gameObject(), pool_->pooledObjects.back().object.get());
   EXPECT_EQ(extra.gameObject().parent(), pool_->root());
   EXPECT_EQ(extra.gameObject().GetComponent<PoolBehaviour>()->name, "Item");
 }
