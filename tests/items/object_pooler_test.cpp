@@ -72,6 +72,16 @@ TEST_F(ObjectPoolerTest, HandsOutEffectsByTheirKeyOnly) {
   EXPECT_EQ(pool_->GetPooledObject("Zip_Line", nullptr, true, true), zip);
 }
 
+TEST_F(ObjectPoolerTest, EffectsGoBackAfterTheirLifetime) {
+  engine::GameObject* effect = pool_->GetPooledObject("ShockwaveCandies", nullptr, true, false);
+  ASSERT_NE(effect, nullptr);
+  Run(settings_.effectLifetime - 0.05);
+  EXPECT_TRUE(effect->activeSelf());
+  Run(0.1);
+  EXPECT_FALSE(effect->activeSelf());
+  EXPECT_EQ(pool_->GetPooledObject("ShockwaveCandies", nullptr, true, false), effect);
+}
+
 TEST_F(ObjectPoolerTest, GrowsByOneCopyWhenAllAreOut) {
   for (int i = 0; i < 3; ++i)
     TakePiece();
