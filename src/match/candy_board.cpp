@@ -33,6 +33,7 @@ void CandyBoard::Awake() {
     javaBridge.reset();
   }
   VexelThread::initVexelThread(false);
+  Item::SetMatchView(&matchView_);
 }
 
 void CandyBoard::OnEnable() {
@@ -40,8 +41,12 @@ void CandyBoard::OnEnable() {
     const engine::SubscriptionId id = event.Subscribe(std::move(handler));
     unsubscribers_.push_back([&event, id] { event.Unsubscribe(id); });
   };
-  // FIXME: the board's two subscriptions (build on level data, check on board colours)
-  // come with the board lifecycle.
+  hold(GameEventHandler::onBoardDataRecieved,
+       [this](levelData& level) { OnBoardDataRecieved(level); });
+  hold(GameEventHandler::onBoardCheckRequested, [this](const std::vector<char>& colors) {
+    if (field != nullptr)
+      field->CheckIfBoardIsInSync(colors);
+  });
   hold(GameEventHandler::onGameStart, [this] { OnGameStart(); });
   hold(JavaBridge::onGameParamsSet, [this] { OnGameParamsSet(); });
   hold(OnTurnEnd, [this] { CheckTurn(); });
@@ -71,6 +76,10 @@ void CandyBoard::Start() {
 }
 
 void CandyBoard::OnDestroy() {
+  if (Item::matchView() == &matchView_)
+    Item::SetMatchView(nullptr);
+  if (field != nullptr)
+    field->SetHost(nullptr);
   CandyBoard* self = this;
   Singelton.compare_exchange_strong(self, nullptr);
 }

@@ -9,10 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "board/level_data.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/math.h"
 #include "engine/task.h"
+#include "items/object_template.h"
+#include "match/controller_views.h"
 #include "match/game_properties.h"
 #include "match/game_state.h"
 #include "match/player.h"
@@ -30,7 +34,10 @@ class JavaBridge;
 class UIManager;
 class GameBlocker;
 
-enum class LIMIT : std::int32_t;
+// A running collect animation; it removes itself from the controller's list when it ends.
+struct CollectAnimation {
+  bool target = false;
+};
 
 class CandyBoard : public engine::Component {
  public:
@@ -55,12 +62,18 @@ class CandyBoard : public engine::Component {
   std::atomic<engine::Camera*> mainCamera{nullptr};
 
   // Board lifecycle settings of the scene.
+  ObjectTemplate FieldBoardPrefab;
+  engine::GameObject* fieldParent = nullptr;
   FieldBoard* field = nullptr;
   std::int32_t alpha = 0;
   bool animStarted = false;
   float squareWidth = 1.2f;
   float waitAfterFall = 0.02f;
   engine::AnimationCurve fallingCurve = engine::AnimationCurve::Linear(0, 0, 1, 0);
+  LIMIT limitType = LIMIT::MOVES;
+  // The match search takes only just-created pieces.
+  bool onlyFalling = false;
+  std::vector<CollectAnimation*> animateItems;
 
   // Raised on the main thread; subscribing is safe from any thread.
   static inline engine::SharedEvent<> OnTurnEnd;
@@ -85,6 +98,15 @@ class CandyBoard : public engine::Component {
 
   // Starts the turn resolution loop, or asks a running one to look once more.
   void FindMatches();
+
+  // Board lifecycle.
+  void OnBoardDataRecieved(levelData& board);
+  engine::Task LoadLevel(std::shared_ptr<FieldData> fieldData);
+  void GenerateLevel();
+  void InitTempBoard();
+  engine::Task AnimateField(engine::Vec3 destPos, float cameraParametersSize);
+  // The board asks for its start-up match clean-up once it is filled.
+  void StartDeleteMatches(FieldBoard& board);
 
   void OnGameParamsSet();
   void OnGameStart();
@@ -112,6 +134,8 @@ class CandyBoard : public engine::Component {
   Player* OpponentPlayer() const;
 
   std::atomic<GameState> GameStatus{GameState::PrepareGame};
+  ControllerBoardHost boardHost_{*this};
+  ControllerMatchView matchView_{*this};
   std::vector<std::function<void()>> unsubscribers_;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/camera.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
+#include "scene/match_templates.h"
 #include "ui/player_view.h"
 #include "ui/ui_manager.h"
 
@@ -23,7 +24,7 @@ UIManager& BuildHud(engine::Scene& scene, MatchSceneObjects& objects) {
 }
 }  // namespace
 
-MatchSceneObjects BuildMatchScene(engine::Scene& scene, const MatchSceneSettings& settings) {
+MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings) {
   MatchSceneObjects objects;
   // The controller comes alive first: it registers the singleton, creates the bridge and
   // the table properties and makes sure the main-thread queue runs.
@@ -31,7 +32,10 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const MatchSceneSettings
   CandyBoard& board = controller.AddComponent<CandyBoard>();
   board.squareWidth = settings.squareWidth;
   board.waitAfterFall = settings.waitAfterFall;
+  board.FieldBoardPrefab = BoardTemplate(settings);
+  board.fieldParent = &scene.CreateObject("FieldParent");
   objects.candyBoard = &board;
+  objects.pool = &BuildPool(scene, settings);
 
   engine::GameObject& events = scene.CreateObject("GameEventHandler");
   GameEventHandler& handler = events.AddComponent<GameEventHandler>();

@@ -3,6 +3,7 @@
 // editor would set), built by plain functions.
 
 #include "engine/scene.h"
+#include "scene/scene_settings.h"
 
 namespace duomatch {
 
@@ -11,12 +12,7 @@ class GameEventHandler;
 class TurnTimer;
 class UIManager;
 class PlayerView;
-
-// Values the scene sets, in one place.
-struct MatchSceneSettings {
-  float squareWidth = 1.2f;
-  float waitAfterFall = 0.02f;
-};
+class ObjectPooler;
 
 // The objects the host link and the tools reach directly.
 struct MatchSceneObjects {
@@ -26,9 +22,10 @@ struct MatchSceneObjects {
   TurnTimer* turnTimer = nullptr;
   PlayerView* myPlayer = nullptr;
   PlayerView* opponent = nullptr;
+  ObjectPooler* pool = nullptr;
 };
 
 // Builds the match scene into `scene`; the match controller is created first.
-MatchSceneObjects BuildMatchScene(engine::Scene& scene, const MatchSceneSettings& settings = {});
+MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings = {});
 
 }  // namespace duomatch

@@ -1,0 +1,46 @@
+#include "match/controller_views.h"
+
+#include "match/candy_board.h"
+#include "match/sound_base.h"
+
+namespace duomatch {
+
+GameState ControllerBoardHost::gameStatus() const {
+  return board_.gameStatus();
+}
+bool ControllerBoardHost::StopFall() const {
+  return board_.StopFall();
+}
+void ControllerBoardHost::FindMatches() {
+  board_.FindMatches();
+}
+std::int32_t ControllerBoardHost::destLoopIterations() const {
+  return board_.destLoopIterations;
+}
+bool ControllerBoardHost::onlyFalling() const {
+  return board_.onlyFalling;
+}
+GameProperties* ControllerBoardHost::Game() {
+  return &board_.Game;
+}
+void ControllerBoardHost::StartDeleteMatches(FieldBoard& field) {
+  board_.StartDeleteMatches(field);
+}
+void ControllerBoardHost::PlayLayerBreakSound() {
+  SoundBase::PlayOneShot(SoundBase::kBlockBreak);
+}
+
+GameState ControllerMatchView::gameStatus() const {
+  return board_.gameStatus();
+}
+bool ControllerMatchView::FindMatchesStarted() const {
+  return board_.FindMatchesStarted;
+}
+const FieldBoard* ControllerMatchView::field() const {
+  return board_.field;
+}
+LIMIT ControllerMatchView::limitType() const {
+  return board_.limitType;
+}
+
+}  // namespace duomatch
