@@ -1,0 +1,374 @@
+#include "items/combine_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "host/custom_log.h"
+#include "items/item.h"
+
+namespace duomatch {
+namespace {
+
+bool Holds(const std::vector<CombinePtr>& list, const Combine* combine) {
+  return std::any_of(list.begin(), list.end(),
+                     [combine](const CombinePtr& c) { return c.get() == combine; });
+}
+
+bool Holds(const std::vector<Item*>& list, const Item* piece) {
+  return std::find(list.begin(), list.end(), piece) != list.end();
+}
+
+void AppendInt(std::string& out, std::int32_t value) {
+  char digits[12];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+}  // namespace
+
+Combine* CombineManager::RecordPool::Take() {
+  while (next_ < records_.size()) {
+    CombinePtr& record = records_[next_++];
+    // A record someone else still holds keeps its contents.
+    if (record.use_count() == 1) {
+      record->Reset();
+      return record.get();
+    }
+  }
+  records_.push_back(std::make_shared<Combine>());
+  next_ = records_.size();
+  return records_.back().get();
+}
+
+const std::vector<CombinePtr>& CombineManager::GetCombines(
+    FieldBoard& field, const std::vector<CombinePtr>*& allFoundCombines, ItemsTypes prioritise,
+    bool invokeEvents) {
+  prioritiseItem = prioritise;
+  Scan(field);
+  allFoundCombines = &match3Combines;
+  Filter(dic, match3Combines, invokeEvents, result_);
+  return result_;
+}
+
+const std::vector<CombinePtr>& CombineManager::GetCombines(FieldBoard& field, bool invokeEvents,
+                                                           ItemsTypes prioritise) {
+  const std::vector<CombinePtr>* dropped = nullptr;
+  return GetCombines(field, dropped, prioritise, invokeEvents);
+}
+
+void CombineManager::Scan(FieldBoard& field) {
+  maxCols = field.maxCols();
+  maxRows = field.maxRows();
+  // The lists let go of the last scan's records before the pool hands them out again.
+  match3Combines.clear();
+  tempCombinesPredict.clear();
+  result_.clear();
+  dic.Clear();
+  pool_.Rewind();
+  Combine* current = pool_.Take();
+
+  vChecking = false;
+  for (std::int32_t row = 0; row < maxRows; ++row) {
+    for (std::int32_t col = 0; col < maxCols; ++col) {
+      const Square* square = field.GetSquare(col, row, false);
+      if (IsSquareNotNull(square)) {
+        Item& piece = *square->item();
+        CheckMatches(piece, piece.color(), current);
+      }
+    }
+  }
+  vChecking = true;
+  for (std::int32_t col = 0; col < maxCols; ++col) {
+    for (std::int32_t row = 0; row < maxRows; ++row) {
+      const Square* square = field.GetSquare(col, row, false);
+      if (IsSquareNotNull(square)) {
+        Item& piece = *square->item();
+        if (!piece.falling && !piece.destroying) {
+          CheckMatches(piece, piece.color(), current);
+        }
+      }
+    }
+  }
+}
+
+void CombineManager::CheckMatches(Item& item, std::int32_t /*color*/, Combine*& combine) {
+  // A piece on the move has no entry in dic, so it also breaks the stretch it is in.
+  if (item.destroying || item.falling) {
+    return;
+  }
+  combine = FindCombine(item);
+  AddItemToCombine(*combine, item, dic, match3Combines);
+}
+
+Combine* CombineManager::FindCombine(Item& item) {
+  // The left piece was scanned just before in the row pass and the top piece in the
+  // column pass, so a record is exactly one maximal straight stretch.
+  if (!vChecking) {
+    Item* left = item.GetLeftItem();
+    if (CheckColor(&item, left)) {
+      return FindCombineInDic(left, dic);
+    }
+  } else {
+    Item* top = item.GetTopItem();
+    if (CheckColor(&item, top)) {
+      return FindCombineInDic(top, dic);
+    }
+  }
+  return pool_.Take();
+}
+
+Combine* CombineManager::FindCombineInDic(const Item* item, CombineMap& d) {
+  Combine* found = d.Find(item);
+  return found != nullptr ? found : pool_.Take();
+}
+
+bool CombineManager::CheckColor(const Item* item, const Item* nextItem) {
+  if (item == nullptr || nextItem == nullptr || !item->Combinable || !nextItem->Combinable) {
+    return false;
+  }
+  return item->color() == nextItem->color() && nextItem->currentType != ItemsTypes::INGREDIENT &&
+         nextItem->currentType != ItemsTypes::MULTICOLOR;
+}
+
+void CombineManager::AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
+                                      std::vector<CombinePtr>& lCombines) {
+  combine.SetAddingItem(&item);
+  d.Set(&item, &combine);
+  if (combine.hCount > 2 || combine.vCount > 2) {
+    combine.color = item.color();
+    LogCounts("adding combine to dictionary for Item ", item, combine);
+    if (!Holds(lCombines, &combine)) {
+      lCombines.push_back(combine.shared_from_this());
+    }
+  }
+}
+
+Combine* CombineManager::MergeCombines(const Combine& comb1, const Combine& comb2) {
+  Combine* merged = pool_.Take();
+  merged->hCount = comb1.hCount + comb2.hCount - 1;
+  merged->vCount = comb1.vCount + comb2.vCount - 1;
+  merged->items.assign(comb1.items.begin(), comb1.items.end());
+  for (Item* piece : comb2.items) {
+    if (!Holds(comb1.items, piece)) {
+      merged->items.push_back(piece);
+    }
+  }
+  return merged;
+}
+
+bool CombineManager::IsSquareNotNull(const Square* square) {
+  return square != nullptr && square->item() != nullptr;
+}
+
+bool CombineManager::IsCombineMatchThree(const Combine& combine) {
+  return combine.hCount > 2 || combine.vCount > 2;
+}
+
+std::vector<CombinePtr> CombineManager::FindBonusCombines(FieldBoard& /*field*/,
+                                                          ItemsTypes /*itemsTypes*/) const {
+  return {};
+}
+
+std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
+                                                      const std::vector<CombinePtr>& foundCombines,
+                                                      bool invokeEvents) {
+  std::vector<CombinePtr> result;
+  Filter(d, foundCombines, invokeEvents, result);
+  return result;
+}
+
+void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+                            bool invokeEvents, std::vector<CombinePtr>& result) {
+  result.clear();
+  merged_.clear();
+  prioritiseItem = ItemsTypes::NONE;
+  if (foundCombines.size() >= 2) {
+    JoinCrossingRuns(d, foundCombines, result);
+  }
+  for (const CombinePtr& record : foundCombines) {
+    Combine& c = *record;
+    if (Holds(result, &c) || IsMerged(&c) || c.items.empty()) {
+      continue;
+    }
+    c.nextType = ItemsTypes::NONE;
+    const std::int32_t h = c.hCount;
+    const std::int32_t v = c.vCount;
+    if (h <= 2 && v <= 2) {
+      continue;
+    }
+    if (!TrimToRuns(c, invokeEvents)) {
+      return;
+    }
+    result.push_back(record);
+  }
+}
+
+void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+                                      std::vector<CombinePtr>& result) {
+  for (const CombinePtr& record : foundCombines) {
+    Combine* c = record.get();
+    for (Item* piece : c->items) {
+      Combine* c2 = FindCombineInDic(piece, d);
+      LogCounts("Finding in dictionary for Item ", *piece, *c2);
+      if (c2 == c || IsMerged(c2) || IsMerged(c)) {
+        continue;
+      }
+      if (!(c2->hCount > 2 || c2->vCount >= 3)) {
+        continue;
+      }
+      merged_.push_back(c2);
+      merged_.push_back(c);
+      Combine* m = MergeCombines(*c, *c2);
+      const auto at = std::find_if(result.begin(), result.end(),
+                                   [c2](const CombinePtr& r) { return r.get() == c2; });
+      if (at != result.end()) {
+        *at = m->shared_from_this();
+      } else {
+        Announce(*c2);
+        result.push_back(m->shared_from_this());
+      }
+      // Later runs that touch any of these pieces join the merged record.
+      for (Item* q : c->items) {
+        d.Set(q, m);
+      }
+      for (Item* q : c2->items) {
+        d.Set(q, m);
+      }
+      Announce(*c);
+      break;
+    }
+  }
+}
+
+bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
+  const std::int32_t h = c.hCount;
+  const std::int32_t v = c.vCount;
+  if (h > 2 && v >= 3) {
+    hRuns_.clear();
+    CollectRuns(c, false, false, invokeEvents, hRuns_);
+    vRuns_.clear();
+    CollectRuns(c, true, false, invokeEvents, vRuns_);
+    if (hRuns_.size() > 2) {
+      if (vRuns_.size() >= 3) {
+        for (Item* piece : vRuns_) {
+          if (!Holds(hRuns_, piece)) {
+            hRuns_.push_back(piece);
+          }
+        }
+      }
+      c.items.assign(hRuns_.begin(), hRuns_.end());
+    } else if (vRuns_.size() > 2) {
+      c.items.assign(vRuns_.begin(), vRuns_.end());
+    } else {
+      return false;
+    }
+  } else if (h > v) {
+    hRuns_.clear();
+    CollectRuns(c, false, true, invokeEvents, hRuns_);
+    c.items.assign(hRuns_.begin(), hRuns_.end());
+    if (hRuns_.size() < 3) {
+      return false;
+    }
+  } else {
+    vRuns_.clear();
+    CollectRuns(c, true, false, invokeEvents, vRuns_);
+    c.items.assign(vRuns_.begin(), vRuns_.end());
+    if (vRuns_.size() < 3) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CombineManager::CollectRuns(const Combine& c, bool isVertical, bool wholeCountAsH,
+                                 bool invokeEvents, std::vector<Item*>& runs) {
+  // Row groups for row runs, column groups for column runs.
+  const auto groupKey = [isVertical](const Item* piece) {
+    const PieceCell cell = CellOf(*piece);
+    return isVertical ? cell.col : cell.row;
+  };
+  groupKeys_.clear();
+  for (const Item* piece : c.items) {
+    const std::int32_t key = groupKey(piece);
+    const auto known = std::find_if(groupKeys_.begin(), groupKeys_.end(),
+                                    [key](const GroupKey& g) { return g.key == key; });
+    if (known != groupKeys_.end()) {
+      ++known->size;
+    } else {
+      groupKeys_.push_back({key, 1});
+    }
+  }
+  // Largest group first; equal sizes keep the order of their first piece.
+  for (std::size_t i = 1; i < groupKeys_.size(); ++i) {
+    const GroupKey g = groupKeys_[i];
+    std::size_t j = i;
+    for (; j > 0 && groupKeys_[j - 1].size < g.size; --j) {
+      groupKeys_[j] = groupKeys_[j - 1];
+    }
+    groupKeys_[j] = g;
+  }
+  for (const GroupKey& g : groupKeys_) {
+    group_.clear();
+    for (Item* piece : c.items) {
+      if (groupKey(piece) == g.key) {
+        group_.push_back(piece);
+      }
+    }
+    Combine& n = *pool_.Take();
+    if (group_.size() >= 3) {
+      Combine::GetContinousItems(n.items, group_, isVertical, sorted_);
+    }
+    const auto runLength = static_cast<std::int32_t>(n.items.size());
+    if (isVertical) {
+      n.vCount = runLength;
+    } else {
+      n.hCount = wholeCountAsH ? static_cast<std::int32_t>(c.items.size()) : runLength;
+    }
+    runs.insert(runs.end(), n.items.begin(), n.items.end());
+    if (invokeEvents) {
+      Announce(n);
+    }
+  }
+}
+
+bool CombineManager::IsMerged(const Combine* combine) const {
+  return std::find(merged_.begin(), merged_.end(), combine) != merged_.end();
+}
+
+void CombineManager::Announce(Combine& combine) {
+  if (!OnCombineFound.Empty()) {
+    OnCombineFound.Raise(combine.shared_from_this());
+  }
+}
+
+void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {
+  if (!CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+    return;
+  }
+  logLine_.assign(what);
+  AppendInt(logLine_, item.instanceID);
+  logLine_ += " H ";
+  AppendInt(logLine_, combine.hCount);
+  logLine_ += " V ";
+  AppendInt(logLine_, combine.vCount);
+  CustomLog::Log(logLine_, LogType::debug);
+}
+
+std::vector<CombinePtr> GetMatchesAround(Item& item, CombineManager& manager) {
+  if (item.square == nullptr) {
+    throw std::logic_error("piece " + std::to_string(item.instanceID) +
+                           " has no square to look for matches around");
+  }
+  const std::vector<Item*> group = item.square->FindMatchesAround(FindSeparating::NONE, 3, nullptr);
+  const CombinePtr record = Combine::ConvertToCombine(group);
+  CombineMap map;
+  for (const Item* piece : record->items) {
+    map.Set(piece, record.get());
+  }
+  return manager.CheckCombines(map, {record}, true);
+}
+
+}  // namespace duomatch

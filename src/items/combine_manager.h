@@ -1,0 +1,131 @@
+#pragma once
+// The match finder: the board scan that finds every run of three or more, the filter
+// that joins crossing runs and trims groups to straight runs, and the notifications the
+// scoring hears. Both devices and the server must get the same records in the same
+// order from the same board, so nothing here depends on addresses or hash order.
+// Main thread only; scans must not overlap (a listener must not start another one).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/level_data.h"
+#include "engine/event.h"
+#include "items/combine.h"
+#include "items/combine_map.h"
+
+namespace duomatch {
+
+class FieldBoard;
+class Item;
+class Square;
+
+class CombineManager {
+ public:
+  // Every match the filter announces. Stage 1 of the filter raises it whatever the
+  // caller asked; raising with no listener does nothing.
+  static inline engine::Event<const CombinePtr&> OnCombineFound;
+
+  // Records of the last scan that reached three pieces, in the order they did.
+  std::vector<CombinePtr> match3Combines;
+  // Cleared with every scan; not otherwise used.
+  std::vector<CombinePtr> tempCombinesPredict;
+  // The record each piece of the last scan was last added to. Transient: the records
+  // live until the next scan.
+  CombineMap dic;
+  // Not used.
+  CombineMap dicPredict;
+  // Stored by every scan and reset by the filter; not otherwise read.
+  ItemsTypes prioritiseItem = ItemsTypes::NONE;
+  std::int32_t maxCols = 0;
+  std::int32_t maxRows = 0;
+  // False during the row pass of a scan, true during the column pass.
+  bool vChecking = false;
+
+  // One board scan and the filter. `allFoundCombines` is set to match3Combines itself.
+  // Transient result: the list changes with the next scan (copy it to keep it).
+  const std::vector<CombinePtr>& GetCombines(FieldBoard& field,
+                                             const std::vector<CombinePtr>*& allFoundCombines,
+                                             ItemsTypes prioritiseItem, bool invokeEvents);
+  // The same scan without the out list.
+  const std::vector<CombinePtr>& GetCombines(FieldBoard& field, bool invokeEvents,
+                                             ItemsTypes prioritiseItem);
+
+  // The filter over `foundCombines` with the piece map `d` (updated where runs merge).
+  // A new list owned by the caller.
+  std::vector<CombinePtr> CheckCombines(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+                                        bool invokeEvents);
+
+  // Adds one piece to the current record during a scan; `color` is not used.
+  void CheckMatches(Item& item, std::int32_t color, Combine*& combine);
+  // The record a scanned piece joins: its left neighbour's in the row pass, its top
+  // neighbour's in the column pass, else a new one.
+  Combine* FindCombine(Item& item);
+  // The record stored for `item` in `d`, or a new record (never nullptr). Records made
+  // here live until the next scan unless someone keeps a CombinePtr to them.
+  Combine* FindCombineInDic(const Item* item, CombineMap& d);
+  // Both pieces take part in matches with the same colour, and the neighbour is neither
+  // an ingredient nor a colour bomb (the kind of `item` itself is not looked at).
+  static bool CheckColor(const Item* item, const Item* nextItem);
+  void AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
+                        std::vector<CombinePtr>& lCombines);
+  // A new record holding both; its extents add up with the shared piece counted once.
+  Combine* MergeCombines(const Combine& comb1, const Combine& comb2);
+  // The square exists and holds a piece.
+  static bool IsSquareNotNull(const Square* square);
+  static bool IsCombineMatchThree(const Combine& combine);
+  // Special kinds are never created in this game: always an empty list.
+  std::vector<CombinePtr> FindBonusCombines(FieldBoard& field, ItemsTypes itemsTypes) const;
+
+ private:
+  // Hands out records for a scan and takes them back at the next one, except those that
+  // someone outside still holds.
+  class RecordPool {
+   public:
+    void Rewind() { next_ = 0; }
+    Combine* Take();
+
+   private:
+    std::vector<CombinePtr> records_;
+    std::size_t next_ = 0;
+  };
+
+  void Scan(FieldBoard& field);
+  void Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
+              std::vector<CombinePtr>& result);
+  void JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+                        std::vector<CombinePtr>& result);
+  // Stage 2 for one record; false when the filter must stop.
+  bool TrimToRuns(Combine& c, bool invokeEvents);
+  // The runs of each row group (isVertical false) or column group of `c`, largest group
+  // first, appended to `runs`; each group's runs are announced when `invokeEvents`.
+  // With `wholeCountAsH`, a row group's record takes the size of `c` as its hCount.
+  void CollectRuns(const Combine& c, bool isVertical, bool wholeCountAsH, bool invokeEvents,
+                   std::vector<Item*>& runs);
+  bool IsMerged(const Combine* combine) const;
+  void Announce(Combine& combine);
+  void LogCounts(const char* what, const Item& item, const Combine& combine);
+
+  RecordPool pool_;
+  std::vector<CombinePtr> result_;
+  // Stage 1's records that were merged away.
+  std::vector<const Combine*> merged_;
+  // Scratch of stage 2, kept for its capacity.
+  struct GroupKey {
+    std::int32_t key = 0;
+    std::int32_t size = 0;
+  };
+  std::vector<GroupKey> groupKeys_;
+  std::vector<Item*> group_;
+  std::vector<Item*> sorted_;
+  std::vector<Item*> hRuns_;
+  std::vector<Item*> vRuns_;
+  std::string logLine_;
+};
+
+// The matches that contain `item`: its same-coloured flood-fill group, trimmed by the
+// filter to its straight runs (announced). Empty, or one record with the runs as its
+// pieces. Throws std::logic_error when the piece has no square.
+std::vector<CombinePtr> GetMatchesAround(Item& item, CombineManager& manager);
+
+}  // namespace duomatch
