@@ -8,6 +8,7 @@
 #include "board/square.h"
 #include "host/custom_log.h"
 #include "items/item.h"
+#include "scoring/score_manager.h"
 
 namespace duomatch {
 namespace {
@@ -338,10 +339,8 @@ bool CombineManager::IsMerged(const Combine* combine) const {
   return std::find(merged_.begin(), merged_.end(), combine) != merged_.end();
 }
 
-void CombineManager::Announce(Combine& combine) {
-  if (!OnCombineFound.Empty()) {
-    OnCombineFound.Raise(combine.shared_from_this());
-  }
+void CombineManager::Announce(const Combine& combine) {
+  ScoreManager::OnCombineFound.Raise(combine);
 }
 
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {

@@ -1,7 +1,8 @@
 #pragma once
 // The match finder: the board scan that finds every run of three or more, the filter
-// that joins crossing runs and trims groups to straight runs, and the notifications the
-// scoring hears. Both devices and the server must get the same records in the same
+// that joins crossing runs and trims groups to straight runs, and what the scoring hears
+// of them (ScoreManager::OnCombineFound; stage 1 of the filter announces whatever the
+// caller asked). Both devices and the server must get the same records in the same
 // order from the same board, so nothing here depends on addresses or hash order.
 // Main thread only; scans must not overlap (a listener must not start another one).
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "board/level_data.h"
-#include "engine/event.h"
 #include "items/combine.h"
 #include "items/combine_map.h"
 
@@ -22,10 +22,6 @@ class Square;
 
 class CombineManager {
  public:
-  // Every match the filter announces. Stage 1 of the filter raises it whatever the
-  // caller asked; raising with no listener does nothing.
-  static inline engine::Event<const CombinePtr&> OnCombineFound;
-
   // Records of the last scan that reached three pieces, in the order they did.
   std::vector<CombinePtr> match3Combines;
   // Cleared with every scan; not otherwise used.
@@ -103,7 +99,7 @@ class CombineManager {
   void CollectRuns(const Combine& c, bool isVertical, bool wholeCountAsH, bool invokeEvents,
                    std::vector<Item*>& runs);
   bool IsMerged(const Combine* combine) const;
-  void Announce(Combine& combine);
+  void Announce(const Combine& combine);
   void LogCounts(const char* what, const Item& item, const Combine& combine);
 
   RecordPool pool_;

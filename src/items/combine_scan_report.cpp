@@ -7,6 +7,7 @@
 #include "engine/event.h"
 #include "items/combine_manager.h"
 #include "items/item.h"
+#include "scoring/score_manager.h"
 
 namespace duomatch {
 
@@ -23,10 +24,10 @@ CombineSummary Summarize(const Combine& combine, std::int32_t maxCols) {
 ScanReport ScanWithReport(CombineManager& manager, FieldBoard& field) {
   ScanReport report;
   const std::int32_t cols = field.maxCols();
-  // Written down as raised: a later step of the filter may change a record's pieces.
-  engine::ScopedSubscription listening(CombineManager::OnCombineFound,
-                                       [&report, cols](const CombinePtr& combine) {
-                                         report.notifications.push_back(Summarize(*combine, cols));
+  // An announced match is transient: it is written down as raised.
+  engine::ScopedSubscription listening(ScoreManager::OnCombineFound,
+                                       [&report, cols](const Combine& combine) {
+                                         report.notifications.push_back(Summarize(combine, cols));
                                        });
   const std::vector<CombinePtr>* allFoundCombines = nullptr;
   for (const CombinePtr& record :
