@@ -20,6 +20,8 @@
 
 namespace duomatch {
 
+class FieldBoard;
+class Item;
 class JavaBridge;
 class Player;
 class UIManager;
@@ -93,7 +95,66 @@ class GameEventHandler : public engine::Component {
 
   void OnDestroy() override;
 
+  // ---- Event tasks: table info, turn start and time-out, leave, move result. ----
+  // Bodies in table_info_task.cpp, turn_tasks.cpp and move_result_task.cpp.
+
+  // The queued tasks and the leave handling are in place before any event can arrive.
+  void Awake() override { InstallEventTasks(); }
+  void InstallEventTasks();
+
+  // Table info (1006): sets up the table, players and board; restores a running turn.
+  engine::Task ProcessGetTableInfo(std::string eventJson);
+  // Creates or updates one Player per element of gti->data.pi; a failure ends the loop.
+  void SetupPlayersInfo();
+
+  // Turn started (1012): reconciles board and scores, then hands the turn on.
+  engine::Task ProcessUserTurnStartedResponse(std::string eventJson);
+  // Turn time-out (1014): counts the missed turn and closes that seat's turn.
+  engine::Task ProcessTurnTimeOutResponse(std::string eventJson);
+  // Leave (1009), at once: marks the seat gone.
+  void ProcessLeaveTableResponse(const std::string& eventJson);
+  // Gives the turn to a seat with a clock of `timer` whole seconds (negative counts as 0).
+  void SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer, float nudgeTime);
+  // Stops and hides the clock when `seatIndex` holds the running turn.
+  void DisableTurn(std::int32_t seatIndex);
+  // The turn length in whole seconds: the table's, else the host's.
+  std::int32_t GetTableTurnTime() const;
+  // Reports a board that is missing or off screen and asks the camera to fit it.
+  void CheckBoardIsVisible();
+  // Shows the clock at 20 s with a 5 s nudge; nothing in the module calls it.
+  void DummyMove();
+
+  // Move result (5024): replays the opponent's swap, paints each refill step and lets it
+  // settle, then takes over the server's scores.
+  engine::Task MoveUserResponseReceived(std::string eventJson);
+  // Reports a local move that did not match, dragged piece's square first.
+  void sendInvalidMoveEventToServer(const Item& draggedItem, const Item& switchedItem);
+
  private:
+  // The guarded section of table info; false when there was no record to apply.
+  bool ApplyTableInfo(const std::optional<GTI>& record);
+  void RestoreRunningTurn(const Data& table);
+  // The guarded section of a turn start.
+  void ApplyTurnStart(const UTS::Data& data);
+  void ApplyTurnStartScores(const std::vector<PlayerData>& tbdata);
+  engine::Task ReplayOpponentMove(engine::ObjectRef<FieldBoard> board, std::int32_t dragSq,
+                                  std::int32_t swappedSq);
+  engine::Task PaintServerColours(engine::ObjectRef<FieldBoard> board, MoveUserResp::Data data,
+                                  bool ownMove);
+  void ApplyMoveScores(const std::vector<PlayerData>& tbdata);
+  // Seconds left of a turn that had `secondsAtSend` left at server time `sentAt`, rounded
+  // up and bounded by the turn length; `pattern` is the trace line's text.
+  std::int32_t SecondsLeftSince(std::int32_t secondsAtSend, std::int64_t sentAt,
+                                std::string_view pattern) const;
+  // The match controller's FindMatchesStarted, or scoring's board is not at rest.
+  static bool IsBoardBusy();
+  // Sends "SCORE_MISMATCH" unless the app was away; `trace` is "UTS" or "MUK".
+  void ReportScoreMismatch(const Player& player, const PlayerData& server, std::string_view trace);
+  // Sends the per-event trace with the board's current state and the two seats' scores.
+  void SendEventTrace(std::string_view eventName, const std::string& serverState);
+
+  // ---- End of the event tasks' block. ----
+
   engine::Task FrameTaskCoordinator();
   std::deque<engine::TaskHandle>* RunningListFor(std::int32_t eventCode);
   void Enqueue(std::int32_t eventCode, const std::string& eventJson);
