@@ -8,6 +8,7 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "host/custom_log.h"
+#include "items/combine_cleanup.h"
 #include "match/candy_board.h"
 #include "ui/ui_manager.h"
 
@@ -63,10 +64,8 @@ void CandyBoard::GenerateLevel() {
 }
 
 void CandyBoard::StartDeleteMatches(FieldBoard& board) {
-  // FIXME: the start-up match clean-up arrives with the match finder; until then a new
-  // board is marked loaded at once, as a board without start-up matches would be.
-  static_cast<void>(board);
-  SetGameStatus(GameState::WaitForPopup);
+  duomatch::StartDeleteMatches(board, combineManager,
+                               [this](GameState status) { SetGameStatus(status); });
 }
 
 void CandyBoard::InitTempBoard() {

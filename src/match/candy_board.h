@@ -15,6 +15,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/task.h"
+#include "items/combine_manager.h"
 #include "items/object_template.h"
 #include "match/controller_views.h"
 #include "match/game_properties.h"
@@ -74,6 +75,7 @@ class CandyBoard : public engine::Component {
   // The match search takes only just-created pieces.
   bool onlyFalling = false;
   std::vector<CollectAnimation*> animateItems;
+  CombineManager combineManager;
 
   // Raised on the main thread; subscribing is safe from any thread.
   static inline engine::SharedEvent<> OnTurnEnd;
@@ -98,6 +100,8 @@ class CandyBoard : public engine::Component {
 
   // Starts the turn resolution loop, or asks a running one to look once more.
   void FindMatches();
+  // Closes the turn of `seatIndex`: clock off when it runs, then the turn's end.
+  engine::Task FinishUserTurn(std::int32_t seatIndex);
 
   // Board lifecycle.
   void OnBoardDataRecieved(levelData& board);
