@@ -70,8 +70,8 @@ void CandyBoard::Start() {
   }
   if (UIManager* ui = uiManager()) {
     ui->LerpGameUiToNormal();
-    ui->ShowLoadingMenu(true,
-                        LanguageTranslator::Instance().TranslateToCurrentLanguage("Game Start"));
+    ui->ShowLoadingMenu(
+        true, LanguageTranslator::Instance().TranslateToCurrentLanguage("Game Start").value_or(""));
   }
 }
 

@@ -14,7 +14,7 @@ void ResetModuleStatics() {
   CustomLog::isLogginEnabled.store(true);
   GameEventHandler::isApplicationPaused.store(false);
   VexelThread::ClearALlQueueOnPause();
-  LanguageTranslator::Instance().languageKey.store(0);
+  LanguageTranslator::Instance().languageKey.store(1);
 }
 
 void MatchFixture::BuildScene(bool withHost) {

@@ -1,0 +1,56 @@
+#include "i18n/localize_text_mesh_pro.h"
+
+#include "engine/game_object.h"
+#include "engine/ui.h"
+#include "i18n/devanagari_fixup.h"
+#include "i18n/language_translator.h"
+
+namespace duomatch {
+
+namespace {
+constexpr std::uint64_t kNotice = 1;
+constexpr std::uint64_t kHindiNotice = std::uint64_t{1} << 32;
+constexpr std::uint64_t kNoticeMask = kHindiNotice - 1;
+}  // namespace
+
+LocalizeTextMeshPro::LocalizeTextMeshPro()
+    : pendingNotices_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+
+void LocalizeTextMeshPro::OnEnable() {
+  subscription_ = engine::ScopedSubscription(
+      LanguageTranslator::OnLanguageChanged, [pending = pendingNotices_] {
+        // Read here, on the raising thread, right after the host set the key.
+        const bool hindi = LanguageTranslator::Instance().languageKey.load() == 1;
+        pending->fetch_add(hindi ? kHindiNotice + kNotice : kNotice, std::memory_order_acq_rel);
+      });
+}
+
+void LocalizeTextMeshPro::OnDisable() {
+  // Notices already recorded stay pending and are applied once the label is live again.
+  subscription_.Reset();
+}
+
+void LocalizeTextMeshPro::Update() {
+  ApplyLanguageNotices();
+}
+
+void LocalizeTextMeshPro::ApplyLanguageNotices() {
+  const std::uint64_t pending = pendingNotices_->exchange(0, std::memory_order_acq_rel);
+  if ((pending & kNoticeMask) == 0)
+    return;
+  engine::TextLabel* label = gameObject().GetComponent<engine::TextLabel>();
+  if (label == nullptr)
+    return;
+  for (std::uint64_t i = 0; i < pending / kHindiNotice; ++i) {
+    gameObject().AddComponent<DevanagariFixup>();
+    label->fontSize += hindiTextSizeIncrease;
+  }
+  // Font and text depend only on the language now set, so once is enough for all notices.
+  LanguageTranslator& translator = LanguageTranslator::Instance();
+  if (std::optional<FontAsset> font = translator.GetTMP_FontAsset())
+    label->font = font->name;  // the renderer loads the font by name on its next draw
+  if (std::optional<std::string> text = translator.TranslateToCurrentLanguage(key))
+    label->text = std::move(*text);
+}
+
+}  // namespace duomatch
