@@ -86,8 +86,10 @@ engine::Task DeleteMatches(FieldBoard* board, CombineManager* manager,
   for (Item* piece : board->GetItems(false, nullptr, true)) {
     piece->gameObject().SetActive(true);
   }
-  co_await engine::WaitWhile(
-      [pieces = board->GetItems(false, nullptr, false)] { return AnyFalling(pieces); });
+  // The list lives in the task's frame; the condition holds only a pointer to it, since
+  // a condition that owns a vector is destroyed twice by this compiler's coroutines.
+  const std::vector<Item*> pieces = board->GetItems(false, nullptr, false);
+  co_await engine::WaitWhile([list = &pieces] { return AnyFalling(*list); });
   setGameStatus(GameState::WaitForPopup);
 }
 

@@ -37,24 +37,24 @@ ScanReport ScanWithReport(CombineManager& manager, FieldBoard& field) {
   return report;
 }
 
-nlohmann::json ToJson(const CombineSummary& summary) {
-  return nlohmann::json{{"items", summary.items},
-                        {"hCount", summary.hCount},
-                        {"vCount", summary.vCount},
-                        {"color", summary.color}};
+nlohmann::ordered_json ToJson(const CombineSummary& summary) {
+  return nlohmann::ordered_json{{"items", summary.items},
+                                {"hCount", summary.hCount},
+                                {"vCount", summary.vCount},
+                                {"color", summary.color}};
 }
 
-nlohmann::json ToJson(const ScanReport& report) {
-  nlohmann::json records = nlohmann::json::array();
+nlohmann::ordered_json ToJson(const ScanReport& report) {
+  nlohmann::ordered_json records = nlohmann::ordered_json::array();
   for (const CombineSummary& summary : report.records) {
     records.push_back(ToJson(summary));
   }
-  nlohmann::json notifications = nlohmann::json::array();
+  nlohmann::ordered_json notifications = nlohmann::ordered_json::array();
   for (const CombineSummary& summary : report.notifications) {
     notifications.push_back(ToJson(summary));
   }
-  return nlohmann::json{{"records", std::move(records)},
-                        {"notifications", std::move(notifications)}};
+  return nlohmann::ordered_json{{"records", std::move(records)},
+                                {"notifications", std::move(notifications)}};
 }
 
 }  // namespace duomatch

@@ -35,9 +35,9 @@ CombineSummary Summarize(const Combine& combine, std::int32_t maxCols);
 // announcements, in the order raised.
 ScanReport ScanWithReport(CombineManager& manager, FieldBoard& field);
 
-// {"items":[...],"hCount":I,"vCount":I,"color":I}
-nlohmann::json ToJson(const CombineSummary& summary);
-// {"records":[...],"notifications":[...]}
-nlohmann::json ToJson(const ScanReport& report);
+// {"items":[...],"hCount":I,"vCount":I,"color":I}, keys in that order.
+nlohmann::ordered_json ToJson(const CombineSummary& summary);
+// {"records":[...],"notifications":[...]}, keys in that order.
+nlohmann::ordered_json ToJson(const ScanReport& report);
 
 }  // namespace duomatch
