@@ -88,17 +88,6 @@ std::int32_t TraceScore(const CandyBoard& controller, std::int32_t seat) {
   return found != controller.players.end() ? found->second.score() : 0;
 }
 
-// FIXME: temporary bridge until the controller's FinishUserTurn lands; then call it
-// directly.
-template <class Board>
-engine::TaskHandle StartFinishUserTurn(Board& board, std::int32_t seat) {
-  if constexpr (requires { board.FinishUserTurn(seat); }) {
-    return board.StartCoroutine(board.FinishUserTurn(seat));
-  } else {
-    throw std::logic_error("the controller cannot finish a turn yet");
-  }
-}
-
 }  // namespace
 
 void GameEventHandler::InstallEventTasks() {
@@ -223,7 +212,7 @@ void GameEventHandler::ApplyTurnStart(const UTS::Data& data) {
 
   CandyBoard* controller = Controller();
   if (data.pt != -1 && controller != nullptr && controller->gameStatus() == GameState::Playing)
-    StartFinishUserTurn(*controller, data.si);
+    controller->StartCoroutine(controller->FinishUserTurn(data.si));
 
   std::int32_t timer = GetTableTurnTime();
   if (data.turnStartTime != -1) {
@@ -332,7 +321,7 @@ engine::Task GameEventHandler::ProcessTurnTimeOutResponse(std::string eventJson)
           controller->Game.totalMovesCount == first->second.moveCount()) {
         player.SetMoveCount(controller->Game.totalMovesCount);
       }
-      co_await engine::WaitFor(StartFinishUserTurn(*controller, data.si));
+      co_await engine::WaitFor(controller->StartCoroutine(controller->FinishUserTurn(data.si)));
       co_return;
     }
   }
