@@ -187,13 +187,20 @@ TEST_F(SpecialBurst, WithTheSoundSwitchedOffNoClipPlays) {
 }
 
 TEST_F(SpecialBurst, StillScoresWhenThePoolHasNoBurstLeft) {
-  scoring_->specialCandyColor = 2;
-  for (int round = 0; round < 3; ++round) {  // the pool holds two bursts and does not grow
-    const std::vector<Item*> pieces = Pieces({2, 2, 2});
-    ScoreManager::OnCombineFound.Raise(Match(pieces));
-    ScoreManager::OnItemsDestroyed.Raise(pieces);
+  for (ObjectPoolItem& entry : pool_->itemsToPool) {
+    if (entry.objectToPool.name == "SpecialCandyBurst")
+      entry.shouldExpand = false;
   }
-  EXPECT_EQ(scoring_->myLocalScore, 27);
+  while (pool_->GetPooledObject("SpecialCandyBurst", nullptr, true, false) != nullptr) {
+  }
+  scoring_->specialCandyColor = 2;
+  const std::vector<Item*> pieces = Pieces({2, 2, 2});
+  ScoreManager::OnCombineFound.Raise(Match(pieces));
+  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  EXPECT_EQ(scoring_->myLocalScore, 9);
+  EXPECT_TRUE(scoring_->specialCandies.empty());
+  Frames(2);
+  EXPECT_EQ(sound_.Count("strippedExplosion"), 1);
 }
 
 }  // namespace

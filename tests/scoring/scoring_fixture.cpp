@@ -8,26 +8,16 @@
 #include "match/candy_board.h"
 #include "match/game_properties.h"
 #include "match/player.h"
-#include "scene/match_templates.h"
-#include "scene/scene_settings.h"
 #include "ui/player_view.h"
 #include "ui/trail_effect.h"
 
 namespace duomatch::testing {
 
-namespace {
-SceneSettings SmallPool() {
-  SceneSettings settings;
-  settings.pieces = {12, true};
-  settings.specialCandyBurst = {2, false};
-  return settings;
-}
-}  // namespace
-
 void ScoringFixture::SetUp() {
   MatchFixture::SetUp();
   engine::SetSoundPlayer(&sound_);
-  pool_ = &BuildPool(*scene_, SmallPool());
+  pool_ = objects_.pool;
+  ASSERT_NE(pool_, nullptr);
 
   engine::GameObject& canvasObject = scene_->CreateObject("ScoreCanvas");
   canvasObject.AddComponent<engine::RectTransform>();

@@ -1,7 +1,8 @@
 #pragma once
 // A whole match scene with the scoring added: a screen-space canvas holding the
-// ScoreManager and the two score holders, a pool of pieces and bursts, and a player bound
-// to each panel (local seat 0, opponent seat 1).
+// ScoreManager and the two score holders, and a player bound
+// to each panel (local seat 0, opponent seat 1). Pieces and bursts come from the scene's
+// pool.
 
 #include <gtest/gtest.h>
 
