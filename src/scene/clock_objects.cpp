@@ -1,0 +1,90 @@
+#include "scene/clock_objects.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "clock/counter.h"
+#include "clock/turn_timer.h"
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/ui.h"
+#include "host/game_event_handler.h"
+#include "match/game_properties.h"
+
+namespace duomatch {
+
+namespace {
+
+// FIXME: the event handler has no GetTableTurnTime yet; this is its rule (the stored
+// table info's turn length, else the host's) and goes once the handler has it.
+std::int32_t TableTurnTime(const GameEventHandler* handler) {
+  if (handler != nullptr && handler->gti.has_value())
+    return handler->gti->data.stt;
+  return GameProperties::SLOW_TABLE_TIMER.load();
+}
+
+engine::GameObject& UiObject(engine::Scene& scene, std::string name, engine::GameObject& parent,
+                             engine::Vec2 size) {
+  engine::GameObject& object = scene.CreateObject(std::move(name), &parent);
+  object.AddComponent<engine::RectTransform>().sizeDelta = size;
+  return object;
+}
+
+engine::TextLabel& AddLabel(engine::GameObject& object, const ClockSceneSettings& settings) {
+  engine::TextLabel& label = object.AddComponent<engine::TextLabel>();
+  label.font = settings.font;
+  label.alignment = engine::TextAlignment::Center;
+  label.wordWrapping = false;
+  label.outlineWidth = settings.outlineWidth;
+  return label;
+}
+
+}  // namespace
+
+TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
+                          GameEventHandler& handler, const ClockSceneSettings& settings) {
+  engine::GameObject& root = UiObject(scene, "TurnTimer", parent, settings.labelSize);
+  // Built inactive, so that the clock's enable step runs with its references in place.
+  root.SetActive(false);
+
+  engine::GameObject& glowObject = UiObject(scene, "Glow", root, settings.glowSize);
+  engine::Image& glow = glowObject.AddComponent<engine::Image>();
+  glow.sprite = settings.glowPicture;
+  glow.raycastTarget = false;
+  engine::Animator& glowAnim = glowObject.AddComponent<engine::Animator>();
+
+  engine::GameObject& barObject = UiObject(scene, "Filler", root, settings.barSize);
+  engine::Image& filler = barObject.AddComponent<engine::Image>();
+  filler.type = engine::ImageType::Filled;
+  filler.fillMethod = engine::FillMethod::Horizontal;
+  filler.sprite = settings.blueFiller;
+  filler.raycastTarget = false;
+
+  engine::GameObject& textObject = UiObject(scene, "Text", root, settings.labelSize);
+  engine::TextLabel& label = AddLabel(textObject, settings);
+
+  TurnTimer& clock = root.AddComponent<TurnTimer>();
+  clock.txt = &label;
+  clock.filler = &filler;
+  clock.glow = &glow;
+  clock.glowAnim = &glowAnim;
+  clock.blueFiller = settings.blueFiller;
+  clock.purpleFiller = settings.purpleFiller;
+  clock.dangerColor = settings.dangerColor;
+  clock.tableTurnTime = [ref = engine::ObjectRef<GameEventHandler>(handler)] {
+    return TableTurnTime(ref.get());
+  };
+  root.SetActive(true);
+  return clock;
+}
+
+Counter& BuildCounter(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                      const std::string& sceneText, const ClockSceneSettings& settings) {
+  engine::GameObject& object = UiObject(scene, std::move(name), parent, settings.labelSize);
+  AddLabel(object, settings).text = sceneText;
+  // The counter takes the label when it is created, so the label comes first.
+  return object.AddComponent<Counter>();
+}
+
+}  // namespace duomatch
