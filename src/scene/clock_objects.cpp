@@ -16,14 +16,6 @@ namespace duomatch {
 
 namespace {
 
-// FIXME: the event handler has no GetTableTurnTime yet; this is its rule (the stored
-// table info's turn length, else the host's) and goes once the handler has it.
-std::int32_t TableTurnTime(const GameEventHandler* handler) {
-  if (handler != nullptr && handler->gti.has_value())
-    return handler->gti->data.stt;
-  return GameProperties::SLOW_TABLE_TIMER.load();
-}
-
 engine::GameObject& UiObject(engine::Scene& scene, std::string name, engine::GameObject& parent,
                              engine::Vec2 size) {
   engine::GameObject& object = scene.CreateObject(std::move(name), &parent);
@@ -72,8 +64,10 @@ TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
   clock.blueFiller = settings.blueFiller;
   clock.purpleFiller = settings.purpleFiller;
   clock.dangerColor = settings.dangerColor;
+  // Without its handler (scene teardown) the clock falls back to the host's turn length.
   clock.tableTurnTime = [ref = engine::ObjectRef<GameEventHandler>(handler)] {
-    return TableTurnTime(ref.get());
+    const GameEventHandler* live = ref.get();
+    return live != nullptr ? live->GetTableTurnTime() : GameProperties::SLOW_TABLE_TIMER.load();
   };
   root.SetActive(true);
   return clock;
