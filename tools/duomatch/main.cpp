@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host_command.h"
+#include "level_command.h"
 
 namespace {
 int Usage() {
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "host")
     return duomatch::tools::RunHostCommand(args, std::cin);
+  if (command == "level")
+    return duomatch::tools::RunLevelCommand(args);
   return Usage();
 }

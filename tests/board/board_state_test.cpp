@@ -1,0 +1,378 @@
+// Board strings, the server's colours, the initial fill, piece creation and the entry
+// refill.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "board_fixture.h"
+#include "engine/random.h"
+#include "engine/sprite_renderer.h"
+#include "engine/transform.h"
+#include "items/color_component.h"
+#include "items/item.h"
+#include "items/object_pooler.h"
+#include "match/game_properties.h"
+
+namespace duomatch::testing {
+namespace {
+
+std::span<const char> Chars(const std::string& text) {
+  return {text.data(), text.size()};
+}
+
+void MakePlaceholder(Item& piece) {
+  piece.SetColor(kPlaceholderColor);
+  piece.Combinable = false;
+}
+
+struct SyncCase {
+  const char* name;
+  std::vector<std::string> rows;
+  // Changes to the pieces before the check, by square number.
+  std::function<void(BoardScene&)> setup;
+  const char* boardString;
+  const char* currentState;
+  const char* server;
+  bool inSync;
+  const char* preSync;
+  const char* coloursAfter;
+};
+
+class BoardSyncTest : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(BoardSyncTest, StringsAndSyncCheck) {
+  const SyncCase& c = GetParam();
+  BoardScene s;
+  GameProperties game;
+  s.host.game = &game;
+  FieldBoard& board = s.Build(LevelFromRows(c.rows));
+  if (c.setup) {
+    c.setup(s);
+  }
+  EXPECT_EQ(board.GetBoardString(), c.boardString);
+  EXPECT_EQ(board.getCurrentBoardState(), c.currentState);
+  EXPECT_EQ(board.CheckIfBoardIsInSync(Chars(c.server)), c.inSync);
+  EXPECT_EQ(game.oldBoardStateBeforeSync, std::optional<std::string>(c.preSync));
+  EXPECT_EQ(board.oldBoardState(), c.preSync);
+  EXPECT_EQ(s.Colours(), c.coloursAfter);
+}
+
+const SyncCase kSyncCases[] = {
+    {"RepaintsTheDifferingSquare",
+     {"1 2", "3 0"},
+     {},
+     "1230",
+     "1230",
+     "1200",
+     false,
+     "1230",
+     "12/00"},
+    {"NothingToRepaint", {"1 2", "3 0"}, {}, "1230", "1230", "1230", true, "1230", "12/30"},
+    // The hole's character is never read, whatever it is.
+    {"HoleIsSkipped", {"1 #", "3 0"}, {}, "130", "130", "1x30", true, "130", "1#/30"},
+    {"ShortStringChangesNothing", {"1 2", "3 0"}, {}, "1230", "1230", "000", false, "", "12/30"},
+    {"LongerStringIsFine", {"1 2", "3 0"}, {}, "1230", "1230", "12309999", true, "1230", "12/30"},
+    // Below a wall: listed by the local string only, and never repainted.
+    {"WallHidesTheSquareBelow",
+     {"E1 E2", "S 3", "0 1"},
+     {},
+     "12301",
+     "1231",
+     "11x1x1",
+     false,
+     "1231",
+     "11/.1/01"},
+    {"PlaceholderTakesTheServerColour",
+     {"1 2"},
+     [](BoardScene& s) { MakePlaceholder(*s.At(1, 0).item()); },
+     "14",
+     "14",
+     "13",
+     false,
+     "14",
+     "13"},
+    {"ServerFourLeavesAPlaceholder",
+     {"1 2"},
+     [](BoardScene& s) { MakePlaceholder(*s.At(1, 0).item()); },
+     "14",
+     "14",
+     "14",
+     true,
+     "14",
+     "14"},
+    {"SpecialPiecesAreRepaintedToo",
+     {"1 2"},
+     [](BoardScene& s) { s.At(0, 0).item()->currentType = ItemsTypes::PACKAGE; },
+     "12",
+     "12",
+     "32",
+     false,
+     "12",
+     "32"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardSyncTest, ::testing::ValuesIn(kSyncCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoardSyncChecksTest, SyncMakesEveryCheckedPieceCombinable) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
+  MakePlaceholder(*s.At(0, 0).item());
+  MakePlaceholder(*s.At(1, 0).item());
+  EXPECT_FALSE(board.CheckIfBoardIsInSync(Chars("42")));
+  EXPECT_TRUE(s.At(0, 0).item()->Combinable);
+  EXPECT_TRUE(s.At(1, 0).item()->Combinable);
+  EXPECT_EQ(s.Colours(), "42");
+}
+
+TEST(BoardSyncChecksTest, BadServerCharactersEndTheCheckWithAnError) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 2 3"}));
+  EXPECT_THROW(board.CheckIfBoardIsInSync(Chars("1a3")), std::invalid_argument);
+  EXPECT_THROW(board.CheckIfBoardIsInSync(Chars("1 3")), std::invalid_argument);
+  EXPECT_THROW(board.CheckIfBoardIsInSync(Chars("1/3")), std::invalid_argument);
+  // A digit past the colour pictures is refused by the piece's colour component.
+  EXPECT_THROW(board.CheckIfBoardIsInSync(Chars("129")), std::out_of_range);
+}
+
+TEST(BoardSyncChecksTest, PiecesWithoutAColourShowTheirHash) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
+  Item& piece = *s.At(1, 0).item();
+  piece.colorableComponent = nullptr;
+  const std::string hash = std::to_string(piece.color());
+  EXPECT_GT(hash.size(), 1u);
+  EXPECT_EQ(board.GetBoardString(), "1" + hash);
+}
+
+TEST(BoardSyncChecksTest, NoSquareArrayReadsEmpty) {
+  BoardScene s;
+  FieldBoard& board = s.scene.CreateObject("FieldBoard").AddComponent<FieldBoard>();
+  EXPECT_EQ(board.GetBoardString(), "empty");
+  EXPECT_EQ(board.getCurrentBoardState(), "");
+}
+
+TEST(ReplenishTest, PaintsOnlyPlainPlaceholders) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 1 1 1", "1 1 2 1", "1 1 1 1"}));
+  MakePlaceholder(*s.At(1, 1).item());  // square 5
+  Item& special = *s.At(3, 1).item();   // square 7
+  MakePlaceholder(special);
+  special.currentType = ItemsTypes::VERTICAL_STRIPED;
+  board.currentColor = engine::Color{1, 1, 1, 0.5f};
+  board.ReplenishItems(Chars("0123012301"));
+  Item& painted = *s.At(1, 1).item();
+  EXPECT_EQ(painted.color(), 1);
+  EXPECT_TRUE(painted.Combinable);
+  EXPECT_FLOAT_EQ(painted.GetSpriteRenderer()->color.a, 0.5f);
+  EXPECT_EQ(s.At(2, 1).item()->color(), 2);  // not a placeholder: kept
+  EXPECT_EQ(special.color(), kPlaceholderColor);
+  EXPECT_FALSE(special.Combinable);
+}
+
+TEST(ReplenishTest, ServerFourKeepsThePlaceholderButMakesItCombinable) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
+  MakePlaceholder(*s.At(0, 0).item());
+  board.ReplenishItems(Chars("4"));
+  EXPECT_EQ(s.At(0, 0).item()->color(), kPlaceholderColor);
+  EXPECT_TRUE(s.At(0, 0).item()->Combinable);
+}
+
+TEST(ReplenishTest, TooShortOrBadStringsEndPaintingWithAnError) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"1 2 3"}));
+  // The length is not checked up front: squares needing no paint are never read.
+  MakePlaceholder(*s.At(1, 0).item());
+  EXPECT_NO_THROW(board.ReplenishItems(Chars("x3")));
+  EXPECT_EQ(s.At(1, 0).item()->color(), 3);
+  MakePlaceholder(*s.At(2, 0).item());
+  EXPECT_THROW(board.ReplenishItems(Chars("00")), std::out_of_range);
+  EXPECT_THROW(board.ReplenishItems(Chars("00q")), std::invalid_argument);
+  EXPECT_EQ(s.At(2, 0).item()->color(), kPlaceholderColor);
+}
+
+// ---- Filling and creating pieces ----
+
+TEST(InitialFillTest, LevelColoursArePlacedAsGiven) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 # 1", "S 2 0"}));
+  EXPECT_EQ(s.Colours(), "012/3#1/.20");
+  for (const Square* sq : board.squaresArray) {
+    if (const Item* piece = sq->item()) {
+      EXPECT_EQ(piece->square, sq);
+      EXPECT_EQ(piece->field, &board);
+      EXPECT_EQ(piece->fallListener, &board);
+      EXPECT_FALSE(piece->needFall);
+      EXPECT_FALSE(piece->tutorialItem);
+      EXPECT_FLOAT_EQ(piece->transform().localScale.x, 0.42f);
+      const engine::Vec3 at = sq->transform().position();
+      EXPECT_EQ(piece->transform().position(), (engine::Vec3{at.x, at.y, at.z - 0.2f}));
+    }
+  }
+}
+
+TEST(InitialFillTest, RandomColoursAreDrawnFromTheSeed) {
+  const std::vector<std::string> rows(5, "? ? ? ? ?");
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    BoardScene s;
+    engine::Rng().Seed(99);
+    s.Build(LevelFromRows(rows));
+    const std::string colours = s.Colours();
+    for (char c : colours) {
+      EXPECT_TRUE((c >= '0' && c <= '3') || c == '/') << colours;
+    }
+    if (run == 0) {
+      first = colours;
+    } else {
+      EXPECT_EQ(colours, first);
+    }
+  }
+}
+
+TEST(InitialFillTest, UnknownPieceKindFailsTheBoardWithALogLine) {
+  BoardScene s;
+  EXPECT_THROW(s.Build(LevelFromRows({"0 0"},
+                                     [](nlohmann::json& sq, int col, int) {
+                                       if (col == 1) {
+                                         sq["item"]["ItemType"] = 3;
+                                       }
+                                     })),
+               std::runtime_error);
+  EXPECT_TRUE(s.logs.sink().Contains(engine::LogLevel::Error, "there is no PACKAGE in pool "));
+}
+
+TEST(InitialFillTest, IngredientOnAClosedSquareOnlySetsTheFlag) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"0 S"}, [](nlohmann::json& sq, int col, int) {
+    if (col == 1) {
+      sq["item"]["ItemType"] = static_cast<int>(ItemsTypes::INGREDIENT);
+    }
+  }));
+  EXPECT_TRUE(board.IngredientsByEditor);
+}
+
+TEST(InitialFillTest, ColourWithoutAPictureFailsTheBoard) {
+  BoardScene s;
+  EXPECT_THROW(s.Build(LevelFromRows({"0 7"})), std::out_of_range);
+}
+
+TEST(GenItemTest, TemplateNameIsTheFallbackPoolKey) {
+  BoardScene s;
+  s.Build(LevelFromRows({"0 0"}));
+  Square& square = s.At(1, 0);
+  square.SetItem(nullptr);
+  ItemForEditor placed;
+  placed.Item = "Item";
+  Item* piece = square.GenItem(false, ItemsTypes::PACKAGE, 2, &placed);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(square.item(), piece);
+  EXPECT_EQ(piece->color(), 2);
+}
+
+TEST(GenItemTest, FallingPieceStartsOneSquareBeforeItsSquare) {
+  BoardScene s;
+  RecordingPieceActions actions;
+  s.Build(LevelFromRows({"E 0", "0 ^"}));
+  for (const auto& [col, row, dy] : {std::tuple{0, 1, 1.2f}, {1, 1, -1.2f}}) {
+    Square& square = s.At(col, row);
+    square.SetItem(nullptr);
+    Item* piece = square.GenItem(true, ItemsTypes::NONE, 3);
+    ASSERT_NE(piece, nullptr);
+    const engine::Vec3 at = square.transform().position();
+    EXPECT_NEAR(piece->transform().position().y, at.y + dy, 1e-5f);
+    EXPECT_NEAR(piece->transform().position().z, at.z - 0.2f, 1e-5f);
+    EXPECT_TRUE(piece->JustCreatedItem());
+    EXPECT_TRUE(piece->needFall);
+    EXPECT_EQ(square.item(), piece);
+  }
+  // Each was started along its path to its square.
+  ASSERT_EQ(actions.falls.size(), 2u);
+  EXPECT_EQ(actions.falls[0].path, (std::vector<Square*>{&s.At(0, 0), &s.At(0, 1)}));
+}
+
+TEST(GenItemTest, WhilePlayingASquareUnderRestingPiecesStaysFree) {
+  BoardScene s;
+  s.Build(LevelFromRows({"E", "0", "0"}));
+  s.host.status = GameState::Playing;
+  Square& bottom = s.At(0, 2);
+  bottom.SetItem(nullptr);
+  Item* piece = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(bottom.item(), nullptr);
+  EXPECT_EQ(piece->square, &bottom);
+  s.host.status = GameState::WaitingForNextTurn;
+  Item* placed = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  EXPECT_EQ(bottom.item(), placed);
+}
+
+TEST(GenItemTest, ClosedHoleGetsNoPiece) {
+  BoardScene s;
+  s.Build(LevelFromRows({"0 #"}));
+  // The callers skip holes; the square itself refuses only a hole that is also closed.
+  Square& hole = s.At(1, 0);
+  hole.canMoveIn = false;
+  EXPECT_EQ(hole.GenItem(false, ItemsTypes::NONE, 1), nullptr);
+  EXPECT_EQ(hole.item(), nullptr);
+}
+
+TEST(EntryRefillTest, EmptiedEntrySquareGetsAFallingPlaceholder) {
+  BoardScene s;
+  RecordingPieceActions actions;
+  s.Build(LevelFromRows({"E1 E2", "0 0"}));
+  Item* old = s.At(0, 0).item();
+  s.At(0, 0).SetItem(nullptr);
+  Item* refill = s.At(0, 0).item();
+  ASSERT_NE(refill, nullptr);
+  EXPECT_NE(refill, old);
+  EXPECT_EQ(refill->color(), kPlaceholderColor);
+  EXPECT_FALSE(refill->Combinable);
+  EXPECT_TRUE(refill->needFall);
+  EXPECT_TRUE(refill->JustCreatedItem());
+  ASSERT_EQ(actions.falls.size(), 1u);
+  EXPECT_EQ(actions.falls[0].piece, refill);
+  // A square that is not an entry square is just emptied.
+  s.At(1, 1).SetItem(nullptr);
+  EXPECT_EQ(s.At(1, 1).item(), nullptr);
+}
+
+TEST(EntryRefillTest, EmptyPoolLogsAndCreatesNothing) {
+  BoardScene s;
+  s.Build(LevelFromRows({"E1"}));
+  ObjectPooler* pool = ObjectPooler::Instance();
+  ASSERT_NE(pool, nullptr);
+  s.scene.Destroy(pool->gameObject());
+  s.Run(0.02);
+  ASSERT_EQ(ObjectPooler::Instance(), nullptr);
+  s.At(0, 0).SetItem(nullptr);
+  EXPECT_EQ(s.At(0, 0).item(), nullptr);
+  EXPECT_TRUE(s.logs.sink().Contains(engine::LogLevel::Error, "there is no NONE in pool "));
+  s.Run(0.1);  // the refill task has ended; frames go on
+  EXPECT_EQ(s.At(0, 0).item(), nullptr);
+}
+
+TEST(RegenItemsTest, NewColoursOnlyForPlainPiecesOnPlayableSquares) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"E1 E1 E1", "S 1 1", "1 1 1"}));
+  s.At(2, 2).item()->currentType = ItemsTypes::PACKAGE;
+  engine::Rng().Seed(5);
+  board.RegenItems(false);
+  EXPECT_EQ(s.At(0, 2).item()->color(), 1);  // below the wall
+  EXPECT_EQ(s.At(2, 2).item()->color(), 1);  // special
+  bool changed = false;
+  for (const auto& [col, row] : {std::pair{0, 0}, {1, 0}, {2, 0}, {1, 1}, {2, 1}, {1, 2}}) {
+    changed = changed || s.At(col, row).item()->color() != 1;
+  }
+  EXPECT_TRUE(changed);
+}
+
+}  // namespace
+}  // namespace duomatch::testing
