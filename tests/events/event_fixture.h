@@ -30,11 +30,10 @@ inline const std::vector<std::string> kQuietBoard = {"0123", "1230", "2301", "30
 
 struct Seat {
   std::int32_t si = 0;
-  std::string uid;
+  std::string uid{};
   std::int32_t score = 0;
   std::int32_t tc = 0;
   std::int32_t TCount = 0;
-  std::string un;
 };
 
 // Table info with the two usual seats ("me" at 0, "them" at 1) and the quiet board.
