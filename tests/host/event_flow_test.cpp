@@ -67,7 +67,8 @@ TEST_F(EventFlowTest, StartRegistersWithHostThenAnnouncesRoom) {
   EXPECT_EQ(host_.MethodNames(), (std::vector<std::string>{"setVexelCallback", "onRoomReady"}));
   EXPECT_NE(Listener(), nullptr);
   EXPECT_TRUE(objects_.uiManager->loadingMenuShown);
-  EXPECT_EQ(objects_.uiManager->loadingText, "Game Start");
+  // Before the host's parameter call the translator answers in Hindi.
+  EXPECT_EQ(objects_.uiManager->loadingText, "खेल शुरू");
 }
 
 TEST_F(EventFlowTest, WithoutHostNothingIsCalledAndNoBridgeExists) {

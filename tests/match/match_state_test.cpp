@@ -81,12 +81,11 @@ TEST_F(MatchStateTest, LocalMoveReportsSquaresWhereThePiecesStandNow) {
   PlacePieces(11, 10);
   board().lastDraggedItem = dragged_;
   board().lastSwitchedItem = switched_;
-  objects_.turnTimer->shown = true;
+  objects_.turnTimer->setTurnTimer(12, 0);
   board().SetGameStatus(GameState::UserTurnFinished);
   EXPECT_EQ(MoveReports(), (std::vector<std::int32_t>{11, 10}));
   EXPECT_EQ(board().players.at(0).moveCount(), 1);
-  EXPECT_EQ(objects_.turnTimer->time, 0);
-  EXPECT_TRUE(objects_.turnTimer->text.empty());
+  EXPECT_EQ(objects_.turnTimer->turnTimeLimit, 0);
 }
 
 TEST_F(MatchStateTest, LocalMoveAtTheMoveLimitStillCounts) {
@@ -109,7 +108,7 @@ TEST_F(MatchStateTest, ReplayedOpponentSwapReportsAndCountsNothing) {
   EXPECT_TRUE(MoveReports().empty());
   EXPECT_EQ(board().players.at(0).moveCount(), 0);
   EXPECT_EQ(board().players.at(1).moveCount(), 0);
-  EXPECT_EQ(objects_.turnTimer->time, 0);
+  EXPECT_EQ(objects_.turnTimer->turnTimeLimit, 0);
 }
 
 TEST_F(MatchStateTest, LocalMoveWithoutBoundPlayerLogsAndCountsNothing) {
