@@ -89,11 +89,14 @@ bool EventTaskTest::Deliver(std::int32_t code, const std::string& text, int maxF
   SendEvent(code, text);
   Frames(2);
   for (int frame = 0; frame < maxFrames; ++frame) {
-    if (QueueIdle())
+    if (QueueIdle()) {
+      // The coordinator tidies up after a failed task when it next runs.
+      Frames(1);
       return true;
+    }
     Frames(1);
   }
-  return QueueIdle();
+  return false;
 }
 
 void EventTaskTest::StartTable(nlohmann::json table) {
