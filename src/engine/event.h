@@ -7,8 +7,8 @@
 // handler propagate to the raiser and end the raise.
 //
 // `Event` is for lists used on the main thread only. `SharedEvent` is for lists that
-// are raised or subscribed on the host's thread too: its list reference is swapped
-// atomically (copy on write), so no lock is taken while raising.
+// are raised or subscribed on the host's thread too: its list is copied on write and its
+// reference swapped under a small lock, which a raise holds only to take its snapshot.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/shared_value.h"
 
 namespace duomatch::engine {
 
@@ -55,26 +57,24 @@ class PlainListRef {
   std::shared_ptr<const List> list_;
 };
 
-// Atomically swapped list reference, safe from any thread.
+// List reference swapped as a whole under a small lock, safe from any thread; the
+// raise runs outside the lock on its own snapshot.
 template <typename... Args>
 class AtomicListRef {
  public:
   using List = SlotList<Args...>;
-  std::shared_ptr<const List> Load() const { return list_.load(std::memory_order_acquire); }
+  std::shared_ptr<const List> Load() const { return list_.Load(); }
   template <typename Edit>
   void Update(Edit edit) {
-    std::shared_ptr<const List> current = list_.load(std::memory_order_acquire);
-    for (;;) {
+    list_.Update([&edit](const std::shared_ptr<const List>& current) {
       auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
       edit(*next);
-      std::shared_ptr<const List> desired = std::move(next);
-      if (list_.compare_exchange_weak(current, desired, std::memory_order_acq_rel))
-        return;
-    }
+      return std::shared_ptr<const List>(std::move(next));
+    });
   }
 
  private:
-  std::atomic<std::shared_ptr<const List>> list_;
+  SharedValue<List> list_;
 };
 
 template <template <typename...> class ListRef, typename... Args>

@@ -59,7 +59,7 @@ LanguageTranslator& LanguageTranslator::Create(std::vector<FontAsset> fonts) {
 
 void LanguageTranslator::Destroy() {
   fonts.clear();
-  json.store(nullptr, std::memory_order_release);
+  json.Store(nullptr);
 }
 
 void LanguageTranslator::InitJson() {
@@ -73,14 +73,14 @@ void LanguageTranslator::InitJson() {
                    LogType::warning);
     table = Json::object();
   }
-  json.store(std::make_shared<const Json>(std::move(table)), std::memory_order_release);
+  json.Store(std::make_shared<const Json>(std::move(table)));
 }
 
 std::optional<std::string> LanguageTranslator::TranslateToCurrentLanguage(const std::string& key) {
-  std::shared_ptr<const Json> table = json.load(std::memory_order_acquire);
+  std::shared_ptr<const Json> table = json.Load();
   if (!table) {
     InitJson();
-    table = json.load(std::memory_order_acquire);
+    table = json.Load();
   }
   const auto entry = table->find(key);
   if (entry == table->end() || entry->empty())

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/event.h"
+#include "engine/shared_value.h"
 #include "i18n/font_assets.h"
 
 namespace duomatch {
@@ -45,7 +46,7 @@ class LanguageTranslator {
   std::vector<FontAsset> fonts;
   // The parsed table, immutable once published; nullptr until InitJson() ran. A missing
   // or unreadable resource is published as an empty table.
-  std::atomic<std::shared_ptr<const nlohmann::json>> json;
+  engine::SharedValue<nlohmann::json> json;
 
   // Raised on the host's thread after `languageKey` is set. Subscribers that touch
   // presentation state must hand the work to the main thread.

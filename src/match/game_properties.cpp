@@ -12,12 +12,12 @@ void GameProperties::ResetStatics() {
 }
 
 std::string GameProperties::myUid() const {
-  std::shared_ptr<const std::string> uid = myUid_.load(std::memory_order_acquire);
+  std::shared_ptr<const std::string> uid = myUid_.Load();
   return uid ? *uid : std::string();
 }
 
 void GameProperties::SetMyUid(std::string uid) {
-  myUid_.store(std::make_shared<const std::string>(std::move(uid)), std::memory_order_release);
+  myUid_.Store(std::make_shared<const std::string>(std::move(uid)));
 }
 
 }  // namespace duomatch

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/shared_value.h"
+
 namespace duomatch {
 
 class GameProperties {
@@ -50,7 +52,7 @@ class GameProperties {
   bool isMyTurn() const { return selfSeatIndex == currTurnIndex; }
 
  private:
-  std::atomic<std::shared_ptr<const std::string>> myUid_{std::make_shared<const std::string>()};
+  engine::SharedValue<std::string> myUid_{std::make_shared<const std::string>()};
 };
 
 }  // namespace duomatch

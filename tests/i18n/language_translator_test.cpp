@@ -97,10 +97,10 @@ TEST_F(TranslatorTest, ANewTranslatorReplacesTheRegisteredOne) {
   LanguageTranslator& second = CreateTranslator();
   EXPECT_EQ(&LanguageTranslator::Instance(), &second);
   EXPECT_EQ(second.languageKey.load(), 1);
-  ASSERT_NE(second.json.load(), nullptr);
-  EXPECT_TRUE(second.json.load()->contains("Game Start"));
+  ASSERT_NE(second.json.Load(), nullptr);
+  EXPECT_TRUE(second.json.Load()->contains("Game Start"));
   // The replaced one is emptied but still safe to reach through an old reference.
-  EXPECT_EQ(first.json.load(), nullptr);
+  EXPECT_EQ(first.json.Load(), nullptr);
   EXPECT_TRUE(first.fonts.empty());
   first.languageKey = 1;
   EXPECT_EQ(second.TranslateToCurrentLanguage("Your turn"), "आपकी बारी");
@@ -108,10 +108,10 @@ TEST_F(TranslatorTest, ANewTranslatorReplacesTheRegisteredOne) {
 
 TEST_F(TranslatorTest, LoadsTheTableOnFirstUseWhenNoneIsLoaded) {
   LanguageTranslator& translator = CreateTranslator();
-  translator.json.store(nullptr);
+  translator.json.Store(nullptr);
   translator.languageKey = 0;
   EXPECT_EQ(translator.TranslateToCurrentLanguage("Wrong Move"), "Wrong Move");
-  EXPECT_NE(translator.json.load(), nullptr);
+  EXPECT_NE(translator.json.Load(), nullptr);
 }
 
 struct FontCase {

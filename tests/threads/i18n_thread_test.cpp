@@ -90,11 +90,8 @@ TEST_F(I18nThreadTest, HostThreadLanguageChangesReachEveryLabelOnTheMainThread) 
   EXPECT_EQ(labels[2]->text, "संगीत");
 }
 
-// FIXME: ThreadSanitizer reports a race inside SharedEvent when a label subscribes on the
-// main thread while the host's thread raises: libstdc++ 12's atomic shared_ptr unlocks
-// with relaxed order after reading in load(). Enable once the engine's list swap is
-// clean under ThreadSanitizer.
-TEST_F(I18nThreadTest, DISABLED_LabelsMaySubscribeWhileTheHostRaises) {
+// Labels subscribe on the main thread while the host's thread raises the list.
+TEST_F(I18nThreadTest, LabelsMaySubscribeWhileTheHostRaises) {
   engine::TextLabel& label = AddLabel("Sound");
   engine::GameObject& object = label.gameObject();
   Frame();
