@@ -2,26 +2,58 @@
 
 #include "clock/turn_timer.h"
 #include "engine/camera.h"
+#include "engine/canvas.h"
 #include "host/game_event_handler.h"
+#include "host/game_stuck_checker.h"
 #include "match/candy_board.h"
+#include "scene/clock_objects.h"
 #include "scene/match_templates.h"
+#include "scoring/score_manager.h"
 #include "ui/player_view.h"
+#include "ui/score_view.h"
+#include "ui/trail_effect.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch {
 
 namespace {
-UIManager& BuildHud(engine::Scene& scene, MatchSceneObjects& objects) {
-  engine::GameObject& canvas = scene.CreateObject("Canvas");
-  UIManager& ui = canvas.AddComponent<UIManager>();
-  objects.turnTimer = &scene.CreateObject("TurnTimer", &canvas).AddComponent<TurnTimer>();
-  objects.myPlayer = &scene.CreateObject("MyPlayer", &canvas).AddComponent<PlayerView>();
-  objects.opponent = &scene.CreateObject("Opponent", &canvas).AddComponent<PlayerView>();
+
+// A score holder of a seat's panel: the flying points land on it.
+ScoreView& BuildScoreHolder(engine::Scene& scene, engine::GameObject& panel) {
+  engine::GameObject& holder = ScoreLabelTemplate().build(scene);
+  holder.SetName("ScoreHolder");
+  holder.SetParent(&panel, false);
+  holder.SetActive(true);
+  return *holder.GetComponent<ScoreView>();
+}
+
+void BuildScoring(engine::Scene& scene, engine::GameObject& canvas, MatchSceneObjects& objects) {
+  engine::GameObject& scoring = scene.CreateObject("ScoreManager", &canvas);
+  ScoreManager& manager = scoring.AddComponent<ScoreManager>();
+  manager.score = ScoreLabelTemplate();
+  manager.trail = TrailTemplate();
+  manager.TrailHolder = &scene.CreateObject("TrailHolder", &canvas);
+  manager.sequence5Particle = &scene.CreateObject("Sequence5Particle", &canvas);
+  manager.canvas = canvas.GetComponent<engine::Canvas>();
+  manager.myScoreholder = &BuildScoreHolder(scene, objects.myPlayer->gameObject());
+  manager.opponentScoreholder = &BuildScoreHolder(scene, objects.opponent->gameObject());
+  objects.scoreManager = &manager;
+}
+
+UIManager& BuildHud(engine::Scene& scene, GameEventHandler& handler, MatchSceneObjects& objects) {
+  engine::GameObject& canvasObject = scene.CreateObject("Canvas");
+  canvasObject.AddComponent<engine::Canvas>();
+  UIManager& ui = canvasObject.AddComponent<UIManager>();
+  objects.turnTimer = &BuildTurnTimer(scene, canvasObject, handler);
+  objects.myPlayer = &scene.CreateObject("MyPlayer", &canvasObject).AddComponent<PlayerView>();
+  objects.opponent = &scene.CreateObject("Opponent", &canvasObject).AddComponent<PlayerView>();
   ui.turnTimer = objects.turnTimer;
   ui.myPlayer = objects.myPlayer;
   ui.opponent = objects.opponent;
+  BuildScoring(scene, canvasObject, objects);
   return ui;
 }
+
 }  // namespace
 
 MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings) {
@@ -41,13 +73,14 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
   GameEventHandler& handler = events.AddComponent<GameEventHandler>();
   objects.gameEventHandler = &handler;
   board.gameEventHandler = &handler;
+  objects.stuckChecker = &events.AddComponent<GameStuckChecker>();
 
   engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
   cameraObject.transform().localPosition = {0, 0, -20};
   board.mainCamera.store(&cameraObject.AddComponent<engine::Camera>());
 
-  objects.uiManager = &BuildHud(scene, objects);
+  objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
   return objects;
 }

@@ -13,6 +13,8 @@ class TurnTimer;
 class UIManager;
 class PlayerView;
 class ObjectPooler;
+class ScoreManager;
+class GameStuckChecker;
 
 // The objects the host link and the tools reach directly.
 struct MatchSceneObjects {
@@ -23,6 +25,8 @@ struct MatchSceneObjects {
   PlayerView* myPlayer = nullptr;
   PlayerView* opponent = nullptr;
   ObjectPooler* pool = nullptr;
+  ScoreManager* scoreManager = nullptr;
+  GameStuckChecker* stuckChecker = nullptr;
 };
 
 // Builds the match scene into `scene`; the match controller is created first.
