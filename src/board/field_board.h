@@ -87,7 +87,8 @@ class FieldBoard : public engine::Component, public OnFallListener {
 
   // Throws std::invalid_argument or std::out_of_range naming the fault when `field`
   // cannot be built: grid size outside 1..kMaxGridSide, missing or too few square
-  // descriptions, a teleport outside the grid, a layer count beyond the type's variants.
+  // descriptions, a teleport outside the grid. (Layer counts beyond a type's variants and
+  // rings of fall links are found while building.)
   static void ValidateFieldData(const FieldData& field);
 
   // Builds and fills the grid from fieldData, once. Throws on a level that cannot be

@@ -321,6 +321,37 @@ TEST(JustCreatedItemsTest, PiecesWaitingToFallIn) {
   EXPECT_TRUE(board.GetJustCreatedItems().empty());
 }
 
+TEST(DevelopmentAidsTest, MarmaladeGoesToTwoPlainPiecesThatWereNotPlaced) {
+  BoardScene s;
+  RecordingPieceActions actions;
+  FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 0 1"}));
+  s.At(0, 0).item()->tutorialItem = true;
+  s.At(1, 0).item()->currentType = ItemsTypes::PACKAGE;
+  s.At(2, 0).item()->destroying = true;
+  board.CreateMarmalade();
+  std::vector<int> turned;
+  for (const Square* sq : board.squaresArray) {
+    if (sq->item()->nextType == ItemsTypes::MARMALADE) {
+      turned.push_back(sq->col + 3 * sq->row);
+    }
+  }
+  ASSERT_EQ(turned.size(), 2u);
+  for (int n : turned) {
+    EXPECT_GE(n, 3);
+  }
+}
+
+TEST(DevelopmentAidsTest, TestItemsPaintTheFourMiddleSquares) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows(std::vector<std::string>(6, "1 1 1 1 1 1")));
+  board.CreateTestItems();
+  EXPECT_EQ(s.Colours(), "111111/111111/111111/111001/111001/111111");
+  BoardScene small;
+  small.Build(LevelFromRows({"1 1", "1 1"}));
+  small.board().CreateTestItems();  // outside the grid: nothing
+  EXPECT_EQ(small.Colours(), "11/11");
+}
+
 TEST(DeepCopyTest, CopyHoldsCopiesOfTheSquares) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"E1 2", "3 #"}));

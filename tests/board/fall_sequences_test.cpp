@@ -211,6 +211,18 @@ TEST(FallChainQueriesTest, WallsAndPiecesAboveAreSeenAlongTheChain) {
   EXPECT_EQ(s.At(0, 3).GetItemAbove(), nullptr);
 }
 
+TEST(FallChainQueriesTest, FallingColoursInTheChainAndAround) {
+  BoardScene s;
+  s.Build(LevelFromRows({"E1 E2 E3", "1 2 3", "1 2 3"}));
+  EXPECT_FALSE(s.At(0, 2).AnyFallingItemsInSeq(1));
+  s.At(0, 0).item()->falling = true;
+  EXPECT_TRUE(s.At(0, 2).AnyFallingItemsInSeq(1));
+  EXPECT_FALSE(s.At(0, 2).AnyFallingItemsInSeq(2));
+  // Around (1, 2): its own chain is left out, those of its cross neighbours are asked.
+  EXPECT_TRUE(s.At(1, 2).AnyFallingItemsAround(1));
+  EXPECT_FALSE(s.At(2, 2).AnyFallingItemsAround(1));
+}
+
 TEST(FallPathTest, PathRunsAlongFreeSquaresToTheTarget) {
   BoardScene s;
   FieldBoard& board =

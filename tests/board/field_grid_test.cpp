@@ -9,6 +9,7 @@
 #include "board/field_board.h"
 #include "board/square.h"
 #include "board_fixture.h"
+#include "engine/camera.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
 
@@ -187,6 +188,21 @@ TEST_F(FieldGridTest, FieldSegmentListsRowsThenColumnsWithNoneOutside) {
   EXPECT_EQ(segment[1], board.GetSquare(2, 1));
   EXPECT_EQ(segment[2], nullptr);
   EXPECT_EQ(segment[3], board.GetSquare(1, 2));
+}
+
+TEST_F(FieldGridTest, InViewOnlyInsideTheMainCameraAndInFrontOfIt) {
+  FieldBoard& board = s.Build(LevelFromRows(Plain(3, 3)));
+  EXPECT_FALSE(board.checkIsInView());  // no camera at all
+  engine::GameObject& eye = s.scene.CreateObject("Main Camera");
+  eye.tag = engine::Camera::kMainCameraTag;
+  eye.transform().localPosition = {0, 0, -10};
+  eye.AddComponent<engine::Camera>();
+  EXPECT_TRUE(board.checkIsInView());
+  board.transform().SetPosition({10, 0, 0});
+  EXPECT_FALSE(board.checkIsInView());
+  board.transform().SetPosition({0, 0, 0});
+  eye.transform().localPosition = {0, 0, 10};  // the board is behind the camera
+  EXPECT_FALSE(board.checkIsInView());
 }
 
 // ---- Levels that cannot be built ----
