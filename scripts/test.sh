@@ -8,6 +8,11 @@ jobs=$(nproc)
 for preset in dev asan tsan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = tsan ]; then
+    # Only the threading suite runs under ThreadSanitizer.
+    cmake --build --preset "$preset" -j "$jobs" --target test_threads
+  else
+    cmake --build --preset "$preset" -j "$jobs"
+  fi
   ctest --preset "$preset"
 done
