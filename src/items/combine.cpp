@@ -72,28 +72,33 @@ void Combine::SetAddingItem(Item* p) {
   if (p == nullptr) {
     throw std::logic_error("a match cannot take a missing piece");
   }
-  const PieceCell cell = CellOf(*p);
+  AddingItemAt(p, CellOf(*p), p->color());
+}
+
+void Combine::AddingItemAt(Item* p, PieceCell at, std::int32_t pieceColor,
+                           const PieceCell* lastAt) {
+  const std::int32_t col = at.col;
+  const std::int32_t row = at.row;
   addingItem = p;
-  color = p->color();
+  color = pieceColor;
   const Item* last = PreviousItem();
-  const PieceCell lastCell = last != nullptr ? CellOf(*last) : PieceCell{};
-  if (last == nullptr || cell.col != lastCell.col) {
+  const PieceCell lastCell =
+      last == nullptr ? PieceCell{} : (lastAt != nullptr ? *lastAt : CellOf(*last));
+  if (last == nullptr || col != lastCell.col) {
     // A piece in another column continues a row run, unless it left the run's row.
-    if (latestItemPositionH.y > -1 &&
-        cell.row != static_cast<std::int32_t>(latestItemPositionH.y)) {
+    if (latestItemPositionH.y > -1 && row != static_cast<std::int32_t>(latestItemPositionH.y)) {
       hCount = 1;
     } else {
       ++hCount;
     }
-    latestItemPositionH = {static_cast<float>(cell.col), static_cast<float>(cell.row)};
-  } else if (cell.row != lastCell.row) {
-    if (latestItemPositionV.x > -1 &&
-        cell.col != static_cast<std::int32_t>(latestItemPositionV.x)) {
+    latestItemPositionH = {static_cast<float>(col), static_cast<float>(row)};
+  } else if (row != lastCell.row) {
+    if (latestItemPositionV.x > -1 && col != static_cast<std::int32_t>(latestItemPositionV.x)) {
       vCount = 1;
     } else {
       ++vCount;
     }
-    latestItemPositionV = {static_cast<float>(cell.col), static_cast<float>(cell.row)};
+    latestItemPositionV = {static_cast<float>(col), static_cast<float>(row)};
   }
   if (hCount >= 1 && vCount == 0) {
     vCount = 1;

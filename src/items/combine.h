@@ -19,6 +19,14 @@ class Combine;
 
 using CombinePtr = std::shared_ptr<Combine>;
 
+// (column, row) of the square a piece stands on.
+struct PieceCell {
+  std::int32_t col = 0;
+  std::int32_t row = 0;
+};
+// Throws std::logic_error for a piece without a square.
+PieceCell CellOf(const Item& piece);
+
 class Combine : public std::enable_shared_from_this<Combine> {
  public:
   // The piece added last; set through SetAddingItem.
@@ -44,6 +52,10 @@ class Combine : public std::enable_shared_from_this<Combine> {
   // Adds `p` and updates the run lengths from its square. Throws std::logic_error when
   // `p` has no square.
   void SetAddingItem(Item* p);
+  // SetAddingItem with p's square position and colour already read, as a board scan
+  // has them; `lastAt`, when given, is the position of the last piece's square.
+  void AddingItemAt(Item* p, PieceCell at, std::int32_t pieceColor,
+                    const PieceCell* lastAt = nullptr);
 
   // Back to the state of a new record, keeping the capacity of `items`.
   void Reset();
@@ -67,12 +79,5 @@ class Combine : public std::enable_shared_from_this<Combine> {
   static void GetContinousItems(std::vector<Item*>& out, std::span<Item* const> items,
                                 bool isVertical, std::vector<Item*>& sorted);
 };
-
-// (column, row) of the square a piece stands on. Throws std::logic_error without one.
-struct PieceCell {
-  std::int32_t col = 0;
-  std::int32_t row = 0;
-};
-PieceCell CellOf(const Item& piece);
 
 }  // namespace duomatch

@@ -18,8 +18,20 @@ bool Holds(const std::vector<CombinePtr>& list, const Combine* combine) {
                      [combine](const CombinePtr& c) { return c.get() == combine; });
 }
 
+// Merging asks this for every piece of the larger record against the smaller one (a
+// run); four comparisons at a time without an early exit keep that loop short.
 bool Holds(const std::vector<Item*>& list, const Item* piece) {
-  return std::find(list.begin(), list.end(), piece) != list.end();
+  const Item* const* p = list.data();
+  const std::size_t n = list.size();
+  std::size_t i = 0;
+  bool found = false;
+  for (; i + 4 <= n; i += 4) {
+    found |= (p[i] == piece) | (p[i + 1] == piece) | (p[i + 2] == piece) | (p[i + 3] == piece);
+  }
+  for (; i < n; ++i) {
+    found |= p[i] == piece;
+  }
+  return found;
 }
 
 void AppendInt(std::string& out, std::int32_t value) {
@@ -69,8 +81,118 @@ void CombineManager::Scan(FieldBoard& field) {
   result_.clear();
   dic.Clear();
   pool_.Rewind();
-  Combine* current = pool_.Take();
+  if (ReadGrid(field)) {
+    ScanGrid();
+  } else {
+    ScanPieces(field);
+  }
+}
 
+bool CombineManager::ReadGrid(FieldBoard& field) {
+  const std::size_t count = static_cast<std::size_t>(std::max(maxCols, 0)) *
+                            static_cast<std::size_t>(std::max(maxRows, 0));
+  cells_.resize(count);
+  cellRecords_.resize(count);
+  bool onTheirSquares = true;
+  for (std::int32_t row = 0; row < maxRows; ++row) {
+    for (std::int32_t col = 0; col < maxCols; ++col) {
+      ScanCell& cell = cells_[static_cast<std::size_t>(col + maxCols * row)];
+      cell = ScanCell{};
+      Square* square = field.GetSquare(col, row, false);
+      Item* piece = square != nullptr ? square->item() : nullptr;
+      if (piece == nullptr) {
+        continue;
+      }
+      cell.piece = piece;
+      cell.color = piece->color();
+      cell.combinable = piece->Combinable;
+      cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
+                         piece->currentType == ItemsTypes::MULTICOLOR;
+      cell.moving = piece->falling || piece->destroying;
+      cell.leftOpen = !square->IsDirectionRestricted(engine::Vec2::Left());
+      cell.topOpen = !square->IsDirectionRestricted(engine::Vec2::Up());
+      onTheirSquares = onTheirSquares && piece->square == square;
+    }
+  }
+  return onTheirSquares;
+}
+
+void CombineManager::ScanGrid() {
+  const auto cols = static_cast<std::size_t>(maxCols);
+  // CheckColor on the values read for a piece and its neighbour.
+  const auto joins = [](const ScanCell& cell, const ScanCell& next) {
+    return next.piece != nullptr && cell.combinable && next.combinable &&
+           cell.color == next.color && !next.endsStretch;
+  };
+  const auto scanOne = [&](std::size_t n, bool hasNeighbour, std::size_t neighbour, PieceCell at,
+                           PieceCell neighbourAt) {
+    const ScanCell& cell = cells_[n];
+    CellRecord& mine = cellRecords_[n];
+    if (cell.piece == nullptr || cell.moving) {
+      mine = {};
+      return;
+    }
+    const bool open = vChecking ? cell.topOpen : cell.leftOpen;
+    if (hasNeighbour && open && joins(cell, cells_[neighbour])) {
+      CellRecord& theirs = cellRecords_[neighbour];
+      if (theirs.alone) {
+        theirs = {MakeLoneRecord(cells_[neighbour], neighbourAt), false};
+      }
+      // A neighbour on the move has no record: the stretch starts again here.
+      if (theirs.record != nullptr) {
+        AddScanned(*theirs.record, *cell.piece, at, cell.color, &neighbourAt);
+        mine = {theirs.record, false};
+        return;
+      }
+    }
+    mine = {nullptr, true};
+  };
+
+  vChecking = false;
+  for (std::int32_t row = 0; row < maxRows; ++row) {
+    for (std::int32_t col = 0; col < maxCols; ++col) {
+      const auto n = static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
+      scanOne(n, col > 0, n - 1, {col, row}, {col - 1, row});
+    }
+  }
+  vChecking = true;
+  for (std::int32_t col = 0; col < maxCols; ++col) {
+    for (std::int32_t row = 0; row < maxRows; ++row) {
+      const auto n = static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
+      scanOne(n, row > 0, n - cols, {col, row}, {col, row - 1});
+    }
+  }
+  for (std::size_t n = 0; n < cells_.size(); ++n) {
+    if (cellRecords_[n].record != nullptr) {
+      dic.Set(cells_[n].piece, cellRecords_[n].record);
+    }
+  }
+  // Of the pieces alone in their column stretch, the filter asks only for those of a run.
+  for (const CombinePtr& run : match3Combines) {
+    for (const Item* piece : run->items) {
+      const PieceCell at = CellOf(*piece);
+      CellRecord& record =
+          cellRecords_[static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row)];
+      if (record.alone) {
+        record = {
+            MakeLoneRecord(
+                cells_[static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row)],
+                at),
+            false};
+        dic.Set(piece, record.record);
+      }
+    }
+  }
+}
+
+Combine* CombineManager::MakeLoneRecord(const ScanCell& cell, PieceCell at) {
+  Combine* record = pool_.Take();
+  AddScanned(*record, *cell.piece, at, cell.color, nullptr);
+  return record;
+}
+
+void CombineManager::ScanPieces(FieldBoard& field) {
+  Combine* current = nullptr;
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
     for (std::int32_t col = 0; col < maxCols; ++col) {
@@ -91,6 +213,18 @@ void CombineManager::Scan(FieldBoard& field) {
           CheckMatches(piece, piece.color(), current);
         }
       }
+    }
+  }
+}
+
+void CombineManager::AddScanned(Combine& combine, Item& item, PieceCell at, std::int32_t pieceColor,
+                                const PieceCell* lastAt) {
+  combine.AddingItemAt(&item, at, pieceColor, lastAt);
+  if (combine.hCount > 2 || combine.vCount > 2) {
+    combine.color = pieceColor;
+    LogCounts("adding combine to dictionary for Item ", item, combine);
+    if (!Holds(match3Combines, &combine)) {
+      match3Combines.push_back(combine.shared_from_this());
     }
   }
 }
@@ -153,7 +287,25 @@ Combine* CombineManager::MergeCombines(const Combine& comb1, const Combine& comb
   merged->vCount = comb1.vCount + comb2.vCount - 1;
   merged->items.assign(comb1.items.begin(), comb1.items.end());
   for (Item* piece : comb2.items) {
-    if (!Holds(comb1.items, piece)) {
+    if (!Holds(merged->items, piece)) {
+      merged->items.push_back(piece);
+    }
+  }
+  return merged;
+}
+
+Combine* CombineManager::MergeAndRemap(const Combine& comb1, const Combine& comb2, CombineMap& d) {
+  Combine* merged = pool_.Take();
+  merged->hCount = comb1.hCount + comb2.hCount - 1;
+  merged->vCount = comb1.vCount + comb2.vCount - 1;
+  merged->items.assign(comb1.items.begin(), comb1.items.end());
+  // Later runs that touch any of these pieces join the merged record. A new record is
+  // in d only for the pieces just given to it, so d also tells which pieces it holds.
+  for (Item* piece : comb1.items) {
+    d.Set(piece, merged);
+  }
+  for (Item* piece : comb2.items) {
+    if (d.Exchange(piece, merged) != merged) {
       merged->items.push_back(piece);
     }
   }
@@ -222,7 +374,7 @@ void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePt
       }
       merged_.push_back(c2);
       merged_.push_back(c);
-      Combine* m = MergeCombines(*c, *c2);
+      Combine* m = MergeAndRemap(*c, *c2, d);
       const auto at = std::find_if(result.begin(), result.end(),
                                    [c2](const CombinePtr& r) { return r.get() == c2; });
       if (at != result.end()) {
@@ -230,13 +382,6 @@ void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePt
       } else {
         Announce(*c2);
         result.push_back(m->shared_from_this());
-      }
-      // Later runs that touch any of these pieces join the merged record.
-      for (Item* q : c->items) {
-        d.Set(q, m);
-      }
-      for (Item* q : c2->items) {
-        d.Set(q, m);
       }
       Announce(*c);
       break;

@@ -26,8 +26,9 @@ class CombineManager {
   std::vector<CombinePtr> match3Combines;
   // Cleared with every scan; not otherwise used.
   std::vector<CombinePtr> tempCombinesPredict;
-  // The record each piece of the last scan was last added to. Transient: the records
-  // live until the next scan.
+  // The record each piece of the last scan was last added to, as far as the filter
+  // reads it: a piece alone in its column stretch and in no run has no entry (the scan
+  // makes no record for it). Transient: the records live until the next scan.
   CombineMap dic;
   // Not used.
   CombineMap dicPredict;
@@ -86,7 +87,36 @@ class CombineManager {
     std::size_t next_ = 0;
   };
 
+  // What a scan reads of one square, once per scan.
+  struct ScanCell {
+    Item* piece = nullptr;
+    std::int32_t color = 0;
+    bool combinable = false;
+    // A colour bomb or an ingredient: no piece joins it as its neighbour.
+    bool endsStretch = false;
+    // Falling or being destroyed: not scanned.
+    bool moving = false;
+    bool leftOpen = false;
+    bool topOpen = false;
+  };
+
   void Scan(FieldBoard& field);
+  // Reads every square once; false when some piece's own square is not the square that
+  // holds it, which only the piece-by-piece scan follows.
+  bool ReadGrid(FieldBoard& field);
+  // The two passes on the values read. A stretch's record is found through the grid
+  // (the neighbour was scanned the step before), and is made only when a second piece
+  // joins, or when the filter can ask for it. dic is given the entries the filter reads:
+  // every scanned piece that is not alone in its column stretch, and every piece of a
+  // run, maps to its column-pass record.
+  void ScanGrid();
+  // The record of a piece alone in its stretch so far.
+  Combine* MakeLoneRecord(const ScanCell& cell, PieceCell at);
+  // The two passes through CheckMatches, piece by piece.
+  void ScanPieces(FieldBoard& field);
+  // A scanned piece joins `combine` (AddItemToCombine with the values read).
+  void AddScanned(Combine& combine, Item& item, PieceCell at, std::int32_t pieceColor,
+                  const PieceCell* lastAt);
   void Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
               std::vector<CombinePtr>& result);
   void JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
@@ -98,11 +128,21 @@ class CombineManager {
   // With `wholeCountAsH`, a row group's record takes the size of `c` as its hCount.
   void CollectRuns(const Combine& c, bool isVertical, bool wholeCountAsH, bool invokeEvents,
                    std::vector<Item*>& runs);
+  // MergeCombines, and every piece of both now maps to the merged record in `d`.
+  Combine* MergeAndRemap(const Combine& comb1, const Combine& comb2, CombineMap& d);
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
   void LogCounts(const char* what, const Item& item, const Combine& combine);
 
   RecordPool pool_;
+  std::vector<ScanCell> cells_;
+  // The record each cell's piece was added to in the running pass: none when skipped,
+  // or not made yet while the piece is alone in its stretch.
+  struct CellRecord {
+    Combine* record = nullptr;
+    bool alone = false;
+  };
+  std::vector<CellRecord> cellRecords_;
   std::vector<CombinePtr> result_;
   // Stage 1's records that were merged away.
   std::vector<const Combine*> merged_;

@@ -31,7 +31,7 @@ Combine* CombineMap::Find(const Item* item) const {
   }
 }
 
-void CombineMap::Set(const Item* item, Combine* combine) {
+Combine* CombineMap::Exchange(const Item* item, Combine* combine) {
   // Half full at most, so every probe ends at an empty slot.
   if ((count_ + 1) * 2 > slots_.size()) {
     Grow();
@@ -42,11 +42,12 @@ void CombineMap::Set(const Item* item, Combine* combine) {
     if (slot.generation != generation_) {
       slot = {item, combine, generation_};
       ++count_;
-      return;
+      return nullptr;
     }
     if (slot.key == item) {
+      Combine* before = slot.value;
       slot.value = combine;
-      return;
+      return before;
     }
   }
 }

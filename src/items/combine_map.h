@@ -17,7 +17,9 @@ class CombineMap {
   // The record stored for `item`, or nullptr.
   Combine* Find(const Item* item) const;
   // Stores `combine` for `item`, replacing what was there.
-  void Set(const Item* item, Combine* combine);
+  void Set(const Item* item, Combine* combine) { Exchange(item, combine); }
+  // Set, returning what was stored before (nullptr for none).
+  Combine* Exchange(const Item* item, Combine* combine);
   void Clear();
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }

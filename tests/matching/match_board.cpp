@@ -37,20 +37,23 @@ int CellColour(char cell) {
 
 }  // namespace
 
-std::string MatchLevel(const std::vector<std::string>& rows) {
+std::string MatchLevel(const std::vector<std::string>& rows, const SquareEdit& edit) {
   const std::size_t cols = rows.empty() ? 0 : rows[0].size();
   nlohmann::json squares = nlohmann::json::array();
   for (const std::string& row : rows) {
     if (row.size() != cols) {
       throw std::invalid_argument("board rows of different lengths");
     }
-    for (char cell : row) {
-      const int colour = CellColour(cell);
+    for (std::size_t col = 0; col < row.size(); ++col) {
+      const int colour = CellColour(row[col]);
       nlohmann::json square = nlohmann::json::object();
       if (colour == -2) {
         square["block"] = static_cast<int>(SquareTypes::NONE);
       } else {
         square["item"] = {{"Color", colour}};
+      }
+      if (edit) {
+        edit(square, static_cast<int>(col), static_cast<int>(squares.size() / cols));
       }
       squares.push_back(std::move(square));
     }
@@ -79,8 +82,8 @@ MatchBoard::~MatchBoard() {
   FieldBoard::OnCandiesFallingStateChanged.Clear();
 }
 
-FieldBoard& MatchBoard::Build(const std::vector<std::string>& rows) {
-  std::optional<BoardData> data = ReadBoardData(MatchLevel(rows));
+FieldBoard& MatchBoard::Build(const std::vector<std::string>& rows, const SquareEdit& edit) {
+  std::optional<BoardData> data = ReadBoardData(MatchLevel(rows, edit));
   if (!data) {
     throw std::logic_error("the test level is not JSON");
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@
 
 namespace duomatch::testing {
 
+// Changes one square's level JSON before the board is built.
+using SquareEdit = std::function<void(nlohmann::json& square, int col, int row)>;
+
 // The level JSON of `rows` (every piece placed with its colour by the level).
-std::string MatchLevel(const std::vector<std::string>& rows);
+std::string MatchLevel(const std::vector<std::string>& rows, const SquareEdit& edit = {});
 
 // A match controller stand-in for the board: records the statuses the clean-up sets, and
 // starts the clean-up at the end of board creation when asked to.
@@ -39,7 +43,7 @@ class MatchBoard {
   ~MatchBoard();
 
   // Builds the board of `rows`; throws what board creation throws.
-  FieldBoard& Build(const std::vector<std::string>& rows);
+  FieldBoard& Build(const std::vector<std::string>& rows, const SquareEdit& edit = {});
   FieldBoard& board() { return *board_; }
   Item& PieceAt(int col, int row);
   // A scan with its announcements, as the scan tool prints it.
