@@ -17,13 +17,14 @@
 #include "engine/scene.h"
 #include "host/records.h"
 #include "items/item.h"
+#include "level_scan.h"
 #include "scene/match_templates.h"
 #include "scene/scene_settings.h"
 
 namespace duomatch::tools {
 namespace {
 
-constexpr const char* kUsage = "usage: duomatch level FILE [--json]";
+constexpr const char* kUsage = "usage: duomatch level FILE [--json | --scan]";
 
 // The level of a file: a BoardData wrapper, or table info whose data.boardInfo holds one.
 levelData ReadLevel(const std::string& text) {
@@ -205,9 +206,12 @@ int RunLevelCommand(std::span<const std::string> args) {
 int RunLevelCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::string path;
   bool json = false;
+  bool scan = false;
   for (const std::string& arg : args) {
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--scan") {
+      scan = true;
     } else if (path.empty() && !arg.starts_with("--")) {
       path = arg;
     } else {
@@ -229,7 +233,9 @@ int RunLevelCommand(std::span<const std::string> args, std::ostream& out, std::o
     FieldBoard* board = BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
     board->fieldData = std::move(field);
     board->CreateField();
-    if (json) {
+    if (scan) {
+      PrintLevelScan(*board, out);
+    } else if (json) {
       out << BoardJson(*board).dump() << '\n';
     } else {
       PrintGrid(*board, out);

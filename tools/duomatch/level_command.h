@@ -1,7 +1,8 @@
 #pragma once
-// `duomatch level FILE [--json]`: builds the real board from a level file (a BoardData
-// wrapper, or a table info event whose data.boardInfo holds one) in a headless scene and
-// prints it, as a grid or as one JSON object.
+// `duomatch level FILE [--json | --scan]`: builds the real board from a level file (a
+// BoardData wrapper, or a table info event whose data.boardInfo holds one) in a headless
+// scene and prints it, as a grid or as one JSON object, or prints one board scan of it
+// (level_scan.h).
 
 #include <iosfwd>
 #include <span>
