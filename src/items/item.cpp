@@ -38,11 +38,6 @@ std::string_view ItemsTypeName(ItemsTypes type) {
   return kItemsTypeNames[static_cast<std::size_t>(index)];
 }
 
-void ItemMonoBehaviour::DestroyBehaviour() {
-  // FIXME: the last stage of destruction (let go of the board, back to the pool) comes
-  // with item destruction.
-}
-
 // Colour.
 
 std::int32_t Item::color() const {
@@ -293,17 +288,8 @@ void Item::Update() {
   }
 }
 
-void Item::ConvertToDebugType() {
-  // FIXME: the conversion (nextType = debugType, ChangeType, DestroyItem) comes with item
-  // destruction.
-}
-
 void Item::UpdateDrag() {
   // FIXME: measuring the drag offset and choosing the swap direction come with the swap.
-}
-
-void Item::CheckSquareBelow() {
-  // FIXME: square.CheckFallOut() comes with item falling.
 }
 
 // Plus-five marker.
@@ -361,11 +347,6 @@ bool ItemSimple::IsStaticOnStart() const {
 
 Item* ItemSimple::GetParentItem() const {
   return gameObject().GetComponentInParent<Item>();
-}
-
-void ItemSimple::Destroy(Item* /*item1*/, Item* /*item2*/) {
-  // FIXME: damaging the square and handing over to DestroyBehaviour come with item
-  // destruction.
 }
 
 void ItemSimple::Check(Item* item1, Item* item2) {

@@ -4,11 +4,15 @@
 // by raw pointer because pooled pieces are never destroyed during a match.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/level_data.h"
+#include "board/waypoint.h"
+#include "engine/animation_curve.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
@@ -42,6 +46,11 @@ class ItemMatchView {
   // The board the controller plays on.
   virtual const FieldBoard* field() const { return nullptr; }
   virtual LIMIT limitType() const { return LIMIT::MOVES; }
+  // Speed factor of a fall over the seconds since it began. The controller's default is
+  // flat 0 (pieces would not move); the scene gives the real curve.
+  virtual const engine::AnimationCurve& fallingCurve() const;
+  // Seconds a piece rests after a fall before it checks below again.
+  virtual float waitAfterFall() const { return 0.02f; }
 };
 
 // The piece-interface queries every piece template answers (ItemSimple).
@@ -73,7 +82,8 @@ class IColorChangable {
 class ItemMonoBehaviour : public engine::Component {
  public:
   bool quit = false;
-  // The last stage of destruction: lets go of the board and returns to the pool.
+  // The last stage of destruction: lets go of the board and returns to the pool (a
+  // frame task of the piece; nothing when the object carries no Item or is inactive).
   virtual void DestroyBehaviour();
 };
 
@@ -219,6 +229,45 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // A resting piece asks its square to move it on.
   virtual void CheckSquareBelow();
 
+  // Destruction (item_destruction.cpp).
+  // Requests the destruction; refused (flags cleared) for a piece waiting to fall or
+  // protected, unless a cause is given. `showScore` is not used.
+  void DestroyItem(bool showScore = false, bool particles = false, Item* explodedItem = nullptr,
+                   bool explEffect = false);
+  void StopDestroy();
+  // Fires that trigger of the animation controller, when there is one.
+  void PlayDestroyAnimation(std::string_view anim_name);
+  // The soft removal, bound to the "disappear" animation (SetDissapeared).
+  void SmoothDestroy();
+  void SetDissapeared() { SmoothDestroy(); }
+  // Converts the piece into nextType (a new piece on its square); nothing when nextType
+  // is NONE. `callback` hears the new piece (nullptr on a closed hole).
+  void ChangeType(std::function<void(Item*)> callback = {}, bool dontDestroyForThisCombine = false,
+                  bool destroyBlock = false);
+  void SetType(ItemsTypes newType, bool destroyBlock);
+  // Deactivates the piece's object (true) or activates it (false).
+  void Hide(bool hide);
+  // Disables (true) or enables (false) every sprite renderer of the piece.
+  void HideSprites(bool hide);
+
+  // Falling (item_falling.cpp).
+  // The piece takes `target` as its new square and falls there.
+  void ReplaceCurrentSquareToFalling(Square& target);
+  // The path to `targetSquare`; never empty.
+  std::vector<Waypoint> GenerateWaypoints(Square& targetSquare);
+  // Starts a fall along `waypoints` when the piece is not falling, needs to fall and runs
+  // no fall task.
+  void StartFallingTo(std::vector<Waypoint> waypoints);
+  void StartFalling();
+  // Spacing: `hit`, met ahead on the way, is bound farther down the same flow.
+  bool ShouldSkipItem(const Item& hit) const;
+  // The fall's end as the board hears it; a piece that lost its square is removed.
+  void StopFallFinished();
+  // Hook at the very end of a fall; nothing in this game.
+  virtual void OnStopFall() {}
+  // Plays the teleport effect of `teleportSquare` for the piece.
+  void TeleportationEffect(Square& teleportSquare);
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -231,6 +280,26 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void SetIdleAnimationFlags();
   engine::Task ProtectionTick();
   engine::Task ReInitAfterDelay();
+
+  engine::Task DestroyRoutine(bool particles, engine::ObjectRef<Item> cause, bool explEffect);
+  // The effect sequence, whose length follows the scoring state of the turn.
+  engine::Task PostDestroyAnimation();
+  engine::Task DestroyBehaviourRoutine();
+  engine::Task ChangeTypeRoutine(std::function<void(Item*)> callback,
+                                 bool dontDestroyForThisCombine, bool destroyBlock);
+  engine::Task SmoothDestroyRoutine();
+  friend class ItemMonoBehaviour;
+
+  engine::Task FallingCor(std::vector<Waypoint> waypoints, bool animate,
+                          std::function<void()> callback);
+  // One step of a fall: moves the piece unless it is held behind a falling piece.
+  struct FallState;
+  void FallStep(FallState& f);
+  // The way ahead holds a falling piece bound farther down the same flow.
+  bool HeldBehind(const FallState& f) const;
+  void ClaimNextSquare(FallState& f);
+  void TakeThroughTeleport(FallState& f);
+  bool FallsHeld() const;
   // The "Sprite" child is away from its rest position: put away mid-animation.
   bool SpriteMoved() const;
   static std::int32_t CountPlusFiveOnBoard();

@@ -8,7 +8,9 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "items/color_component.h"
+#include "items/destroying_pipeline.h"
 #include "items/item.h"
+#include "items/item_piece_actions.h"
 #include "scene/pooled_effect.h"
 
 namespace duomatch {
@@ -108,6 +110,9 @@ engine::GameObject& BuildEffectTemplate(engine::Scene& scene, std::string_view n
 
 engine::GameObject& BuildBoardTemplate(engine::Scene& scene, const SceneSettings& /*settings*/) {
   engine::GameObject& root = scene.CreateObject(std::string(kBoardName));
+  // The pieces' falls and destructions run while the board lives.
+  root.AddComponent<ItemPieceActionsInstaller>();
+  root.AddComponent<DestroyingPipeline>();
   root.AddComponent<FieldBoard>();
   return root;
 }

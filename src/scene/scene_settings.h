@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/animation_curve.h"
 #include "engine/math.h"
-#include "scene/animation_curve.h"
 
 namespace duomatch {
 
@@ -42,8 +42,11 @@ struct SceneSettings {
   float squareHeight = 1.2f;
 
   // Fall speed factor over the seconds since a fall began (about 2 x value units per
-  // second): quick from the start, faster over a long drop.
-  AnimationCurve fallingCurve{{{0.0f, 4.0f}, {0.4f, 6.0f}, {1.0f, 8.0f}}};
+  // second): quick from the start, faster over a long drop. The tangents are the slopes
+  // between the keys, so the curve runs straight from key to key.
+  engine::AnimationCurve fallingCurve{{{0.0f, 4.0f, 0.0f, 5.0f},
+                                       {0.4f, 6.0f, 5.0f, 10.0f / 3.0f},
+                                       {1.0f, 8.0f, 10.0f / 3.0f, 0.0f}}};
   // Seconds a piece rests after a fall before it checks below again.
   float waitAfterFall = 0.02f;
 

@@ -1,0 +1,100 @@
+#include "items/destroying_pipeline.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "engine/scene.h"
+#include "items/item.h"
+
+namespace duomatch {
+
+WaitForSecCustom::WaitForSecCustom(double seconds)
+    : seconds_(seconds), until_(engine::Time::time() + seconds) {}
+
+bool WaitForSecCustom::keepWaiting() {
+  return engine::Time::time() < until_;
+}
+
+std::shared_ptr<CustomYieldInstruction> WaitForSecCustom::Renew() const {
+  return std::make_shared<WaitForSecCustom>(seconds_);
+}
+
+engine::ConditionAwaiter WaitOn(std::shared_ptr<CustomYieldInstruction> wait) {
+  return engine::WaitWhile([wait = std::move(wait)] { return wait->keepWaiting(); });
+}
+
+void DestroyingPipeline::DestroyItems(const std::vector<Item*>& items, Delays delays,
+                                      std::function<void()> callback) {
+  auto bunch = std::make_shared<DestroyBunch>();
+  bunch->items.assign(items.begin(), items.end());
+  bunch->callback = std::move(callback);
+  bunch->delays = std::move(delays);
+  pipeline.push_back(std::move(bunch));
+}
+
+void DestroyingPipeline::Awake() {
+  if (THIS != nullptr && THIS != this) {
+    // The pipeline may share its object with others; only the component goes.
+    scene().Destroy(*this);
+    return;
+  }
+  THIS = this;
+}
+
+void DestroyingPipeline::OnEnable() {
+  if (THIS == this)
+    StartCoroutine(Run());
+}
+
+void DestroyingPipeline::OnDestroy() {
+  if (THIS == this)
+    THIS = nullptr;
+}
+
+engine::Task DestroyingPipeline::Run() {
+  for (;;) {
+    // Others only append while a bunch waits, so index i still holds the bunch being
+    // issued. Erasing it and moving on to i + 1 leaves the bunch that slid into place i
+    // for the next pass.
+    for (std::size_t i = 0; i < pipeline.size(); ++i) {
+      const std::shared_ptr<DestroyBunch> bunch = pipeline[i];
+      const Delays& delays = bunch->delays;
+      if (delays.before)
+        co_await WaitOn(delays.before);
+      for (const engine::ObjectRef<Item>& ref : bunch->items) {
+        if (delays.beforeevery)
+          co_await WaitOn(delays.beforeevery->Renew());
+        if (Item* piece = ref.get())
+          piece->DestroyItem(true, true, nullptr, false);
+        if (delays.afterevery)
+          co_await WaitOn(delays.afterevery->Renew());
+      }
+      if (delays.after)
+        co_await WaitOn(delays.after);
+      pipeline.erase(pipeline.begin() + static_cast<std::ptrdiff_t>(i));
+      if (bunch->callback)
+        bunch->callback();
+    }
+    co_await engine::NextFixedStep();
+  }
+}
+
+WaitWhileDestroyPipeline::WaitWhileDestroyPipeline(const std::vector<Item*>& destroyItems,
+                                                   Delays delays)
+    : finished_(std::make_shared<bool>(false)) {
+  DestroyingPipeline* pipeline = DestroyingPipeline::THIS;
+  if (pipeline == nullptr)
+    throw std::logic_error("no destroy pipeline to hand pieces to");
+  pipeline->DestroyItems(destroyItems, std::move(delays),
+                         [finished = finished_] { *finished = true; });
+}
+
+std::shared_ptr<CustomYieldInstruction> WaitWhileDestroyPipeline::Renew() const {
+  return std::shared_ptr<WaitWhileDestroyPipeline>(new WaitWhileDestroyPipeline(finished_));
+}
+
+engine::ConditionAwaiter WaitWhileDestroyPipeline::operator co_await() const {
+  return engine::WaitWhile([finished = finished_] { return !*finished; });
+}
+
+}  // namespace duomatch

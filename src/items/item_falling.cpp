@@ -1,0 +1,320 @@
+// A piece's falls: the resting check, taking a new square, the path, and the fall task
+// that moves the piece along it (speed curve, spacing behind falling pieces, claiming the
+// squares ahead, teleports, pauses while falls are held back, landing).
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "board/board_host.h"
+#include "board/field_board.h"
+#include "board/on_fall_listener.h"
+#include "board/square.h"
+#include "engine/animator.h"
+#include "engine/physics2d.h"
+#include "engine/scene.h"
+#include "engine/sound.h"
+#include "engine/text_format.h"
+#include "engine/transform.h"
+#include "host/custom_log.h"
+#include "items/item.h"
+#include "match/sound_base.h"
+
+namespace duomatch {
+namespace {
+
+// Falling pieces are drawn this much towards the viewer from their target.
+constexpr float kDepth = 0.2f;
+constexpr float kSideFall = 2.0f;
+// A waypoint closer than this is passed over.
+constexpr float kSkipDistance = 0.2f;
+// A step is done at this share of its distance.
+constexpr float kStepDone = 0.9f;
+// Past this share of a step the piece may claim the square after its own.
+constexpr float kClaimShare = 0.5f;
+// The spacing ray starts this far behind the piece and reaches this far.
+constexpr float kRayBack = 0.5f;
+constexpr float kRayLength = 0.8f;
+// A teleport exit this far from the piece means the piece has not been taken through.
+constexpr float kTeleportReach = 2.0f;
+// A landing after a step longer than this plays the drop sound.
+constexpr float kDropSoundDistance = 0.5f;
+constexpr const char* kItemLayer = "Item";
+
+engine::Vec3 TowardsViewer(engine::Vec3 p) {
+  return {p.x, p.y, p.z - kDepth};
+}
+
+// Unity's approximate vector equality.
+bool SameDirection(engine::Vec2 a, engine::Vec2 b) {
+  return (a - b).SqrMagnitude() < 1e-10f;
+}
+
+engine::Vec2 Position2D(const engine::Component& c) {
+  return c.transform().position().xy();
+}
+
+// The running match, or what a piece sees outside one.
+const ItemMatchView& Match() {
+  static const ItemMatchView none;
+  const ItemMatchView* match = Item::matchView();
+  return match != nullptr ? *match : none;
+}
+
+}  // namespace
+
+const engine::AnimationCurve& ItemMatchView::fallingCurve() const {
+  static const engine::AnimationCurve flat = engine::AnimationCurve::Linear(0, 0, 1, 0);
+  return flat;
+}
+
+struct Item::FallState {
+  std::vector<Waypoint> waypoints;
+  bool animate = true;
+  engine::Vec3 destPos;
+  engine::Vec3 startPos;
+  float distance = 0;
+  double startTime = 0;
+  double startTimeGlobal = 0;
+  float sideFall = kSideFall;
+  double pauseTime = 0;
+  double totalPauseTime = 0;
+  bool fallStopped = false;
+  std::size_t i = 0;
+  std::optional<Waypoint> waypoint;
+  float fracJourney = 0;
+};
+
+bool Item::FallsHeld() const {
+  return field != nullptr && field->host().StopFall();
+}
+
+// Resting and new squares.
+
+void Item::CheckSquareBelow() {
+  if (!falling && square != nullptr)
+    square->CheckFallOut();
+}
+
+void Item::ReplaceCurrentSquareToFalling(Square& target) {
+  Square* old = square;
+  target.SetItem(this);
+  if (old != nullptr)
+    old->SetItem(nullptr);
+  needFall = true;
+  previousSquare = old;
+  square = &target;
+  // A plain piece still falling in from outside extends its own running path.
+  if (justCreatedItem && currentType == ItemsTypes::NONE)
+    return;
+  StartFallingTo(GenerateWaypoints(target));
+}
+
+std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
+  std::vector<Waypoint> path;
+  if (const FieldBoard* board = targetSquare.GetField()) {
+    path = board->GetWaypoints(previousSquare, &targetSquare);
+    if (path.empty() && !targetSquare.isEnterPoint)
+      path = board->GetWaypoints(targetSquare.enterSquare, &targetSquare);
+  }
+  if (path.empty()) {
+    const engine::Vec3 at = TowardsViewer(targetSquare.transform().position());
+    path.emplace_back(at, nullptr);
+    path.emplace_back(at, nullptr);
+  }
+  return path;
+}
+
+void Item::StartFallingTo(std::vector<Waypoint> waypoints) {
+  if (falling || !needFall || fallingID != 0)
+    return;
+  falling = true;
+  StartCoroutine(FallingCor(std::move(waypoints), true, {}));
+}
+
+void Item::StartFalling() {
+  if (square != nullptr)
+    StartFallingTo(GenerateWaypoints(*square));
+}
+
+bool Item::ShouldSkipItem(const Item& hit) const {
+  if (hit.square == nullptr || square == nullptr)
+    return false;
+  const engine::Vec2 me = Position2D(*this);
+  return engine::Distance(Position2D(*hit.square), me) >
+             engine::Distance(Position2D(*square), me) &&
+         SameDirection(hit.square->direction, square->direction);
+}
+
+void Item::StopFallFinished() {
+  if (falling) {
+    falling = false;
+    if (fallListener != nullptr)
+      fallListener->OnFallStopped(this);
+  }
+  if (square == nullptr || square->item() != this)
+    DestroyBehaviour();
+}
+
+void Item::TeleportationEffect(Square& teleportSquare) {
+  // Off and on again restarts the effect's animation.
+  if (engine::GameObject* effect = teleportSquare.teleportEffect.get()) {
+    effect->SetActive(false);
+    effect->SetActive(true);
+  }
+}
+
+// The fall task.
+
+engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
+                              std::function<void()> callback) {
+  if (fallingID > 0)
+    co_return;
+  fallingID = 1;
+  if (fallListener != nullptr)
+    fallListener->OnFallStarted(this);
+  needFall = false;
+  falling = true;
+
+  FallState f;
+  f.waypoints = std::move(waypoints);
+  f.animate = animate;
+  const double now = engine::Time::time();
+  f.destPos = TowardsViewer(f.waypoints.back().destPosition);
+  f.startTime = now;
+  f.startPos = transform().position();
+  f.distance = engine::Distance(f.startPos.xy(), f.waypoints.front().destPosition.xy());
+  f.pauseTime = now;
+  co_await engine::WaitWhile([this] { return FallsHeld(); });
+
+  f.startTimeGlobal = engine::Time::time();
+  for (f.i = 0; f.i < f.waypoints.size(); ++f.i) {
+    f.waypoint = f.waypoints[f.i];
+    f.destPos = TowardsViewer(f.waypoint->destPosition);
+    f.startPos = transform().position();
+    f.distance = engine::Distance(f.startPos.xy(), f.destPos.xy());
+    if (f.distance < kSkipDistance)
+      continue;
+    f.fracJourney = 0;
+    f.startTime = engine::Time::time();
+    if (Square* s = f.waypoint->square;
+        s != nullptr && (s->teleportDestination != nullptr || s->teleportOrigin != nullptr)) {
+      TeleportationEffect(*s);
+    }
+    while (f.fracJourney < kStepDone) {
+      if (FallsHeld()) {
+        f.fallStopped = true;
+        f.pauseTime = engine::Time::time();
+        co_await engine::WaitWhile([this] { return FallsHeld(); });
+      }
+      FallStep(f);
+      if (f.fracJourney < 1)
+        co_await engine::EndOfFrame();
+      if (f.waypoint->instant && square != nullptr &&
+          engine::Distance(Position2D(*this), Position2D(*square)) > kTeleportReach) {
+        TakeThroughTeleport(f);
+        co_return;  // a new fall goes on from there
+      }
+      ClaimNextSquare(f);
+    }
+    f.waypoint.reset();
+  }
+
+  // Landing.
+  SetJustCreatedItem(false);
+  if (previousSquare != nullptr && previousSquare->item() == this)
+    previousSquare->SetItem(nullptr);
+  f.destPos = TowardsViewer(f.waypoints.back().destPosition);
+  if (anim != nullptr)
+    anim->SetTrigger("stop");
+  if (f.distance > kDropSoundDistance && f.animate)
+    SoundBase::PlayOneShot(engine::sound_roles::kDrop);
+  fallingID = 0;
+  StopFallFinished();
+  co_await engine::NextFrame();
+  co_await engine::WaitForSeconds(Match().waitAfterFall());
+
+  CheckSquareBelow();
+  if (callback)
+    callback();
+  transform().SetPosition(f.destPos);
+  if (!needFall) {
+    itemAnimTransform->localPosition = defaultTransformPosition;
+    itemAnimTransform->localScale = defaultTransformScale;
+    itemAnimTransform->localEulerAngles = defaultTransformRotation;
+    OnStopFall();
+  }
+}
+
+void Item::FallStep(FallState& f) {
+  const double now = engine::Time::time();
+  if (f.fallStopped && !FallsHeld()) {
+    // Time spent paused does not count towards the speed curve.
+    f.fallStopped = false;
+    f.totalPauseTime += now - f.pauseTime;
+    f.startTime += f.totalPauseTime;
+    f.startTimeGlobal += f.totalPauseTime;
+  }
+  const float c = Match().fallingCurve().Evaluate(static_cast<float>(now - f.startTimeGlobal));
+  if (HeldBehind(f)) {
+    f.startPos = transform().position();
+    f.startTime = now;
+    f.startTimeGlobal = now;
+    return;
+  }
+  f.fracJourney = c * f.sideFall * static_cast<float>(now - f.startTime) / f.distance;
+  const engine::Vec2 at = engine::LerpUnclamped(f.startPos.xy(), f.destPos.xy(), f.fracJourney);
+  transform().SetPosition({at.x, at.y, 0});
+}
+
+bool Item::HeldBehind(const FallState& f) const {
+  if (square == nullptr)
+    return false;
+  const engine::Vec2 pos = Position2D(*this);
+  const engine::Vec2 dir = (f.destPos.xy() - f.startPos.xy()).Normalized();
+  const engine::Vec2 towardsSquare = (Position2D(*square) - f.startPos.xy()).Normalized();
+  if (!SameDirection(dir, towardsSquare) || !SameDirection(dir, square->direction))
+    return false;
+  for (const engine::RaycastHit2D& hit :
+       engine::Physics2D::RaycastAll(pos - dir * kRayBack, dir, kRayLength, kItemLayer)) {
+    if (&hit.collider->gameObject() == &gameObject())
+      continue;
+    const Item* other = hit.collider->gameObject().GetComponentInParent<Item>();
+    return other != nullptr && other->falling && ShouldSkipItem(*other);
+  }
+  return false;
+}
+
+void Item::ClaimNextSquare(FallState& f) {
+  if (f.fracJourney < kClaimShare || square == nullptr)
+    return;
+  Square* next = square->nextSquare;
+  if (next == nullptr || next->item() != nullptr || !next->IsFree())
+    return;
+  SetJustCreatedItem(false);
+  square->SetItem(nullptr);
+  next->SetItem(this);
+  square = next;
+  f.waypoints.emplace_back(TowardsViewer(next->transform().position()), next);
+  f.distance = engine::Distance(f.startPos.xy(), f.destPos.xy());
+}
+
+void Item::TakeThroughTeleport(FallState& f) {
+  const float squareHeight = square->GetField() != nullptr ? square->GetField()->squareHeight : 0;
+  const engine::Vec2 back = square->GetReverseDirection() * squareHeight;
+  transform().SetPosition({f.destPos.x + back.x, f.destPos.y + back.y, f.destPos.z - kDepth});
+  SetJustCreatedItem(true);
+  falling = false;
+  CustomLog::Log(engine::Format("Time to fall {0}", engine::Time::time() - f.startTime),
+                 LogType::debug);
+  if (fallListener != nullptr)
+    fallListener->OnFallStopped(this);
+  fallingID = 0;
+  needFall = true;
+  std::vector<Waypoint> last;
+  last.emplace_back(square->transform().position(), square);
+  StartFallingTo(std::move(last));
+}
+
+}  // namespace duomatch
