@@ -18,9 +18,11 @@
 
 #include "board/field_board.h"
 #include "board/level_data.h"
+#include "board/square.h"
 #include "engine/scene.h"
 #include "host/custom_log.h"
 #include "items/combine_manager.h"
+#include "items/item.h"
 #include "scene/match_templates.h"
 #include "scene/scene_settings.h"
 
@@ -71,7 +73,8 @@ Colours QuietBoard() {
   return c;
 }
 
-// Every piece of one colour: every row and column is a run, and they all join.
+// The full-board cascade start: every piece of one colour, so every row and column is a
+// run and they all join into one record.
 Colours CascadeStart() {
   Colours c{};
   c.fill(0);
@@ -144,12 +147,28 @@ Colours ThreeMatches() {
   return board;
 }
 
+// A level's colours as placed, before the start-up clean-up (the sample level
+// scan_level_start_9x9.json): a few runs, two of them crossing.
+Colours LevelStart() {
+  const char* rows[kSide] = {"213000201", "003301030", "010301012", "310210120", "001332332",
+                             "211102323", "200312133", "002223300", "230023232"};
+  Colours c{};
+  for (int row = 0; row < kSide; ++row) {
+    for (int col = 0; col < kSide; ++col) {
+      c[static_cast<std::size_t>(col + kSide * row)] = rows[row][col] - '0';
+    }
+  }
+  return c;
+}
+
 Colours BoardOf(int which) {
   switch (which) {
     case 0:
       return QuietBoard();
     case 1:
       return ThreeMatches();
+    case 2:
+      return LevelStart();
     default:
       return CascadeStart();
   }
@@ -161,8 +180,10 @@ const char* NameOf(int which) {
       return "no match";
     case 1:
       return "three matches";
+    case 2:
+      return "level start";
     default:
-      return "cascade start";
+      return "full board";
   }
 }
 
@@ -215,7 +236,7 @@ void BM_GetCombines(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
   state.SetLabel(NameOf(which));
 }
-BENCHMARK(BM_GetCombines)->DenseRange(0, 2);
+BENCHMARK(BM_GetCombines)->DenseRange(0, 3);
 
 void BM_PlainArrayRunScan(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
@@ -230,7 +251,26 @@ void BM_PlainArrayRunScan(benchmark::State& state) {
   state.counters["runs"] = found;
   state.SetLabel(NameOf(which));
 }
-BENCHMARK(BM_PlainArrayRunScan)->DenseRange(0, 2);
+BENCHMARK(BM_PlainArrayRunScan)->DenseRange(0, 3);
+
+// What reading the board costs before any matching: each square's piece, its colour and
+// the flags a scan needs, through the scene's objects.
+void BM_ReadBoardPieces(benchmark::State& state) {
+  MatchBoard match(QuietBoard());
+  for (auto _ : state) {
+    int sum = 0;
+    for (int row = 0; row < kSide; ++row) {
+      for (int col = 0; col < kSide; ++col) {
+        const Square* square = match.board->GetSquare(col, row, false);
+        const Item* piece = square->item();
+        sum += piece->color() + (piece->Combinable ? 1 : 0) + (piece->falling ? 2 : 0) +
+               (piece->square == square ? 4 : 0);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ReadBoardPieces);
 
 }  // namespace
 }  // namespace duomatch

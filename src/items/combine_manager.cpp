@@ -109,9 +109,13 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
       cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
                          piece->currentType == ItemsTypes::MULTICOLOR;
       cell.moving = piece->falling || piece->destroying;
-      cell.leftOpen = !square->IsDirectionRestricted(engine::Vec2::Left());
-      cell.topOpen = !square->IsDirectionRestricted(engine::Vec2::Up());
-      onTheirSquares = onTheirSquares && piece->square == square;
+      // Most squares have no walls at all.
+      const bool walled = !square->directionRestriction.empty();
+      cell.leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
+      cell.topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
+      // The grid then gives the neighbours and positions the pieces' own squares give.
+      onTheirSquares =
+          onTheirSquares && piece->square == square && square->col == col && square->row == row;
     }
   }
   return onTheirSquares;
@@ -171,15 +175,11 @@ void CombineManager::ScanGrid() {
   for (const CombinePtr& run : match3Combines) {
     for (const Item* piece : run->items) {
       const PieceCell at = CellOf(*piece);
-      CellRecord& record =
-          cellRecords_[static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row)];
-      if (record.alone) {
-        record = {
-            MakeLoneRecord(
-                cells_[static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row)],
-                at),
-            false};
-        dic.Set(piece, record.record);
+      const std::size_t n =
+          static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row);
+      if (cellRecords_[n].alone) {
+        cellRecords_[n] = {MakeLoneRecord(cells_[n], at), false};
+        dic.Set(piece, cellRecords_[n].record);
       }
     }
   }

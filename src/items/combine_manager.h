@@ -49,7 +49,8 @@ class CombineManager {
                                              ItemsTypes prioritiseItem);
 
   // The filter over `foundCombines` with the piece map `d` (updated where runs merge).
-  // A new list owned by the caller.
+  // The records `d` points to must be live: made since the finder's last scan, or the
+  // caller's own. A new list owned by the caller.
   std::vector<CombinePtr> CheckCombines(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
                                         bool invokeEvents);
 
@@ -102,7 +103,8 @@ class CombineManager {
 
   void Scan(FieldBoard& field);
   // Reads every square once; false when some piece's own square is not the square that
-  // holds it, which only the piece-by-piece scan follows.
+  // holds it, or a square is not where the grid keeps it, which only the piece-by-piece
+  // scan follows.
   bool ReadGrid(FieldBoard& field);
   // The two passes on the values read. A stretch's record is found through the grid
   // (the neighbour was scanned the step before), and is made only when a second piece
