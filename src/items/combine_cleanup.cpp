@@ -82,9 +82,8 @@ engine::Task DeleteMatches(FieldBoard* board, CombineManager* manager,
     }
   }
 
-  // Hide(false): the pieces' objects become active again.
   for (Item* piece : board->GetItems(false, nullptr, true)) {
-    piece->gameObject().SetActive(true);
+    piece->Hide(false);
   }
   // The list lives in the task's frame; the condition holds only a pointer to it, since
   // a condition that owns a vector is destroyed twice by this compiler's coroutines.
