@@ -288,10 +288,6 @@ void Item::Update() {
   }
 }
 
-void Item::UpdateDrag() {
-  // FIXME: measuring the drag offset and choosing the swap direction come with the swap.
-}
-
 // Plus-five marker.
 
 void Item::CheckPlusFive() {

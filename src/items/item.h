@@ -229,6 +229,30 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // A resting piece asks its square to move it on.
   virtual void CheckSquareBelow();
 
+  // Swapping (item_swap.cpp).
+  // The pointer's world position through the main camera; throws without a live camera.
+  engine::Vec3 GetMousePosition() const;
+  // Takes `delta` as the drag offset; longer than the threshold, it chooses the direction
+  // along its larger component and calls Switch.
+  void SwitchDirection(engine::Vec3 delta);
+  // Blocks dragging and starts the swap with the neighbour in switchDirection on the match
+  // controller; without a partner that can leave its square the drag is reset.
+  void Switch();
+  // The opponent's swap replayed: `delta` along x (isHorizontalMovement) or y, then Switch.
+  void AutomatedMoveSwitchDirection(bool isHorizontalMovement, std::int32_t delta);
+  // Clears the drag and swap fields and unblocks dragging.
+  void ResetDrag();
+  // The swap task of this piece with switchItem (Switch starts it on the controller).
+  engine::Task Switching();
+  // This piece and switchItem make a pair that swaps without a match.
+  bool IsSwitchBonus() const;
+  // This piece and switchItem have the two kinds, in either order.
+  bool ContainsBoth(ItemsTypes type1, ItemsTypes type2) const;
+  // Draws the leading piece of a bonus pair above the other.
+  void BonusesAnimation(Item& item1, Item& item2);
+  // Only while Playing: every piece on the board waiting for a next kind converts.
+  void CheckAndChangeTypes();
+
   // Destruction (item_destruction.cpp).
   // Requests the destruction; refused (flags cleared) for a piece waiting to fall or
   // protected, unless a cause is given. `showScore` is not used.

@@ -1,0 +1,372 @@
+#include "items/item_swap.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "engine/camera.h"
+#include "engine/scene.h"
+#include "engine/sound.h"
+#include "engine/sprite_renderer.h"
+#include "engine/transform.h"
+#include "host/custom_log.h"
+#include "items/combine.h"
+#include "items/combine_manager.h"
+#include "items/destroying_pipeline.h"
+#include "items/item.h"
+#include "match/candy_board.h"
+#include "match/sound_base.h"
+#include "scoring/score_manager.h"
+#include "ui/turn_presentation.h"
+#include "ui/ui_manager.h"
+
+namespace duomatch {
+
+namespace {
+
+using engine::ObjectRef;
+using engine::Vec3;
+
+CandyBoard& Controller() {
+  CandyBoard* controller = CandyBoard::Singelton.load();
+  if (controller == nullptr)
+    throw std::logic_error("a swap needs the match controller");
+  return *controller;
+}
+
+bool IsBomb(const Item& piece) {
+  return piece.currentType == ItemsTypes::MULTICOLOR;
+}
+
+bool IsSpecial(const Item& piece) {
+  return piece.currentType != ItemsTypes::NONE;
+}
+
+bool HasBomb(const Item& a, const Item& b) {
+  return IsBomb(a) || IsBomb(b);
+}
+
+bool Both(const Item& a, const Item& b, ItemsTypes type1, ItemsTypes type2) {
+  return (a.currentType == type1 && b.currentType == type2) ||
+         (a.currentType == type2 && b.currentType == type1);
+}
+
+bool SwitchBonus(const Item& dragged, const Item& partner) {
+  if (HasBomb(dragged, partner)) {
+    return dragged.Combinable || partner.Combinable || (IsBomb(dragged) && IsBomb(partner));
+  }
+  return IsSpecial(dragged) && IsSpecial(partner) &&
+         dragged.currentType != ItemsTypes::INGREDIENT &&
+         partner.currentType != ItemsTypes::INGREDIENT && dragged.Combinable && partner.Combinable;
+}
+
+// A kind that only swaps with a match unless the pair combines with bonuses.
+bool NeedsBonusPartner(const Item& piece) {
+  switch (piece.currentType) {
+    case ItemsTypes::NONE:
+    case ItemsTypes::TimeBomb:
+    case ItemsTypes::INGREDIENT:
+    case ItemsTypes::SPIRAL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool HasMatch(const std::vector<CombinePtr>& combines) {
+  for (const CombinePtr& combine : combines) {
+    if (combine != nullptr && !combine->items.empty())
+      return true;
+  }
+  return false;
+}
+
+bool IsValidSwap(const Item& dragged, const Item& partner, bool match) {
+  if (!match && !SwitchBonus(dragged, partner) && !HasBomb(dragged, partner))
+    return false;
+  if (Both(dragged, partner, ItemsTypes::MULTICOLOR, ItemsTypes::INGREDIENT) ||
+      Both(dragged, partner, ItemsTypes::MULTICOLOR, ItemsTypes::SPIRAL)) {
+    return false;
+  }
+  if (!match && Both(dragged, partner, ItemsTypes::TimeBomb, ItemsTypes::TimeBomb))
+    return false;
+  const bool special = NeedsBonusPartner(dragged) || NeedsBonusPartner(partner);
+  const bool noBonus = !dragged.CombinableWithBonus || !partner.CombinableWithBonus;
+  return match || !(special && noBonus);
+}
+
+std::int32_t Priority(const Item& piece) {
+  const auto* behaviour = piece.gameObject().GetComponent<ItemCombineBehaviour>();
+  return behaviour != nullptr ? behaviour->priority : ItemCombineBehaviour::kDefaultPriority;
+}
+
+// A point moved `depth` towards the viewer.
+Vec3 Nearer(Vec3 point, float depth) {
+  return point - Vec3(0, 0, depth);
+}
+
+float CoveredSince(double startTime) {
+  return static_cast<float>(engine::Time::time() - startTime) * swap_settings::kSwapSpeed;
+}
+
+std::vector<Item*> PiecesOf(const std::vector<CombinePtr>& combines) {
+  std::vector<Item*> pieces;
+  for (const CombinePtr& combine : combines) {
+    if (combine != nullptr)
+      pieces.insert(pieces.end(), combine->items.begin(), combine->items.end());
+  }
+  return pieces;
+}
+
+// The two pieces of a running swap, resolved after every wait. Pooled pieces outlive a
+// match, so a piece that is gone means the scene is going: the swap ends quietly.
+struct SwapPieces {
+  ObjectRef<Item> dragged;
+  ObjectRef<Item> partner;
+  bool Alive() const { return dragged && partner; }
+};
+
+// The exchange movement: the dragged piece from its own place onto B, the partner the
+// other way. A colour bomb's partner moves too (see the header).
+engine::Task MoveThere(SwapPieces pieces, Vec3 startPos, Vec3 squareB) {
+  const double startTime = engine::Time::time();
+  float distCovered = 0;
+  do {
+    distCovered = CoveredSince(startTime);
+    pieces.dragged->transform().SetPosition(
+        engine::Lerp(startPos, Nearer(squareB, swap_settings::kDraggedDepth), distCovered));
+    pieces.partner->transform().SetPosition(
+        engine::Lerp(Nearer(squareB, swap_settings::kPartnerDepth), startPos, distCovered));
+    co_await engine::NextFixedStep();
+    if (!pieces.Alive())
+      co_return;
+  } while (distCovered < 1);
+}
+
+// The way back.
+engine::Task MoveBack(SwapPieces pieces, Vec3 startPos, Vec3 squareB) {
+  const double startTime = engine::Time::time();
+  float distCovered = 0;
+  do {
+    distCovered = CoveredSince(startTime);
+    pieces.dragged->transform().SetPosition(
+        engine::Lerp(Nearer(squareB, swap_settings::kDraggedDepth), startPos, distCovered));
+    pieces.partner->transform().SetPosition(
+        engine::Lerp(startPos, Nearer(squareB, swap_settings::kPartnerDepth), distCovered));
+    co_await engine::NextFixedStep();
+    if (!pieces.Alive())
+      co_return;
+  } while (distCovered < 1);
+}
+
+// The dragged piece onto B, the partner onto A.
+void Exchange(Item& dragged, Item& partner, Square& a, Square& b) {
+  b.SetItem(&dragged);
+  a.SetItem(&partner);
+  partner.square = &a;
+  dragged.square = &b;
+}
+
+void PutBack(Item& dragged, Item& partner, Square& a, Square& b) {
+  dragged.square = &a;
+  partner.square = &b;
+  b.SetItem(&partner);
+  a.SetItem(&dragged);
+}
+
+// A match that carries a next kind hands it to whichever swapped piece has its colour.
+void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item& partner) {
+  for (const CombinePtr& combine : combines) {
+    if (combine == nullptr || combine->nextType == ItemsTypes::NONE)
+      continue;
+    if (combine->color == dragged.color())
+      dragged.nextType = combine->nextType;
+    else if (combine->color == partner.color())
+      partner.nextType = combine->nextType;
+  }
+}
+
+engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
+  CandyBoard& controller = Controller();
+  Item& dragged = *pieces.dragged;
+  Item& partner = *pieces.partner;
+  controller.lastDraggedItem = &dragged;
+  controller.lastSwitchedItem = &partner;
+  dragged.BonusesAnimation(dragged, partner);
+  co_await engine::WaitWhile([] { return Controller().StopFall(); });
+  if (!pieces.Alive())
+    co_return;
+  if (IItemInterface* top = pieces.dragged->GetTopItemInterface())
+    top->Check(pieces.dragged.get(), pieces.partner.get());
+  PassNextTypes(combines2, *pieces.dragged, *pieces.partner);
+
+  const std::vector<Item*> destroyItems = PiecesOf(combines2);
+  Controller().SetGameStatus(GameState::UserTurnFinished);
+  if (!destroyItems.empty()) {
+    CustomLog::Log("Destroying Items", LogType::debug);
+    ScoreManager::OnItemsDestroyed.Raise(destroyItems);
+    Delays delays;
+    delays.after = std::make_shared<WaitForSecCustom>(0);
+    co_await WaitWhileDestroyPipeline(destroyItems, delays);
+  }
+  if (Item* piece = pieces.dragged.get())
+    piece->CheckAndChangeTypes();
+  // Nothing was destroyed, so nothing falls and no cascade will come to rest: the board
+  // is at rest now.
+  if (destroyItems.empty())
+    Controller().SetDragBlocked(false);
+}
+
+engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
+  CandyBoard& controller = Controller();
+  PutBack(*pieces.dragged, *pieces.partner, *a, *b);
+  SoundBase::PlayOneShot(engine::sound_roles::kWrongMatch);
+  if (controller.Game.isMyTurn()) {
+    if (UIManager* hud = controller.uiManager())
+      TurnPresentation::Of(*hud).ShowBottomNudge(NudgeType::TextOnly);
+  }
+  co_await MoveBack(pieces, startPos, b->transform().position());
+  if (!pieces.Alive())
+    co_return;
+  Controller().lastDraggedItem = pieces.dragged;
+  Controller().lastSwitchedItem = pieces.partner;
+  Controller().SetGameStatus(GameState::UserTurnFinished);
+  pieces.dragged->ResetDrag();
+}
+
+// The swap task. The squares are the board's, which lives as long as the match.
+engine::Task RunSwap(SwapPieces pieces, Square* a, Square* b) {
+  Item& dragged = *pieces.dragged;
+  Item& partner = *pieces.partner;
+  Exchange(dragged, partner, *a, *b);
+  // Taken from the exchanged board before anything moves.
+  CombineManager& finder = Controller().combineManager;
+  std::vector<CombinePtr> combines2 = GetMatchesAround(dragged, finder);
+  const std::vector<CombinePtr> aroundPartner = GetMatchesAround(partner, finder);
+  combines2.insert(combines2.end(), aroundPartner.begin(), aroundPartner.end());
+
+  const Vec3 startPos = dragged.transform().position();
+  const Vec3 squareB = b->transform().position();
+  co_await MoveThere(pieces, startPos, squareB);
+  if (!pieces.Alive())
+    co_return;
+
+  if (IsValidSwap(*pieces.dragged, *pieces.partner, HasMatch(combines2)))
+    co_await Commit(pieces, std::move(combines2));
+  else
+    co_await Undo(pieces, a, b, startPos);
+}
+
+}  // namespace
+
+engine::Vec3 Item::GetMousePosition() const {
+  const engine::Camera* camera = engine::Camera::Main();
+  if (camera == nullptr)
+    throw std::logic_error("no camera to place the pointer in the world");
+  const engine::Vec2 screen = scene().input().pointerPosition();
+  return camera->ScreenToWorldPoint(Vec3(screen.x, screen.y, 0));
+}
+
+void Item::UpdateDrag() {
+  deltaPos = mousePos - GetMousePosition();
+  if (switchDirection == Vec3::Zero())
+    SwitchDirection(deltaPos);
+}
+
+void Item::SwitchDirection(Vec3 delta) {
+  deltaPos = delta;
+  if (delta.Magnitude() <= swap_settings::kDragThreshold)
+    return;
+  const float ax = std::fabs(delta.x);
+  const float ay = std::fabs(delta.y);
+  if (ax > ay)
+    switchDirection.x = delta.x > 0 ? 1.0f : -1.0f;
+  else if (ax < ay)
+    switchDirection.y = delta.y > 0 ? 1.0f : -1.0f;
+  Switch();
+}
+
+void Item::Switch() {
+  CandyBoard& controller = Controller();
+  controller.SetDragBlocked(true);
+  switchItem = nullptr;
+  neighborSquare = nullptr;
+  // The direction is the opposite of the finger's movement (start minus current).
+  if (square != nullptr) {
+    if (switchDirection.x > 0)
+      neighborSquare = square->GetNeighborLeft();
+    else if (switchDirection.x < 0)
+      neighborSquare = square->GetNeighborRight();
+    else if (switchDirection.y > 0)
+      neighborSquare = square->GetNeighborBottom();
+    else if (switchDirection.y < 0)
+      neighborSquare = square->GetNeighborTop();
+  }
+  if (neighborSquare == nullptr || neighborSquare->item() == nullptr) {
+    ResetDrag();
+    return;
+  }
+  switchItem = neighborSquare->item();
+  if (!neighborSquare->GetSubSquare()->CanGoOut()) {
+    ResetDrag();
+    return;
+  }
+  controller.StartCoroutine(Switching());
+}
+
+void Item::ResetDrag() {
+  dragThis = false;
+  switchDirection = Vec3::Zero();
+  neighborSquare = nullptr;
+  switchItem = nullptr;
+  Controller().SetDragBlocked(false);
+}
+
+void Item::AutomatedMoveSwitchDirection(bool isHorizontalMovement, std::int32_t delta) {
+  ResetDrag();
+  if (isHorizontalMovement)
+    switchDirection.x = static_cast<float>(delta);
+  else
+    switchDirection.y = static_cast<float>(delta);
+  Switch();
+}
+
+engine::Task Item::Switching() {
+  return RunSwap(SwapPieces{this, switchItem}, square, neighborSquare);
+}
+
+bool Item::IsSwitchBonus() const {
+  return switchItem != nullptr && SwitchBonus(*this, *switchItem);
+}
+
+bool Item::ContainsBoth(ItemsTypes type1, ItemsTypes type2) const {
+  return switchItem != nullptr && Both(*this, *switchItem, type1, type2);
+}
+
+void Item::BonusesAnimation(Item& item1, Item& item2) {
+  if (!item1.Combinable || !item2.Combinable || !item1.CombinableWithBonus ||
+      !item2.CombinableWithBonus) {
+    return;
+  }
+  if (!HasBomb(item1, item2) && !(IsSpecial(item1) && IsSpecial(item2)))
+    return;
+  // Equal priorities keep the order item1, item2.
+  Item& leading = Priority(item2) < Priority(item1) ? item2 : item1;
+  if (engine::SpriteRenderer* renderer = leading.GetSpriteRenderer())
+    renderer->sortingOrder = swap_settings::kBonusPairOrder;
+}
+
+void Item::CheckAndChangeTypes() {
+  CandyBoard& controller = Controller();
+  if (controller.gameStatus() != GameState::Playing || controller.field == nullptr)
+    return;
+  for (Item* piece : controller.field->GetItems(false, nullptr, true)) {
+    if (piece->nextType != ItemsTypes::NONE)
+      piece->ChangeType({}, true, true);
+  }
+}
+
+}  // namespace duomatch
