@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -23,9 +24,7 @@ bool AnyMatch(MatchBoard& board) {
          !board.manager.match3Combines.empty();
 }
 
-std::vector<GameState> Statuses(std::vector<GameState> s) {
-  return s;
-}
+const std::vector<GameState> kWaitForPopup = {GameState::WaitForPopup};
 
 TEST(Cleanup, BoardCreationStartsItAndAQuietBoardIsLeftAlone) {
   MatchBoard board;
@@ -34,7 +33,7 @@ TEST(Cleanup, BoardCreationStartsItAndAQuietBoardIsLeftAlone) {
   const std::string before = board.Colours();
   EXPECT_TRUE(board.host.statuses.empty());
   board.Frames(3);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
   EXPECT_EQ(board.Colours(), before);
   board.Frames(5);
   EXPECT_EQ(board.host.statuses.size(), 1u);
@@ -48,7 +47,7 @@ TEST(Cleanup, StatusWaitsForTheLastFall) {
   EXPECT_TRUE(board.host.statuses.empty());
   board.PieceAt(1, 1).falling = false;
   board.Frames(2);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
 }
 
 TEST(Cleanup, MatchedPiecesAreRecolouredUntilNoneMatch) {
@@ -56,7 +55,7 @@ TEST(Cleanup, MatchedPiecesAreRecolouredUntilNoneMatch) {
   board.host.runCleanup = true;
   board.Build({"2221", "2010", "2101", "1010", "3330"});
   board.Frames(30);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
   EXPECT_FALSE(AnyMatch(board));
   // Pieces outside the matches keep the level's colours.
   const std::string after = board.Colours();
@@ -71,7 +70,7 @@ TEST(Cleanup, FullBoardOfOneColourEndsWithoutMatches) {
   board.host.runCleanup = true;
   board.Build(kAllOneColour);
   board.Frames(200);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
   EXPECT_FALSE(AnyMatch(board));
 }
 
@@ -96,7 +95,7 @@ TEST(Cleanup, PrePlacedPiecesKeepTheirColour) {
   StartDeleteMatches(board.board(), board.manager,
                      [&](GameState s) { board.host.statuses.push_back(s); });
   board.Frames(30);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
   EXPECT_FALSE(AnyMatch(board));
   EXPECT_EQ(board.PieceAt(0, 0).color(), 2);
   EXPECT_EQ(board.PieceAt(2, 0).color(), 2);
@@ -111,7 +110,7 @@ TEST(Cleanup, RunOfPrePlacedPiecesIsLeftWithAWarning) {
   StartDeleteMatches(board.board(), board.manager,
                      [&](GameState s) { board.host.statuses.push_back(s); });
   board.Frames(10);
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
   EXPECT_EQ(board.Colours(), "2221/0101/1010");
   EXPECT_TRUE(board.logs.sink().Contains(engine::LogLevel::Warning, "pre-placed"));
 }
@@ -125,7 +124,7 @@ TEST(Cleanup, HiddenPiecesAreShown) {
                      [&](GameState s) { board.host.statuses.push_back(s); });
   board.Frames(3);
   EXPECT_TRUE(hidden.gameObject().activeSelf());
-  EXPECT_EQ(board.host.statuses, Statuses({GameState::WaitForPopup}));
+  EXPECT_EQ(board.host.statuses, kWaitForPopup);
 }
 
 TEST(Cleanup, RecolouringSkipsPrePlacedPieces) {
