@@ -171,16 +171,6 @@ std::int32_t CandyBoard::GetSquareNumber(std::int32_t row, std::int32_t col) con
   return col + row * field->fieldData->maxCols;
 }
 
-void CandyBoard::FindMatches() {
-  CustomLog::Log("Find Matches Called", LogType::debug);
-  if (!FindMatchesStarted) {
-    // FIXME: starting the cascade loop comes with the board; nothing runs it yet.
-    CustomLog::Log("No turn resolution loop without a board", LogType::warning);
-  } else {
-    checkMatchesAgain = true;
-  }
-}
-
 void CandyBoard::OnGameParamsSet() {
   // Raised on the host's thread; the camera's background alpha is safe to set there.
   if (engine::Camera* camera = mainCamera.load(std::memory_order_acquire)) {

@@ -102,6 +102,8 @@ class CandyBoard : public engine::Component {
   void FindMatches();
   // Closes the turn of `seatIndex`: clock off when it runs, then the turn's end.
   engine::Task FinishUserTurn(std::int32_t seatIndex);
+  // The cascade: passes until nothing moves, nothing matches and no square is empty.
+  engine::Task FallingDown();
 
   // Board lifecycle.
   void OnBoardDataRecieved(levelData& board);
@@ -134,6 +136,11 @@ class CandyBoard : public engine::Component {
 
  private:
   void ReportLocalMove();
+  bool BoardAtRest(const std::vector<CombinePtr>& combines) const;
+  void MarkMatches(const std::vector<CombinePtr>& combines);
+  engine::Task WaitForDestruction();
+  std::vector<CollectAnimation*> CollectTargets() const;
+  bool CollectFinished(const std::vector<CollectAnimation*>& animations) const;
   Player* LocalPlayer() const;
   Player* OpponentPlayer() const;
 

@@ -42,5 +42,11 @@ const FieldBoard* ControllerMatchView::field() const {
 LIMIT ControllerMatchView::limitType() const {
   return board_.limitType;
 }
+const engine::AnimationCurve& ControllerMatchView::fallingCurve() const {
+  return board_.fallingCurve;
+}
+float ControllerMatchView::waitAfterFall() const {
+  return board_.waitAfterFall;
+}
 
 }  // namespace duomatch

@@ -32,6 +32,8 @@ class ControllerMatchView final : public ItemMatchView {
   bool FindMatchesStarted() const override;
   const FieldBoard* field() const override;
   LIMIT limitType() const override;
+  const engine::AnimationCurve& fallingCurve() const override;
+  float waitAfterFall() const override;
 
  private:
   const CandyBoard& board_;

@@ -1,16 +1,194 @@
-// The turn resolution loop's entry points: closing a seat's turn.
+// The turn resolution loop: drives the cascade pass by pass until the board is at rest,
+// and closes a seat's turn.
 
+#include <algorithm>
+
+#include "board/field_board.h"
+#include "board/linq_utils.h"
+#include "engine/animator.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/text_format.h"
+#include "host/custom_log.h"
 #include "host/game_event_handler.h"
+#include "items/combine_manager.h"
+#include "items/destroying_pipeline.h"
+#include "items/item.h"
 #include "match/candy_board.h"
+#include "scoring/score_manager.h"
 
 namespace duomatch {
+
+namespace {
+
+using ItemRefs = std::vector<engine::ObjectRef<Item>>;
+
+ItemRefs RefsOf(const std::vector<Item*>& items) {
+  return ItemRefs(items.begin(), items.end());
+}
+
+// A piece of a captured list that still counts: not freed and active.
+bool StillPresent(const engine::ObjectRef<Item>& ref) {
+  Item* item = ref.get();
+  return item != nullptr && item->gameObject().activeInHierarchy();
+}
+
+bool AnyDestroying(const ItemRefs& items) {
+  return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
+    return StillPresent(ref) && ref->destroying;
+  });
+}
+
+bool AnyFalling(const ItemRefs& items) {
+  return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
+    return StillPresent(ref) && ref->falling;
+  });
+}
+
+bool AnyPiece(const std::vector<CombinePtr>& combines) {
+  return std::any_of(combines.begin(), combines.end(),
+                     [](const CombinePtr& c) { return c && !c->items.empty(); });
+}
+
+}  // namespace
+
+void CandyBoard::FindMatches() {
+  CustomLog::Log("Find Matches Called", LogType::debug);
+  if (!FindMatchesStarted) {
+    StartCoroutine(FallingDown());
+  } else {
+    checkMatchesAgain = true;
+  }
+}
+
+bool CandyBoard::BoardAtRest(const std::vector<CombinePtr>& combines) const {
+  return !AnyPiece(combines) && !field->DestroyingItemsExist() &&
+         field->GetEmptySquares().empty() && !checkMatchesAgain;
+}
+
+void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
+  std::vector<const Combine*> valid;
+  for (const CombinePtr& combine : combines) {
+    if (!combine)
+      continue;
+    const bool protectedPiece = std::any_of(
+        combine->items.begin(), combine->items.end(),
+        [](const Item* item) { return item != nullptr && item->dontDestroyForThisCombine; });
+    if (!protectedPiece)
+      valid.push_back(combine.get());
+  }
+  for (const Combine* combine : valid) {
+    if (combine->items.empty())
+      continue;
+    Item* chosen = LinqUtilsCC::NextRandom(combine->items);
+    if (chosen != nullptr)
+      chosen->SetNextType(combine->nextType);
+  }
+  std::vector<Item*> destroyed;
+  for (const Combine* combine : valid) {
+    destroyed.insert(destroyed.end(), combine->items.begin(), combine->items.end());
+  }
+  // Raised even when empty: scoring resets its running count then.
+  if (!ScoreManager::OnItemsDestroyed.Empty())
+    ScoreManager::OnItemsDestroyed.Raise(destroyed);
+  for (Item* item : destroyed) {
+    if (item != nullptr)
+      item->destroyNext = true;
+  }
+}
+
+engine::Task CandyBoard::WaitForDestruction() {
+  ItemRefs items = RefsOf(field->GetItems());
+  const double start = engine::Time::time();
+  // Like every wait, this one hands control back at least once.
+  do {
+    co_await engine::NextFrame();
+    if (engine::Time::time() - start > 1.0) {
+      // A destruction that was requested but never began must not hold the loop.
+      for (const engine::ObjectRef<Item>& ref : items) {
+        if (!StillPresent(ref) || !ref->destroying)
+          continue;
+        ref->destroying = false;
+        ref->DestroyItem(false, true, nullptr, false);
+      }
+    }
+  } while (AnyDestroying(items));
+}
+
+engine::Task CandyBoard::FallingDown() {
+  FindMatchesStarted = true;
+  for (Item* item : field->GetItems(false, nullptr, true)) {
+    if (item->anim != nullptr)
+      item->anim->StopPlayback();
+  }
+  destLoopIterations = 0;
+  // The pass's lists live in the task frame for the whole loop: waits refer to them, and
+  // GCC 12 destroys loop-body locals of a suspended coroutine twice when it is stopped.
+  std::vector<Item*> marked;
+  ItemRefs pieces;
+  std::vector<CollectAnimation*> collecting;
+  std::vector<CombinePtr> combines;
+  for (;;) {
+    checkMatchesAgain = false;
+    ++destLoopIterations;
+    marked.clear();
+    for (Item* item : field->GetItems(false, nullptr, true)) {
+      if (item->destroyNext)
+        marked.push_back(item);
+    }
+    if (!marked.empty())
+      co_await WaitWhileDestroyPipeline(marked, Delays{});
+    co_await WaitForDestruction();
+    co_await engine::WaitWhile([this] { return StopFall(); });
+    pieces = RefsOf(field->GetItems());
+    co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
+    collecting = CollectTargets();
+    co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
+    CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
+    const std::vector<CombinePtr>* allFoundCombines = nullptr;
+    combines = combineManager.GetCombines(*field, allFoundCombines, ItemsTypes::NONE, true);
+    if (BoardAtRest(combines))
+      break;
+    // Matches present after the first pass's waits are marked on the second pass.
+    if (destLoopIterations < 2)
+      continue;
+    MarkMatches(combines);
+  }
+  CustomLog::Log("Final Board State: " + field->GetBoardString(), LogType::debug);
+  SetDragBlocked(false);
+  CustomLog::Log(engine::Format("Setting Find Matches False {0}", destLoopIterations),
+                 LogType::debug);
+  SetfindMatchesStarted(false);
+  checkMatchesAgain = false;
+  const GameState status = gameStatus();
+  if (status == GameState::UserTurnFinished || status == GameState::Playing) {
+    if (!animateItems.empty())
+      co_await engine::WaitWhile([this] { return !animateItems.empty(); });
+    OnTurnEnd.Raise();
+  }
+}
+
+std::vector<CollectAnimation*> CandyBoard::CollectTargets() const {
+  std::vector<CollectAnimation*> targets;
+  for (CollectAnimation* animation : animateItems) {
+    if (animation != nullptr && animation->target)
+      targets.push_back(animation);
+  }
+  return targets;
+}
+
+bool CandyBoard::CollectFinished(const std::vector<CollectAnimation*>& animations) const {
+  // An animation removes itself from the list when it ends.
+  return std::none_of(animations.begin(), animations.end(), [this](CollectAnimation* a) {
+    return std::find(animateItems.begin(), animateItems.end(), a) != animateItems.end();
+  });
+}
 
 engine::Task CandyBoard::FinishUserTurn(std::int32_t seatIndex) {
   if (gameEventHandler != nullptr)
     gameEventHandler->DisableTurn(seatIndex);
-  if (!animateItems.empty()) {
+  if (!animateItems.empty())
     co_await engine::WaitWhile([this] { return !animateItems.empty(); });
-  }
   OnTurnEnd.Raise();
   CheckGameOver.Raise();
 }

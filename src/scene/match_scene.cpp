@@ -5,6 +5,7 @@
 #include "engine/canvas.h"
 #include "host/game_event_handler.h"
 #include "host/game_stuck_checker.h"
+#include "items/destroying_pipeline.h"
 #include "match/candy_board.h"
 #include "scene/clock_objects.h"
 #include "scene/match_templates.h"
@@ -64,10 +65,12 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
   CandyBoard& board = controller.AddComponent<CandyBoard>();
   board.squareWidth = settings.squareWidth;
   board.waitAfterFall = settings.waitAfterFall;
+  board.fallingCurve = settings.fallingCurve;
   board.FieldBoardPrefab = BoardTemplate(settings);
   board.fieldParent = &scene.CreateObject("FieldParent");
   objects.candyBoard = &board;
   objects.pool = &BuildPool(scene, settings);
+  scene.CreateObject("DestroyingPipeline").AddComponent<DestroyingPipeline>();
 
   engine::GameObject& events = scene.CreateObject("GameEventHandler");
   GameEventHandler& handler = events.AddComponent<GameEventHandler>();

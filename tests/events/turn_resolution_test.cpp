@@ -1,0 +1,97 @@
+// The cascade loop on a real board: destroyed pieces leave gaps, pieces fall, placeholder
+// pieces enter, and the loop ends once the board is at rest.
+
+#include <gtest/gtest.h>
+
+#include "board/field_board.h"
+#include "clock/turn_timer.h"
+#include "events/event_fixture.h"
+#include "host/custom_log.h"
+#include "items/item.h"
+#include "match/candy_board.h"
+#include "scoring/score_manager.h"
+
+namespace duomatch::testing {
+namespace {
+
+class TurnResolutionTest : public EventTaskTest {
+ protected:
+  // Runs frames until the loop has ended (at most `maxFrames`).
+  bool RunUntilRest(int maxFrames = 900) {
+    for (int i = 0; i < maxFrames; ++i) {
+      Frames(1);
+      if (!controller().FindMatchesStarted)
+        return true;
+    }
+    return false;
+  }
+
+  // Marks the pieces of row `row`, columns `cols`, as the loop's match of the last pass.
+  void MarkRow(int row, std::initializer_list<int> cols) {
+    for (int col : cols)
+      PieceAt(col, row).destroyNext = true;
+  }
+};
+
+TEST_F(TurnResolutionTest, DestroyedPiecesAreReplacedByPlaceholdersAndTheLoopEnds) {
+  StartTable();
+  ASSERT_NE(board(), nullptr);
+  const std::string before = Colours();
+  MarkRow(3, {0, 1, 2});
+  controller().FindMatches();
+  EXPECT_TRUE(controller().FindMatchesStarted);  // set before FindMatches returns
+  ASSERT_TRUE(RunUntilRest());
+  EXPECT_TRUE(board()->GetEmptySquares().empty());
+  EXPECT_FALSE(controller().DragBlocked());
+  // Three placeholder pieces entered from the top of the three columns.
+  const std::string after = Colours();
+  EXPECT_EQ(std::count(after.begin(), after.end(), '4'), 3) << before << " -> " << after;
+  EXPECT_EQ(after.substr(0, 3), "444") << after;
+  EXPECT_GE(DebugLines("Setting Find Matches False"), 1);
+}
+
+TEST_F(TurnResolutionTest, ALookAgainRequestWhileRunningAddsAPassNotALoop) {
+  StartTable();
+  MarkRow(3, {1, 2, 3});
+  controller().FindMatches();
+  controller().FindMatches();
+  EXPECT_TRUE(controller().checkMatchesAgain);
+  ASSERT_TRUE(RunUntilRest());
+  EXPECT_FALSE(controller().checkMatchesAgain);
+  EXPECT_GE(controller().destLoopIterations, 2);
+}
+
+TEST_F(TurnResolutionTest, LoopEndsWithoutTurnEndOutsideAPlayingStatus) {
+  StartTable();
+  int turnEnds = 0;
+  engine::ScopedSubscription s(CandyBoard::OnTurnEnd, [&] { ++turnEnds; });
+  controller().SetGameStatus(GameState::WaitingForNextTurn);
+  MarkRow(2, {0, 1, 2});
+  controller().FindMatches();
+  ASSERT_TRUE(RunUntilRest());
+  EXPECT_EQ(turnEnds, 0);
+  // A running clock, so the local turn does not expire while the loop plays out.
+  objects_.turnTimer->setTurnTimer(15, 0);
+  controller().SetGameStatus(GameState::Playing);
+  MarkRow(3, {0, 1, 2});
+  controller().FindMatches();
+  ASSERT_TRUE(RunUntilRest());
+  EXPECT_EQ(turnEnds, 1);
+}
+
+TEST_F(TurnResolutionTest, OnItemsDestroyedIsRaisedWhileOnlyAnEmptySquareKeepsTheBoardBusy) {
+  StartTable();
+  std::vector<std::size_t> batches;
+  engine::ScopedSubscription s(
+      ScoreManager::OnItemsDestroyed,
+      [&](const std::vector<Item*>& items) { batches.push_back(items.size()); });
+  MarkRow(3, {0, 1, 2});
+  controller().FindMatches();
+  ASSERT_TRUE(RunUntilRest());
+  // Every raise after the first pass carries no piece: nothing on a quiet board matches.
+  for (std::size_t size : batches)
+    EXPECT_EQ(size, 0u);
+}
+
+}  // namespace
+}  // namespace duomatch::testing
