@@ -332,6 +332,20 @@ TEST_F(SwapTest, BonusPairDrawsItsLeadingPieceOnTop) {
   }
 }
 
+// Pieces waiting for a next kind convert only while the local turn is being played. The
+// conversion announces itself with its sound before it asks the pool for the new kind.
+TEST_F(SwapTest, PendingKindsConvertOnlyWhilePlaying) {
+  for (std::int32_t nt : {0, 1}) {
+    FreshBoard(nt);
+    const bool playing = status() == GameState::Playing;
+    ASSERT_EQ(playing, nt == 0);
+    PieceAt(2, 3).nextType = ItemsTypes::VERTICAL_STRIPED;
+    PieceAt(1, 3).CheckAndChangeTypes();
+    EXPECT_EQ(sounds_.Count(engine::sound_roles::kAppearStipedColorBomb), playing ? 1 : 0)
+        << "turn of seat " << nt;
+  }
+}
+
 // The opponent's swap comes with the move result and plays on the local board like a
 // drag: the same partner, the same decision, nothing reported, no nudge.
 TEST_F(SwapTest, OpponentsSwapIsReplayedFromTheMoveResult) {
