@@ -11,8 +11,9 @@
 // - effects: "effect_zip_line", "effect_liquid_splash", "effect_shockwave",
 //   "effect_firework", "effect_special_burst";
 // - HUD: "timer_bar_blue", "timer_bar_purple", "timer_glow", "panel", "panel_light",
-//   "button", "blueDot", "purpleDot", "redDot", "blueSkull", "purpleSkull",
-//   "profile_placeholder", "coin", "circle", "rounded_rect", "star".
+//   "button", the missed-turn marks "skip_dot_blue", "skip_dot_purple", "skip_dot_red",
+//   "skip_skull_blue", "skip_skull_purple", "profile_placeholder", "coin", "circle",
+//   "rounded_rect", "star".
 // Pictures are white-balanced for tinting: the tint multiplies them.
 
 #include <optional>

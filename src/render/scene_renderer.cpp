@@ -299,13 +299,29 @@ void SceneRenderer::DrawTexture(SDL_Texture* texture, const Quad& quad,
   }
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
-  std::vector<SDL_Vertex> vertices;
-  vertices.reserve(triangles.size());
-  for (const UV& uv : triangles) {
+  const auto vertex = [&](UV uv) {
     const PointF p = quad.At(uv);
     const float u = flipX ? 1 - uv.u : uv.u;
     const float v = flipY ? uv.v : 1 - uv.v;
-    vertices.push_back({{p.x, p.y}, c, {u, v}});
+    return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+  };
+  // SDL's software renderer takes two triangles that form an upright rectangle for a
+  // plain copy and loses a quarter turn of the picture on the way; a turned quad is
+  // therefore cut at each triangle's centre, which no rectangle test matches.
+  const bool turned = !quad.IsUprightRect();
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(triangles.size() * (turned ? 3 : 1));
+  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const UV a = triangles[i];
+    const UV b = triangles[i + 1];
+    const UV d = triangles[i + 2];
+    if (!turned) {
+      vertices.insert(vertices.end(), {vertex(a), vertex(b), vertex(d)});
+      continue;
+    }
+    const UV g{(a.u + b.u + d.u) / 3, (a.v + b.v + d.v) / 3};
+    vertices.insert(vertices.end(), {vertex(g), vertex(a), vertex(b), vertex(g), vertex(b),
+                                     vertex(d), vertex(g), vertex(d), vertex(a)});
   }
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
                      nullptr, 0);
