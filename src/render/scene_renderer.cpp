@@ -400,6 +400,7 @@ void SceneRenderer::DrawLabel(const engine::TextLabel& label, const Quad& quad) 
   const TextEntry* entry = LabelTexture(label, style);
   if (entry == nullptr)
     return;
+  stats_.missingGlyphs += entry->missingGlyphs;
 
   float x = left;
   if (style.align == TextAlign::Center)
@@ -439,7 +440,8 @@ const SceneRenderer::TextEntry* SceneRenderer::LabelTexture(const engine::TextLa
     it->second.lastUse = frame_;
     return &it->second;
   }
-  std::optional<Pixmap> drawn = text_.Draw(label.text, style);
+  TextLayout layout;
+  std::optional<Pixmap> drawn = text_.Draw(label.text, style, &layout);
   if (!drawn)
     return nullptr;
   TexturePtr texture = PictureCache::Upload(renderer_, *drawn);
@@ -452,7 +454,7 @@ const SceneRenderer::TextEntry* SceneRenderer::LabelTexture(const engine::TextLa
     texts_.erase(oldest);
   }
   TextEntry& entry = texts_[std::move(key)];
-  entry = {std::move(texture), drawn->width, drawn->height, frame_};
+  entry = {std::move(texture), drawn->width, drawn->height, layout.missingGlyphs, frame_};
   return &entry;
 }
 

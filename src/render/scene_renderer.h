@@ -44,7 +44,8 @@ struct FrameStats {
   int sprites = 0;
   int images = 0;
   int labels = 0;
-  int fallbacks = 0;  // pictures or labels drawn as plain rectangles
+  int fallbacks = 0;      // pictures or labels drawn as plain rectangles
+  int missingGlyphs = 0;  // characters of labels that no font has
 };
 
 class SceneRenderer {
@@ -75,6 +76,7 @@ class SceneRenderer {
     TexturePtr texture;
     int width = 0;
     int height = 0;
+    int missingGlyphs = 0;
     std::uint64_t lastUse = 0;
   };
 

@@ -106,6 +106,34 @@ TEST_F(RenderTest, RotationAndScaleFollowTheTransform) {
   EXPECT_TRUE(ColorNear(At(kCentre + 45, kCentre), Background()));
 }
 
+TEST_F(RenderTest, QuarterTurnOfASquarePictureTurnsThePicture) {
+  // The edge bar is upright; turned a quarter it lies flat. A square turned by 90 degrees
+  // covers the same pixels, so only the picture's content can tell.
+  engine::SpriteRenderer& bar = AddSprite("Border", {0, 0}, {4, 4});
+  Draw();
+  EXPECT_TRUE(ColorNear(At(kCentre, kCentre + 30), {0.84f, 0.88f, 1}, 0.12f));
+  EXPECT_TRUE(ColorNear(At(kCentre + 30, kCentre), Background()));
+  for (float angle : {90.0f, -90.0f}) {
+    bar.transform().localEulerAngles = {0, 0, angle};
+    Draw();
+    EXPECT_TRUE(ColorNear(At(kCentre + 30, kCentre), {0.84f, 0.88f, 1}, 0.12f)) << angle;
+    EXPECT_TRUE(ColorNear(At(kCentre, kCentre + 30), Background())) << angle;
+  }
+}
+
+TEST_F(RenderTest, FlipMirrorsThePicture) {
+  // The colour-0 overlay's sparkle sits top-right; mirrored it sits top-left.
+  engine::SpriteRenderer& glow = AddSprite("piece_red_glow", {0, 0}, {4, 4});
+  const float sparkle = 0.46f * 40;  // the sparkle's offset from the centre, in pixels
+  Draw();
+  EXPECT_TRUE(ColorNear(At(kCentre + sparkle, kCentre + sparkle), {1, 1, 1}));
+  EXPECT_TRUE(ColorNear(At(kCentre - sparkle, kCentre + sparkle), Background()));
+  glow.flipX = true;
+  Draw();
+  EXPECT_TRUE(ColorNear(At(kCentre - sparkle, kCentre + sparkle), {1, 1, 1}));
+  EXPECT_TRUE(ColorNear(At(kCentre + sparkle, kCentre + sparkle), Background()));
+}
+
 TEST_F(RenderTest, UnknownPictureDrawsAPlainRectangleWithOneWarning) {
   AddSprite("no_such_picture", {0, 0}, {4, 4}).color = {0, 0, 1, 1};
   Draw();
