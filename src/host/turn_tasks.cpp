@@ -24,7 +24,8 @@
 #include "match/player.h"
 #include "match/prefs_manager.h"
 #include "scoring/score_manager.h"
-#include "ui/turn_presentation.h"
+#include "ui/nudge_controller.h"
+#include "ui/player_view.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch {
@@ -252,20 +253,24 @@ void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer
   controller->SetGameStatus(myTurn ? GameState::Playing : GameState::WaitingForNextTurn);
   if (uiManager == nullptr)
     return;
-  PlayerView* mover = myTurn ? uiManager->myPlayer : uiManager->opponent;
-  PlayerView* waiting = myTurn ? uiManager->opponent : uiManager->myPlayer;
-  if (mover != nullptr)
-    SetActiveMover(*mover);
-  if (waiting != nullptr)
-    SetInactiveMover(*waiting);
-  TurnPresentation& look = TurnPresentation::Of(*uiManager);
+  PlayerView* mine = uiManager->myPlayer;
+  PlayerView* theirs = uiManager->opponent;
   if (myTurn) {
-    look.ShowBottomNudge(NudgeType::Tutorial);
-    look.ShowTint(false);
+    if (mine != nullptr)
+      mine->SetActiveMover();
+    if (theirs != nullptr)
+      theirs->SetInactiveMover();
+    if (NudgeController* nudges = uiManager->nudgeController.get())
+      nudges->ShowBottomNudge(NudgeType::Tutorial);
+    uiManager->ShowTint(false);
     if (PrefsManager::GetBool(PrefsManager::VIBRATION_KEY))
       engine::CurrentVibrator().Vibrate();
   } else {
-    look.ShowTint(true);
+    if (mine != nullptr)
+      mine->SetInactiveMover();
+    if (theirs != nullptr)
+      theirs->SetActiveMover();
+    uiManager->ShowTint(true);
   }
 }
 

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "board/field_board.h"
+#include "engine/scene.h"
 #include "events/event_fixture.h"
 #include "host/game_event_handler.h"
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "scoring/score_manager.h"
 
 namespace duomatch {
 namespace {
@@ -97,6 +99,7 @@ TEST_F(MoveResultTest, EachRefillStepIsPaintedOnlyAfterThePreviousOneCameToRest)
   const int square = Number(2, 0);
   const std::vector<std::string> steps = {WithColour(square, '1'), WithColour(square, '3'),
                                           WithColour(square, '0')};
+  ASSERT_NE(ScoreManager::Singelton, nullptr);
   const int passesBefore = DebugLines("Find Matches Called");
   SendEvent(5024, MoveResult(0, {{"bsArray", steps}, {"bfs", steps.back()}}).dump());
 
@@ -107,13 +110,14 @@ TEST_F(MoveResultTest, EachRefillStepIsPaintedOnlyAfterThePreviousOneCameToRest)
       Frames(1);
     ASSERT_EQ(piece.color(), colour) << "step " << step;
     EXPECT_EQ(DebugLines("Find Matches Called"), passesBefore + static_cast<int>(step) + 1);
-    // The cascade of this step runs and brings a new placeholder.
-    controller().FindMatchesStarted = true;
+    // The cascade of this step runs (a destruction effect is still playing) and brings
+    // a new placeholder.
+    ScoreManager::Singelton->destroyCount = 1;
     piece.MakePlaceholder();
     Frames(30);
     EXPECT_EQ(piece.color(), 4) << "step " << step << " was not waited for";
     EXPECT_EQ(movesReceived, 0);
-    controller().FindMatchesStarted = false;
+    ScoreManager::Singelton->destroyCount = 0;
   }
   Frames(3);
   EXPECT_EQ(movesReceived, 1);
@@ -224,6 +228,75 @@ TEST_F(MoveResultTest, BadMoveResultsEndOnlyTheirOwnTask) {
   }
   // The seat-without-player case failed on its second element only.
   EXPECT_EQ(player(1)->score(), 9);
+}
+
+// The opponent's swap is replayed between the reported squares, whichever way round;
+// these swaps make no match, so each is undone and the board stays as it was.
+TEST_F(MoveResultTest, OpponentsSwapIsReplayedBetweenTheReportedSquares) {
+  struct Case {
+    const char* name;
+    int dragCol, dragRow, swapCol, swapRow;
+  };
+  const Case cases[] = {
+      {"to the right, column 4 to 5", 4, 1, 5, 1},
+      {"to the left", 5, 1, 4, 1},
+      {"down, row 2 to 3", 1, 2, 1, 3},
+      {"up", 1, 3, 1, 2},
+  };
+  const std::vector<std::string> rows = {"012301", "123012", "230123",
+                                         "301230", "012301", "123012"};
+  nlohmann::json table = testing::TableInfo();
+  table["data"]["boardInfo"] = testing::PlainLevel(rows);
+  BuildScene();
+  Frames(1);
+  SendParams("me", "en");
+  StartTable(table);
+  ASSERT_TRUE(Deliver(1012, nlohmann::json{{"data", {{"nt", 1}}}}));
+  const std::string before = Colours();
+  for (const Case& c : cases) {
+    Item* dragged = &PieceAt(c.dragCol, c.dragRow);
+    Item* swapped = &PieceAt(c.swapCol, c.swapRow);
+    controller().lastDraggedItem = nullptr;
+    controller().lastSwitchedItem = nullptr;
+    const double start = engine::Time::time();
+    const int movesBefore = movesReceived;
+    ASSERT_TRUE(Deliver(5024, MoveResult(1, {{"dragSq", c.dragCol + 6 * c.dragRow},
+                                             {"swappedSq", c.swapCol + 6 * c.swapRow},
+                                             {"bsArray", {before, before, before}}})))
+        << c.name;
+    EXPECT_EQ(controller().lastDraggedItem.get(), dragged) << c.name;
+    EXPECT_EQ(controller().lastSwitchedItem.get(), swapped) << c.name;
+    EXPECT_EQ(Colours(), before) << c.name;
+    EXPECT_EQ(movesReceived, movesBefore + 1) << c.name;
+    // One half-second wait after the replay, not one per refill step.
+    EXPECT_GE(engine::Time::time() - start, 0.5) << c.name;
+    EXPECT_LT(engine::Time::time() - start, 1.0) << c.name;
+  }
+  // A replayed swap is the opponent's: nothing is reported as the local move.
+  EXPECT_TRUE(host_.CallsTo("sendUserMovedEventToServer").empty());
+}
+
+// The whole path of an opponent's move: the replayed swap matches, the local cascade
+// ends with placeholders in the top row, and the server's refill step paints them.
+TEST_F(MoveResultTest, OpponentsMatchingSwapCascadesAndTheRefillIsPainted) {
+  nlohmann::json table = testing::TableInfo();
+  table["data"]["boardInfo"] = testing::PlainLevel({"2031", "1200", "3102", "0213"});
+  BuildScene();
+  Frames(1);
+  SendParams("me", "en");
+  StartTable(table);
+  ASSERT_TRUE(Deliver(1012, nlohmann::json{{"data", {{"nt", 1}}}}));
+  const std::string final = "2012123131020213";
+  // Square 1 (row 0) swaps down with square 5: row 1 becomes 1 0 0 0.
+  ASSERT_TRUE(Deliver(
+      5024, MoveResult(1, {{"dragSq", 1}, {"swappedSq", 5}, {"bsArray", {final}}, {"bfs", final}}),
+      1200));
+  EXPECT_EQ(Colours(), "2012/1231/3102/0213");
+  EXPECT_EQ(movesReceived, 1);
+  EXPECT_FALSE(controller().FindMatchesStarted);
+  const auto traces = host_.CallsTo("logAnalyticsEventToFirebase");
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(std::get<std::string>(traces.back().args.at(2)), "2031120031020213");
 }
 
 TEST_F(MoveResultTest, InvalidMoveIsReportedOnlyOnTheOwnTurn) {

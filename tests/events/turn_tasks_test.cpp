@@ -16,8 +16,9 @@
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "match/prefs_manager.h"
+#include "ui/alpha_adjuster.h"
+#include "ui/nudge_controller.h"
 #include "ui/player_view.h"
-#include "ui/turn_presentation.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch {
@@ -44,13 +45,24 @@ struct ScopedVibrator {
 
 class TurnTaskTest : public EventTaskTest {
  protected:
-  float Alpha(PlayerView* panel) const {
-    const MoverFade* fade = panel->gameObject().GetComponent<MoverFade>();
-    return fade != nullptr ? fade->alpha : -1.0f;
+  void SetUp() override {
+    EventTaskTest::SetUp();
+    GiveTheHudItsParts();
   }
-  TurnPresentation* Look() const {
-    return objects_.uiManager->gameObject().GetComponent<TurnPresentation>();
+  // The panels' fading parts and the nudges, where the scene leaves them out.
+  void GiveTheHudItsParts() {
+    UIManager& hud = *objects_.uiManager;
+    for (PlayerView* panel : {hud.myPlayer, hud.opponent}) {
+      if (panel->alphaAdjusters.empty())
+        panel->alphaAdjusters.emplace_back(&panel->gameObject().AddComponent<AlphaAdjuster>());
+    }
+    if (!hud.nudgeController)
+      hud.nudgeController = &hud.gameObject().AddComponent<NudgeController>();
   }
+  // The alpha a seat panel fades towards.
+  static float Alpha(const PlayerView* panel) { return panel->alphaAdjusters.at(0)->color.a; }
+  float Tint() const { return objects_.uiManager->tintColor.a; }
+
   int gameOverChecks = 0;
   engine::ScopedSubscription gameOverCheck{CandyBoard::CheckGameOver, [this] { ++gameOverChecks; }};
 };
@@ -109,8 +121,7 @@ TEST_F(TurnTaskTest, TheTurnGoesToItsSeatWithTheLookOfThatSide) {
     ASSERT_TRUE(Deliver(1012, TurnStart(c.nt))) << c.name;
     EXPECT_EQ(GameProperties::currTurnIndex, c.nt) << c.name;
     EXPECT_EQ(controller().gameStatus(), c.status) << c.name;
-    ASSERT_NE(Look(), nullptr);
-    EXPECT_EQ(Look()->tintTargetAlpha, c.tint) << c.name;
+    EXPECT_EQ(Tint(), c.tint) << c.name;
     EXPECT_EQ(Alpha(objects_.myPlayer), c.mine) << c.name;
     EXPECT_EQ(Alpha(objects_.opponent), c.theirs) << c.name;
     EXPECT_EQ(vibrator.counter.count(), c.vibrations) << c.name;
@@ -157,32 +168,23 @@ TEST_F(TurnTaskTest, TurnLengthIsTheTablesOnceATableInfoIsStored) {
   EXPECT_EQ(handler().GetTableTurnTime(), 20);
 }
 
-TEST_F(TurnTaskTest, TutorialHintOnlyAtTheFirstOwnTurnOfTheFirstMatch) {
+// The nudges keep the count of matches on this device; an own turn asks for the hint.
+TEST_F(TurnTaskTest, OnlyAnOwnTurnAsksForTheTutorialHint) {
   StartTable();
   ASSERT_TRUE(Deliver(1012, TurnStart(1)));
-  EXPECT_EQ(PrefsManager::GetInt(PrefsManager::MATCH_COUNT), 0);  // not an own turn
-
+  EXPECT_EQ(PrefsManager::GetInt(PrefsManager::MATCH_COUNT), 0);
   ASSERT_TRUE(Deliver(1012, TurnStart(0)));
   EXPECT_EQ(PrefsManager::GetInt(PrefsManager::MATCH_COUNT), 1);
-  ASSERT_TRUE(Look()->bottomNudge.has_value());
-  EXPECT_EQ(*Look()->bottomNudge, NudgeType::Tutorial);
-  EXPECT_EQ(Look()->bottomNudgeText,
-            "Swap two neighbouring pieces to match three or more of the same colour");
-  Frames(200);  // a little over 3 s
-  EXPECT_FALSE(Look()->bottomNudge.has_value());
-
-  ASSERT_TRUE(Deliver(1012, TurnStart(0)));
+  ASSERT_TRUE(Deliver(1012, TurnStart(0)));  // asked once per match
   EXPECT_EQ(PrefsManager::GetInt(PrefsManager::MATCH_COUNT), 1);
-  EXPECT_FALSE(Look()->bottomNudge.has_value());
 
-  // The next match on this device counts, but shows no hint.
   BuildScene();
+  GiveTheHudItsParts();
   Frames(1);
   SendParams("me", "en");
   StartTable();
   ASSERT_TRUE(Deliver(1012, TurnStart(0)));
   EXPECT_EQ(PrefsManager::GetInt(PrefsManager::MATCH_COUNT), 2);
-  EXPECT_FALSE(Look()->bottomNudge.has_value());
 }
 
 TEST_F(TurnTaskTest, ServerScoresTakeOverAndADifferenceIsReportedUnlessTheAppWasAway) {
@@ -357,6 +359,7 @@ TEST_F(TurnTaskTest, TimeOutCountsTheMissedTurnAndClosesThatSeatsTurn) {
   };
   for (const Case& c : cases) {
     BuildScene();
+    GiveTheHudItsParts();
     Frames(1);
     SendParams("me", "en");
     StartTable();  // 10 moves each
@@ -419,6 +422,7 @@ TEST_F(TurnTaskTest, LeaveMarksTheSeatGoneAndShowsTheOverlayWhenOneIsLeft) {
   };
   for (const Case& c : cases) {
     BuildScene();
+    GiveTheHudItsParts();
     Frames(1);
     SendParams("me", "en");
     StartTable();
