@@ -8,6 +8,7 @@
 #include "items/destroying_pipeline.h"
 #include "match/candy_board.h"
 #include "scene/clock_objects.h"
+#include "scene/input_objects.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
 #include "ui/player_view.h"
@@ -85,6 +86,7 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
 
   objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
+  BuildInputReceiver(scene);
   return objects;
 }
 

@@ -11,6 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/sound.h"
+#include "engine/vibration.h"
 #include "host/duomatch.h"
 #include "host/module_impl.h"
 #include "host_thread.h"
@@ -29,6 +33,8 @@ struct HostOptions {
   std::uint64_t seed = 1;
   std::int64_t utcMs = 1767225600000;
   int fps = 60;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
 };
 
 // A script line that cannot be run: the message names what is wrong.
@@ -40,6 +46,18 @@ std::string NextValue(std::span<const std::string> args, std::size_t& i) {
   if (i + 1 >= args.size())
     throw ScriptError("option " + args[i] + " needs a value");
   return args[++i];
+}
+
+void ParseScreen(const std::string& text, HostOptions& options) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos)
+    throw ScriptError("--screen wants WxH");
+  options.screenWidth = std::stoi(text.substr(0, x));
+  options.screenHeight = std::stoi(text.substr(x + 1));
+  if (options.screenWidth < 1 || options.screenHeight < 1 || options.screenWidth > 10000 ||
+      options.screenHeight > 10000) {
+    throw ScriptError("--screen sizes must be 1 to 10000");
+  }
 }
 
 HostOptions ParseOptions(std::span<const std::string> args) {
@@ -55,6 +73,8 @@ HostOptions ParseOptions(std::span<const std::string> args) {
         options.seed = std::stoull(NextValue(args, i));
       } else if (arg == "--utc-ms") {
         options.utcMs = std::stoll(NextValue(args, i));
+      } else if (arg == "--screen") {
+        ParseScreen(NextValue(args, i), options);
       } else if (arg == "--fps") {
         options.fps = std::stoi(NextValue(args, i));
         if (options.fps < 1 || options.fps > 1000)
@@ -135,10 +155,16 @@ class Host {
     moduleOptions.host = options.noBridge ? nullptr : &scripted_;
     moduleOptions.prefsPath = prefsPath;
     moduleOptions.seed = options.seed;
+    moduleOptions.screenWidth = options.screenWidth;
+    moduleOptions.screenHeight = options.screenHeight;
+    engine::SetSoundPlayer(&sounds_);
+    engine::SetVibrator(&vibrations_);
     module_.emplace(moduleOptions);
   }
   ~Host() {
     module_.reset();
+    engine::SetVibrator(nullptr);
+    engine::SetSoundPlayer(nullptr);
     engine::SetClockSource(nullptr);
   }
 
@@ -166,7 +192,16 @@ class Host {
     } else if (op == "pause") {
       module_->SetPaused(Typed<bool>(line, "paused"));
     } else if (op == "state") {
-      out_.Write(nlohmann::ordered_json{{"state", StateReport(module_->impl())}});
+      out_.Write(nlohmann::ordered_json{
+          {"state", StateReport(module_->impl(), Observations{&sounds_, &vibrations_})}});
+    } else if (op == "touch") {
+      Touch(line);
+    } else if (op == "drag") {
+      Drag(line);
+    } else if (op == "key") {
+      Key(line);
+    } else if (op == "until") {
+      Until(line);
     } else {
       throw ScriptError("unknown op \"" + op + "\"");
     }
@@ -210,6 +245,85 @@ class Host {
     hostThread_.Run([listener, call] { call(*listener); });
   }
 
+  // Script pixels have y down from the top-left corner; the engine's y goes up.
+  engine::Vec2 EnginePoint(double x, double y) const {
+    return {static_cast<float>(x), static_cast<float>(options_.screenHeight - y)};
+  }
+
+  void Touch(const json& line) {
+    const auto phase = Typed<std::string>(line, "phase");
+    const engine::Vec2 point = EnginePoint(Typed<double>(line, "x"), Typed<double>(line, "y"));
+    engine::InputState& input = module_->impl().scene->input();
+    if (phase == "down") {
+      input.PressPointer(point);
+    } else if (phase == "move") {
+      input.MovePointer(point);
+    } else if (phase == "up") {
+      input.ReleasePointer(point);
+    } else {
+      throw ScriptError("phase must be down, move or up");
+    }
+    RunFrames(1);
+  }
+
+  void Drag(const json& line) {
+    const auto square = Typed<std::int64_t>(line, "sq");
+    const auto dir = Typed<std::string>(line, "dir");
+    engine::Vec2 step;
+    if (dir == "left") {
+      step = {-1, 0};
+    } else if (dir == "right") {
+      step = {1, 0};
+    } else if (dir == "up") {
+      step = {0, 1};
+    } else if (dir == "down") {
+      step = {0, -1};
+    } else {
+      throw ScriptError("dir must be left, right, up or down");
+    }
+    const std::optional<DragPath> path = PieceDragPath(module_->impl(), square, step);
+    if (!path) {
+      std::cerr << "[warning] drag: no piece on square " << square << " in view\n";
+      return;
+    }
+    engine::InputState& input = module_->impl().scene->input();
+    input.PressPointer(path->from);
+    RunFrames(1);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+      input.MovePointer(engine::Lerp(path->from, path->to, static_cast<float>(i) / kSteps));
+      RunFrames(1);
+    }
+    input.ReleasePointer(path->to);
+    RunFrames(1);
+  }
+
+  void Key(const json& line) {
+    const auto key = Typed<std::string>(line, "key");
+    if (key != "back")
+      throw ScriptError("the only key is \"back\"");
+    engine::InputState& input = module_->impl().scene->input();
+    input.PressKey(engine::InputState::kEscape);
+    RunFrames(1);
+    input.ReleaseKey(engine::InputState::kEscape);
+    RunFrames(1);
+  }
+
+  void Until(const json& line) {
+    if (!Typed<bool>(line, "idle"))
+      throw ScriptError("until supports only \"idle\":true");
+    const double maxSeconds = Typed<double>(line, "max_s");
+    const double dt = 1.0 / options_.fps;
+    double elapsed = 0;
+    bool idle = IsIdle(module_->impl());
+    while (!idle && elapsed < maxSeconds) {
+      RunFrames(1);
+      elapsed += dt;
+      idle = IsIdle(module_->impl());
+    }
+    out_.Write(nlohmann::ordered_json{{"idle", idle}, {"s", elapsed}});
+  }
+
   void RunFrames(std::int64_t frames) {
     if (frames < 0)
       throw ScriptError("a frame count cannot be negative");
@@ -222,6 +336,8 @@ class Host {
 
   HostOptions options_;
   engine::VirtualClock clock_;
+  engine::RecordingSoundPlayer sounds_;
+  engine::CountingVibrator vibrations_;
   LineWriter out_;
   ScriptedHost scripted_;
   std::optional<Module> module_;

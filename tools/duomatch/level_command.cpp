@@ -18,13 +18,14 @@
 #include "host/records.h"
 #include "items/item.h"
 #include "level_scan.h"
+#include "level_settle.h"
 #include "scene/match_templates.h"
 #include "scene/scene_settings.h"
 
 namespace duomatch::tools {
 namespace {
 
-constexpr const char* kUsage = "usage: duomatch level FILE [--json | --scan]";
+constexpr const char* kUsage = "usage: duomatch level FILE [--json | --scan | --settle]";
 
 // The level of a file: a BoardData wrapper, or table info whose data.boardInfo holds one.
 levelData ReadLevel(const std::string& text) {
@@ -207,11 +208,14 @@ int RunLevelCommand(std::span<const std::string> args, std::ostream& out, std::o
   std::string path;
   bool json = false;
   bool scan = false;
+  bool settle = false;
   for (const std::string& arg : args) {
     if (arg == "--json") {
       json = true;
     } else if (arg == "--scan") {
       scan = true;
+    } else if (arg == "--settle") {
+      settle = true;
     } else if (path.empty() && !arg.starts_with("--")) {
       path = arg;
     } else {
@@ -233,7 +237,9 @@ int RunLevelCommand(std::span<const std::string> args, std::ostream& out, std::o
     FieldBoard* board = BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
     board->fieldData = std::move(field);
     board->CreateField();
-    if (scan) {
+    if (settle) {
+      PrintLevelSettle(scene, *board, out);
+    } else if (scan) {
       PrintLevelScan(*board, out);
     } else if (json) {
       out << BoardJson(*board).dump() << '\n';

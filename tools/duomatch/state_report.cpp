@@ -1,9 +1,15 @@
 #include "state_report.h"
 
+#include "board/field_board.h"
+#include "board/square.h"
+#include "clock/turn_timer.h"
+#include "engine/camera.h"
+#include "engine/ui.h"
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
+#include "items/item.h"
 #include "match/candy_board.h"
 #include "ui/ui_manager.h"
 
@@ -37,7 +43,71 @@ nlohmann::ordered_json QueueReport(const GameEventHandler* handler) {
 }
 }  // namespace
 
-nlohmann::ordered_json StateReport(Module::Impl& module) {
+namespace {
+
+nlohmann::ordered_json TimerReport(const TurnTimer* timer) {
+  nlohmann::ordered_json report;
+  report["text"] = timer != nullptr && timer->txt != nullptr ? timer->txt->text : std::string();
+  report["turnTimeLimit"] = timer != nullptr ? timer->turnTimeLimit : 0.0f;
+  report["shown"] = timer != nullptr && timer->shown;
+  return report;
+}
+
+void BoardReport(const CandyBoard& board, nlohmann::ordered_json& state) {
+  FieldBoard* field = board.field;
+  state["board"] = field != nullptr ? nlohmann::ordered_json(field->GetBoardString()) : nullptr;
+  state["currentState"] =
+      field != nullptr ? nlohmann::ordered_json(field->getCurrentBoardState()) : nullptr;
+  state["boardInView"] = field != nullptr && field->checkIsInView();
+}
+
+}  // namespace
+
+bool IsIdle(Module::Impl& module) {
+  const CandyBoard* board = module.objects.candyBoard;
+  const GameEventHandler* handler = module.objects.gameEventHandler;
+  if (board == nullptr || handler == nullptr)
+    return true;
+  if (board->FindMatchesStarted || board->dragBlocked)
+    return false;
+  if (VexelThread::PendingCount() != 0 || handler->GetFrameTaskCount() != 0 ||
+      handler->RunningEventCode().has_value()) {
+    return false;
+  }
+  if (FieldBoard* field = board->field) {
+    for (const Item* item : field->GetItems()) {
+      if (item->falling || item->destroying)
+        return false;
+    }
+    if (field->DestroyingItemsExist())
+      return false;
+  }
+  return true;
+}
+
+std::optional<DragPath> PieceDragPath(Module::Impl& module, std::int64_t square,
+                                      engine::Vec2 direction) {
+  const CandyBoard* board = module.objects.candyBoard;
+  const engine::Camera* camera = board != nullptr ? board->mainCamera.load() : nullptr;
+  FieldBoard* field = board != nullptr ? board->field : nullptr;
+  if (camera == nullptr || field == nullptr || square < 0 ||
+      square >= static_cast<std::int64_t>(field->squaresArray.size())) {
+    return std::nullopt;
+  }
+  const Square* target = field->squaresArray[static_cast<std::size_t>(square)];
+  const Item* piece = target != nullptr ? target->item() : nullptr;
+  if (piece == nullptr)
+    return std::nullopt;
+  const engine::Vec3 centre = piece->transform().position();
+  const float reach = 0.6f * board->squareWidth;
+  const engine::Vec3 end = {centre.x + direction.x * reach, centre.y + direction.y * reach,
+                            centre.z};
+  const engine::Vec3 from = camera->WorldToScreenPoint(centre);
+  const engine::Vec3 to = camera->WorldToScreenPoint(end);
+  return DragPath{{from.x, from.y}, {to.x, to.y}};
+}
+
+nlohmann::ordered_json StateReport(Module::Impl& module, const Observations& observed) {
   const CandyBoard* board = module.objects.candyBoard;
   const GameEventHandler* handler = module.objects.gameEventHandler;
   const UIManager* ui = module.objects.uiManager;
@@ -53,6 +123,7 @@ nlohmann::ordered_json StateReport(Module::Impl& module) {
     state["players"] = PlayersReport(*board);
     state["dragBlocked"] = board->dragBlocked;
     state["findMatchesStarted"] = board->FindMatchesStarted;
+    BoardReport(*board, state);
   }
   state["currTurnIndex"] = GameProperties::currTurnIndex;
   state["skew"] = GameProperties::skew.load();
@@ -65,6 +136,16 @@ nlohmann::ordered_json StateReport(Module::Impl& module) {
   state["gtiFailed"] = handler != nullptr && handler->GTI_FAILED;
   state["wasInBackground"] = handler != nullptr && handler->wasInBackground;
   state["wasReconnecting"] = handler != nullptr && handler->wasReconnecting.load();
+  state["timer"] = TimerReport(module.objects.turnTimer);
+  state["tint"] = ui != nullptr ? ui->tintColor.a : 0.0f;
+  state["movesLeft"] = ui != nullptr ? ui->moves_left : std::string();
+  state["vibrations"] = observed.vibrations != nullptr ? observed.vibrations->count() : 0;
+  nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+  if (observed.sounds != nullptr) {
+    for (const std::string& role : observed.sounds->Roles())
+      sounds.push_back(role);
+  }
+  state["sounds"] = std::move(sounds);
   return state;
 }
 
