@@ -3,42 +3,72 @@
 #include <string>
 
 #include "clock/turn_timer.h"
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/text_format.h"
+#include "engine/ui.h"
+#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "scoring/score_manager.h"
+#include "ui/nudge_controller.h"
 #include "ui/player_view.h"
+#include "ui/rect_lerper.h"
 
 namespace duomatch {
 
 void UIManager::OnEnable() {
-  newPlayerSubscription_ = engine::ScopedSubscription(
-      GameEventHandler::onNewPlayerAdded, [this](Player& player) { OnNewPlayerAdded(player); });
+  subscriptions_.emplace_back(GameEventHandler::onNewPlayerAdded,
+                              [this](Player& player) { OnNewPlayerAdded(player); });
+  subscriptions_.emplace_back(GameEventHandler::OnMoveReceived, [this] { OnMoveReceived(); });
+  subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
 }
 
 void UIManager::OnDisable() {
-  newPlayerSubscription_.Reset();
+  subscriptions_.clear();
   moveCountSubscriptions_.clear();
+}
+
+void UIManager::Start() {
+  if (const engine::Image* image = tint.get())
+    tintColor = image->color;
+}
+
+void UIManager::Update() {
+  engine::Image* image = tint.get();
+  if (image != nullptr && image->color != tintColor)
+    image->color = engine::Lerp(image->color, tintColor, kTintFollow);
 }
 
 void UIManager::ShowLoadingMenu(bool value, const std::string& text) {
   loadingText = text;
+  if (engine::TextLabel* label = loadingLabel.get())
+    label->text = text;
   loadingMenuShown = value;
+  if (engine::GameObject* overlay = loadingMenu.get())
+    overlay->SetActive(value);
 }
 
 void UIManager::UpdateTimer(float time, float nudgeTime, bool show) {
   if (turnTimer != nullptr)
-    turnTimer->setTurnTimer(time, nudgeTime);
+    turnTimer->setTurnTimer(static_cast<std::int32_t>(time), nudgeTime);
   ShowTurnTimer(show);
 }
 
 void UIManager::ShowTurnTimer(bool show) {
-  if (turnTimer == nullptr)
-    return;
-  // A shown clock is never hidden here.
-  if (!turnTimer->shown && show)
-    turnTimer->shown = true;
-  if (!show)
-    turnTimer->ClearText();
+  if (turnTimer != nullptr) {
+    if (!turnTimer->shown && show)
+      turnTimer->shown = true;
+    if (!show)
+      turnTimer->ClearText();
+  }
+  if (NudgeController* nudges = nudgeController.get())
+    nudges->ShowTurnNudge(show);
+}
+
+void UIManager::ShowTint(bool show) {
+  tintColor.a = show ? kTintShownAlpha : 0.0f;
 }
 
 void UIManager::OnNewPlayerAdded(Player& player) {
@@ -56,12 +86,55 @@ void UIManager::UpdateTotalMoveCounts(Player& player) {
   if (board == nullptr)
     return;
   moves_left = std::to_string(board->Game.totalMovesCount - player.moveCount());
+  if (engine::TextLabel* label = movesLeftLabel.get())
+    label->text = moves_left;
+}
+
+void UIManager::OnMoveReceived() {
+  CheckGameOver();
+}
+
+void UIManager::CheckGameOver() {
+  CandyBoard* board = CandyBoard::Singelton.load();
+  if (board == nullptr)
+    return;
+  const auto second = board->players.find(1);
+  if (second == board->players.end())
+    return;
+  const std::int32_t left = board->Game.totalMovesCount - second->second.moveCount();
+  CustomLog::Log(engine::Format("Game Over Player Moves {0}", left), LogType::debug);
+  if (left <= 0)
+    StartCoroutine(ShowGameOver());
+}
+
+engine::Task UIManager::ShowGameOver() {
+  co_await engine::WaitForSeconds(kGameOverWait);
+  // Without scoring nothing can tell a moving board; it counts as at rest.
+  co_await engine::WaitWhile([] {
+    const ScoreManager* scoring = ScoreManager::Singelton;
+    return scoring != nullptr && !scoring->IsBoardStable();
+  });
+  if (NudgeController* nudges = nudgeController.get())
+    nudges->ShowNudge(kGameOverNudgeSeconds, NudgeType::gameOver, kGameOverNudgeDelay);
 }
 
 void UIManager::LerpGameUiToNormal() {
-  // FIXME: the HUD parts' slide-in arrives with the presentation work; with no part to
-  // slide, the entry motion is complete at once.
-  isUILerpCompleted = true;
+  engine::ObjectRef<UIManager> self(this);
+  int sliding = 0;
+  for (const auto& ref : gameUI) {
+    RectLerper* part = ref.get();
+    if (part == nullptr || !part->_rectTransform)
+      continue;
+    ++sliding;
+    part->TranslateToTarget([self] {
+      if (UIManager* live = self.get())
+        live->isUILerpCompleted = true;
+    });
+  }
+  // With nothing to slide no arrival would ever come, and the board would wait for the
+  // HUD for ever.
+  if (sliding == 0)
+    isUILerpCompleted = true;
 }
 
 }  // namespace duomatch

@@ -1,42 +1,84 @@
 #pragma once
-// The heads-up display around the board: loading overlay, turn clock, moves left and
-// the two seat panels.
+// The heads-up display around the board: loading overlay, turn clock, moves left, the
+// tint over the board while the opponent plays, the two seat panels, the entry motion
+// of the HUD's parts, and the end-of-match display. It decides nothing about the match
+// but when to show its end. Works with any of its scene parts missing. Main thread only.
 
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/task.h"
 
 namespace duomatch {
 
+namespace engine {
+class Image;
+class TextLabel;
+}  // namespace engine
+
+class NudgeController;
 class Player;
 class PlayerView;
+class RectLerper;
 class TurnTimer;
 
 class UIManager : public engine::Component {
  public:
+  static constexpr float kTintShownAlpha = 0.35f;
+  // Share of the remaining way the tint covers each frame.
+  static constexpr float kTintFollow = 0.1f;
+  static constexpr double kGameOverWait = 0.5;
+  static constexpr int kGameOverNudgeSeconds = 5;
+  static constexpr float kGameOverNudgeDelay = 0.5f;
+
+  // The loading overlay: its object, and the label that shows loadingText.
+  engine::ObjectRef<engine::GameObject> loadingMenu;
+  engine::ObjectRef<engine::TextLabel> loadingLabel;
   bool loadingMenuShown = false;
   std::string loadingText;
   TurnTimer* turnTimer = nullptr;
+  // The local player's moves left, and the label that shows it.
   std::string moves_left;
+  engine::ObjectRef<engine::TextLabel> movesLeftLabel;
+  // The HUD's parts that slide in at start.
+  std::vector<engine::ObjectRef<RectLerper>> gameUI;
+  // The board tint and the colour it follows (the image's own colour at start).
+  engine::ObjectRef<engine::Image> tint;
+  engine::Color tintColor = engine::Color::Clear();
+  engine::ObjectRef<NudgeController> nudgeController;
   PlayerView* myPlayer = nullptr;
   PlayerView* opponent = nullptr;
   bool isUILerpCompleted = false;
 
   void ShowLoadingMenu(bool value, const std::string& text);
   void UpdateTimer(float time, float nudgeTime, bool show);
+  // Shows a hidden clock when `show` (never hides a shown one); clears its text when
+  // not; shows or hides the turn caption with it.
   void ShowTurnTimer(bool show);
+  void ShowTint(bool show);
   void OnNewPlayerAdded(Player& player);
   void UpdateTotalMoveCounts(Player& player);
-  // Slides the HUD's parts in; marks the motion complete when the first part arrives.
+  void OnMoveReceived();
+  // When seat 1 has used up its moves: the game-over nudge, once the board is at rest.
+  void CheckGameOver();
+  // Slides every part of gameUI to its target; complete when the first one arrives, or
+  // at once when there is no part to slide.
   void LerpGameUiToNormal();
 
+ protected:
   void OnEnable() override;
   void OnDisable() override;
+  void Start() override;
+  void Update() override;
 
  private:
-  engine::ScopedSubscription newPlayerSubscription_;
+  engine::Task ShowGameOver();
+
+  std::vector<engine::ScopedSubscription> subscriptions_;
   std::vector<engine::ScopedSubscription> moveCountSubscriptions_;
 };
 

@@ -1,0 +1,183 @@
+#include "ui/nudge_controller.h"
+
+#include <algorithm>
+
+#include "board/field_board.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/text_format.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "host/custom_log.h"
+#include "i18n/language_translator.h"
+#include "match/candy_board.h"
+#include "match/prefs_manager.h"
+#include "ui/orientation_game_camera_handle.h"
+#include "ui/rect_lerper.h"
+
+namespace duomatch {
+
+namespace {
+
+const FieldBoard* CurrentBoard() {
+  const CandyBoard* controller = CandyBoard::Singelton.load();
+  return controller != nullptr ? controller->field : nullptr;
+}
+
+engine::Color WithAlpha(engine::Color color, float alpha) {
+  color.a = alpha;
+  return color;
+}
+
+}  // namespace
+
+void NudgeController::OnEnable() {
+  if (RectLerper* lerper = rectLerper.get()) {
+    subscriptions_.emplace_back(lerper->OnScaleStart, [this] { scaleStart = true; });
+    subscriptions_.emplace_back(lerper->OnScaleToDefaultCompleted, [this] { scaleStart = false; });
+  }
+  subscriptions_.emplace_back(OrientationGameCameraHandle::OnCameraPosChanged,
+                              [this] { OrientationChanged(); });
+}
+
+void NudgeController::OnDisable() {
+  subscriptions_.clear();
+}
+
+void NudgeController::ShowTurnNudge(bool show) {
+  CustomLog::Log(engine::Format("Showing Turn Nudge {0}", show), LogType::debug);
+  if (show)
+    SetTurnTextPos();
+  FadeCaption(show);
+  ShowCaptionText();
+}
+
+void NudgeController::FadeCaption(bool show) {
+  engine::TextLabel* caption = turnNudge.get();
+  if (caption == nullptr)
+    return;
+  engine::GameObject& object = caption->gameObject();
+  engine::TweenRunner& tweens = object.scene().tweens();
+  tweens.CancelAll(object);
+  engine::ObjectRef<engine::TextLabel> ref(caption);
+  auto get = [ref] { return ref ? ref->color : engine::Color(); };
+  auto set = [ref](engine::Color c) {
+    if (engine::TextLabel* live = ref.get())
+      live->color = c;
+  };
+  engine::TweenHandle out =
+      tweens.ColorTo(object, get, set, WithAlpha(textColor, 0), kCaptionFadeSeconds);
+  if (!show)
+    return;
+  engine::ObjectRef<engine::GameObject> objectRef(object);
+  const engine::Color shown = WithAlpha(textColor, 1);
+  out.OnComplete([objectRef, get, set, shown] {
+    if (engine::GameObject* live = objectRef.get())
+      live->scene().tweens().ColorTo(*live, get, set, shown, kCaptionFadeSeconds);
+  });
+}
+
+void NudgeController::ShowCaptionText() {
+  engine::TextLabel* caption = turnNudge.get();
+  const CandyBoard* controller = CandyBoard::Singelton.load();
+  if (caption == nullptr || controller == nullptr)
+    return;
+  const char* key = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";
+  // Without a translation the caption keeps its text.
+  if (auto text = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
+    caption->text = *text;
+}
+
+void NudgeController::ShowBottomNudge(NudgeType type) {
+  switch (type) {
+    case NudgeType::TextOnly:
+      SlideBottomNudge(false, "Wrong Move", kWrongMoveSeconds);
+      break;
+    case NudgeType::Tutorial:
+      if (!isFirstMove)
+        return;
+      isFirstMove = false;
+      PrefsManager::IncrementMatchCount();
+      // Only the player's first match on this device teaches.
+      if (PrefsManager::GetInt(PrefsManager::MATCH_COUNT) == 1)
+        SlideBottomNudge(true, "Tutorial", kTutorialSeconds);
+      break;
+    default:
+      break;
+  }
+}
+
+void NudgeController::SlideBottomNudge(bool tutorialPart, const std::string& key, float seconds) {
+  if (engine::GameObject* part = tutorial.get())
+    part->SetActive(tutorialPart);
+  if (engine::GameObject* part = textOnly.get())
+    part->SetActive(!tutorialPart);
+  engine::TextLabel* label = tutorialPart ? tutorialText.get() : wrongText.get();
+  if (label != nullptr) {
+    if (auto text = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
+      label->text = *text;
+  }
+  if (RectLerper* panel = bottomNudge.get())
+    panel->TranslateToTargetAndDefault(seconds);
+}
+
+void NudgeController::ShowNudge(std::int32_t seconds, NudgeType nudgeType, float delay) {
+  if (engine::RectTransform* text = nudgeTextTrans.get())
+    text->SetAnchoredPosition({0, fieldPos.y});
+  if (RectLerper* lerper = rectLerper.get())
+    lerper->ScaleToTargetAndDefault(static_cast<float>(seconds), delay);
+  const std::vector<NudgeItem>& items =
+      LanguageTranslator::Instance().isEnglish() ? nudgeItems : nudgeItemsHindi;
+  const auto found = std::find_if(items.begin(), items.end(), [nudgeType](const NudgeItem& item) {
+    return item.nudgeType == nudgeType;
+  });
+  if (found == items.end())
+    return;
+  if (engine::Image* image = nudgeImage.get())
+    image->sprite = found->picture;
+}
+
+void NudgeController::OrientationChanged() {
+  if (const engine::GameObject* anchor = FieldRect.get())
+    fieldPos = ToCanvas(anchor->transform().position());
+  SetTurnTextPos();
+}
+
+void NudgeController::SetTurnTextPos() {
+  const FieldBoard* board = CurrentBoard();
+  const engine::GameObject* anchor = FieldRect.get();
+  engine::TextLabel* caption = turnNudge.get();
+  const engine::Canvas* hud = canvas.get();
+  if (board == nullptr || anchor == nullptr || caption == nullptr || hud == nullptr)
+    return;
+  engine::RectTransform* captionRect = caption->rectTransform();
+  if (captionRect == nullptr)
+    return;
+  const float halfBoard = board->GetFieldRect().height / 2;
+  const float y =
+      ToCanvas(anchor->transform().position() + engine::Vec3{0, kAboveBoard + halfBoard, 0}).y;
+  const engine::RectTransform* top = topPanel.get();
+  const float topHeight = top != nullptr ? top->rect().height : 0;
+  const float height = hud->size().y;
+  captionRect->SetAnchoredPosition({0, -(topHeight + (height / 2 - y - topHeight) / 2)});
+}
+
+engine::Vec2 NudgeController::ToCanvas(engine::Vec3 world) const {
+  const engine::Camera* camera = engine::Camera::Main();
+  const engine::Canvas* hud = canvas.get();
+  if (camera == nullptr || hud == nullptr)
+    return {};
+  const engine::Vec2 screen = camera->WorldToScreenPoint(world).xy();
+  if (const auto* rect = hud->gameObject().GetComponent<engine::RectTransform>()) {
+    return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen,
+                                                                            hud->EffectiveCamera());
+  }
+  // A canvas without its own rectangle: measure from the screen's centre in its units.
+  return (screen - engine::Screen::size() / 2) / hud->scaleFactor();
+}
+
+}  // namespace duomatch

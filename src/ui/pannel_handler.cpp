@@ -1,0 +1,37 @@
+#include "ui/pannel_handler.h"
+
+#include "engine/canvas.h"
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+
+namespace duomatch {
+
+namespace {
+
+// The camera that shows the rectangle's canvas; nullptr for an overlay canvas, whose
+// units are screen pixels.
+const engine::Camera* CameraOf(const engine::RectTransform& rect) {
+  const engine::Canvas* canvas = rect.canvas();
+  return canvas != nullptr ? canvas->EffectiveCamera() : nullptr;
+}
+
+}  // namespace
+
+void PannelHandler::Update() {
+  const engine::InputState& input = gameObject().scene().input();
+  if (!input.pointerDown())
+    return;
+  const engine::Vec2 screen = input.pointerPosition();
+  const engine::RectTransform* area = gameObject().GetComponent<engine::RectTransform>();
+  if (area == nullptr ||
+      !engine::RectTransformUtility::RectangleContainsScreenPoint(*area, screen, CameraOf(*area)))
+    return;
+  const engine::RectTransform* inside = panel.get();
+  if (inside != nullptr && engine::RectTransformUtility::RectangleContainsScreenPoint(
+                               *inside, screen, CameraOf(*inside)))
+    return;
+  onOutsideClick.Raise();
+}
+
+}  // namespace duomatch

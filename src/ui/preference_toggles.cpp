@@ -1,0 +1,44 @@
+#include "ui/preference_toggles.h"
+
+#include "engine/sound.h"
+#include "host/java_bridge.h"
+#include "match/candy_board.h"
+#include "match/prefs_manager.h"
+
+namespace duomatch {
+
+namespace {
+
+JavaBridge* Bridge() {
+  CandyBoard* controller = CandyBoard::Singelton.load();
+  return controller != nullptr ? controller->javaBridge.get() : nullptr;
+}
+
+bool Flip(const char* key) {
+  const bool value = !PrefsManager::GetBool(key);
+  PrefsManager::SetBool(key, value);
+  return value;
+}
+
+}  // namespace
+
+bool ToggleMusicPreference() {
+  const bool on = Flip(PrefsManager::MUSIC_KEY);
+  engine::CurrentSoundPlayer().SetMusicOn(on);
+  if (JavaBridge* bridge = Bridge())
+    bridge->updateMusicPref(on);
+  return on;
+}
+
+bool ToggleSoundPreference() {
+  const bool on = Flip(PrefsManager::SOUND_KEY);
+  if (JavaBridge* bridge = Bridge())
+    bridge->updateSoundPref(on);
+  return on;
+}
+
+bool ToggleVibrationPreference() {
+  return Flip(PrefsManager::VIBRATION_KEY);
+}
+
+}  // namespace duomatch

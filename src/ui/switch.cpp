@@ -1,0 +1,61 @@
+#include "ui/switch.h"
+
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/ui.h"
+#include "i18n/language_translator.h"
+
+namespace duomatch {
+
+void Switch::Start() {
+  startX = 0;
+  const engine::RectTransform* own = gameObject().GetComponent<engine::RectTransform>();
+  const engine::RectTransform* knobRect = knob.get();
+  const float ownWidth = own != nullptr ? own->rect().width : 0;
+  const float knobWidth = knobRect != nullptr ? knobRect->rect().width : 0;
+  endX = ownWidth - knobWidth / 2;
+  ResetUI();
+}
+
+void Switch::Update() {
+  engine::RectTransform* knobRect = knob.get();
+  if (knobRect == nullptr)
+    return;
+  const engine::Vec2 at = knobRect->anchoredPosition();
+  if (engine::Distance(at, target) > translateThreshold)
+    knobRect->SetAnchoredPosition(engine::Lerp(at, target, timeToLerp));
+}
+
+void Switch::Toggle() {
+  isSwitchOn = !isSwitchOn;
+  ResetUI();
+}
+
+void Switch::ResetUI() {
+  if (isSwitchOn) {
+    SwitchOn();
+  } else {
+    SwitchOff();
+  }
+}
+
+void Switch::SwitchOn() {
+  target.x = startX;
+  ShowText(OnText);
+}
+
+void Switch::SwitchOff() {
+  target.x = endX;
+  ShowText(OffText);
+}
+
+void Switch::ShowText(const std::string& key) {
+  engine::TextLabel* text = label.get();
+  if (text == nullptr)
+    return;
+  // Without a translation the label keeps its text.
+  if (auto translated = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
+    text->text = *translated;
+}
+
+}  // namespace duomatch

@@ -1,0 +1,48 @@
+#pragma once
+// The match scene with its presentation built, on a virtual clock with a recording host
+// and a manual image fetcher: the fixture of the presentation tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image_fetch.h"
+#include "scene/hud_objects.h"
+#include "support/match_fixture.h"
+
+namespace duomatch {
+class CandyBoard;
+class Player;
+}  // namespace duomatch
+
+namespace duomatch::testing {
+
+// A level of plain squares, one digit per square giving its colour, rows from the top.
+std::string PlainLevel(const std::vector<std::string>& rows);
+// `side` x `side` colours without a run of three.
+std::vector<std::string> QuietBoard(int side);
+
+// Table info seating "me" at 0 and "them" at 1, with a quiet board of `side` squares.
+nlohmann::json TableInfo(int side = 9, std::int32_t totalMoves = 10);
+
+class HudTest : public MatchFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Builds the scene at the given screen size, with or without a host.
+  void Rebuild(int width, int height, bool withHost = true);
+
+  CandyBoard& controller() const;
+  Player& player(std::int32_t seat) const;
+  // Delivers table info and runs frames until its board is built and shown (false when
+  // that does not happen within 10 s).
+  bool StartTable(const nlohmann::json& table = TableInfo());
+  void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
+
+  engine::ManualImageFetcher fetcher_;
+  HudObjects hud_;
+};
+
+}  // namespace duomatch::testing
