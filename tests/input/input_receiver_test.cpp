@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "input/input_receiver.h"
 #include "items/item.h"
 #include "match/candy_board.h"
-#include "scene/input_objects.h"
 #include "swap/swap_fixture.h"
 
 namespace duomatch {
@@ -25,19 +25,22 @@ class InputTest : public testing::SwapFixture {
  protected:
   void SetUp() override {
     SwapFixture::SetUp();
-    receiver = &BuildInputReceiver(*scene_);
+    receiver = SceneReceiver();
     StartBoard();
   }
   void FreshBoard(std::int32_t nt = 0) {
-    BuildScene();
-    sounds_.Clear();
+    SwapFixture::FreshBoard(nt);
     startPlays = 0;
-    receiver = &BuildInputReceiver(*scene_);
-    Frames(1);
-    SendParams("me", "en");
-    StartBoard(testing::kSwapBoard, nt);
+    receiver = SceneReceiver();
   }
 
+  // The match scene's one receiver.
+  InputReceiver* SceneReceiver() const {
+    InputReceiver* found = scene_->FindObjectOfType<InputReceiver>();
+    if (found == nullptr)
+      throw std::logic_error("the match scene has no touch input");
+    return found;
+  }
   Vec2 ScreenOf(Vec3 world) const { return engine::Camera::Main()->WorldToScreenPoint(world).xy(); }
   float SquareWidth() const {
     return SquareAt(1, 0).transform().position().x - SquareAt(0, 0).transform().position().x;
@@ -78,7 +81,10 @@ class InputTest : public testing::SwapFixture {
         SquareAt(3, 1).canMoveOut = false;
         break;
       case Condition::ExitDialog:
-        receiver->exit_canvas = &scene_->CreateObject("ExitCanvas").AddComponent<engine::Canvas>();
+        if (engine::Canvas* dialog = receiver->exit_canvas.get())
+          dialog->SetEnabled(true);
+        else
+          throw std::logic_error("the match scene has no exit dialog");
         break;
     }
   }

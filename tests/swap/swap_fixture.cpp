@@ -6,12 +6,41 @@
 #include "board/square.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
+#include "scene/hud_objects.h"
+#include "ui/nudge_controller.h"
 
 namespace duomatch::testing {
 
+namespace {
+
+// The presentation (nudges, exit dialog) as the scene builds it, or built here while the
+// scene does not.
+void EnsurePresentation(engine::Scene& scene, const MatchSceneObjects& objects) {
+  if (scene.FindObjectOfType<NudgeController>() == nullptr)
+    BuildHudObjects(scene, objects);
+}
+
+}  // namespace
+
 void SwapFixture::SetUp() {
   engine::SetSoundPlayer(&sounds_);
-  EventTaskTest::SetUp();
+  MatchFixture::SetUp();
+  EnsurePresentation(*scene_, objects_);
+  Frames(1);
+  SendParams("me", "en");
+}
+
+void SwapFixture::NewScene() {
+  BuildScene();
+  EnsurePresentation(*scene_, objects_);
+  sounds_.Clear();
+  Frames(1);
+  SendParams("me", "en");
+}
+
+void SwapFixture::FreshBoard(std::int32_t nt, const std::vector<std::string>& rows) {
+  NewScene();
+  StartBoard(rows, nt);
 }
 
 void SwapFixture::TearDown() {

@@ -30,6 +30,10 @@ class SwapFixture : public EventTaskTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // A new match scene (with the presentation), parameters sent, no table yet.
+  void NewScene();
+  // A new scene with `rows` on the turn of seat `nt`.
+  void FreshBoard(std::int32_t nt = 0, const std::vector<std::string>& rows = kSwapBoard);
 
   // Table info with `rows` as the level, then the turn to seat `nt` (0 is the local one).
   void StartBoard(const std::vector<std::string>& rows = kSwapBoard, std::int32_t nt = 0);

@@ -2,21 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "board/field_board.h"
 #include "board/square.h"
+#include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
+#include "engine/ui.h"
 #include "items/item.h"
 #include "items/item_swap.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
 #include "swap/swap_fixture.h"
-#include "ui/turn_presentation.h"
+#include "ui/nudge_controller.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch {
@@ -40,14 +43,6 @@ class SwapTest : public testing::SwapFixture {
     SwapFixture::SetUp();
     StartBoard();
   }
-  // A new scene with the swap board on the turn of seat `nt`.
-  void FreshBoard(std::int32_t nt = 0) {
-    BuildScene();
-    sounds_.Clear();
-    Frames(1);
-    SendParams("me", "en");
-    StartBoard(testing::kSwapBoard, nt);
-  }
   // The finger moved by `finger` (world units, y up) after touching the piece: input
   // starts the drag and the drag step hands the offset (start minus now) over.
   void Drag(Item& piece, Vec3 finger) {
@@ -58,8 +53,16 @@ class SwapTest : public testing::SwapFixture {
   }
   GameState status() const { return controller().gameStatus(); }
   bool Finished() const { return status() == GameState::UserTurnFinished; }
-  std::optional<NudgeType> BottomNudge() const {
-    return TurnPresentation::Of(*objects_.uiManager).bottomNudge;
+  // The text of the bottom nudge's "Wrong Move" part while it is shown, else "".
+  std::string WrongMoveNudge() const {
+    const NudgeController* nudges = objects_.uiManager->nudgeController.get();
+    if (nudges == nullptr)
+      throw std::logic_error("the scene has no nudge controller");
+    const engine::GameObject* part = nudges->textOnly.get();
+    const engine::TextLabel* label = nudges->wrongText.get();
+    if (part == nullptr || label == nullptr || !part->activeSelf())
+      return "";
+    return label->text;
   }
   Vec3 Nearer(Vec3 p, float depth) const { return p - Vec3(0, 0, depth); }
   double Now() const { return scene_->time(); }
@@ -165,7 +168,7 @@ TEST_F(SwapTest, SwapWithAMatchIsCommitted) {
     ASSERT_EQ(destroyedBatches.size(), 1u) << c.name;
     EXPECT_THAT(destroyedBatches[0], UnorderedElementsAreArray(matched)) << c.name;
     EXPECT_EQ(sounds_.Count(engine::sound_roles::kWrongMatch), 0) << c.name;
-    EXPECT_FALSE(BottomNudge().has_value()) << c.name;
+    EXPECT_EQ(WrongMoveNudge(), "") << c.name;
     // The movement ended exactly on its targets.
     EXPECT_EQ(dragged.square, &SquareAt(c.partner.col, c.partner.row)) << c.name;
     EXPECT_EQ(partner.square, &SquareAt(c.dragged.col, c.dragged.row)) << c.name;
@@ -212,8 +215,7 @@ TEST_F(SwapTest, SwapWithoutAMatchIsUndone) {
   EXPECT_EQ(MoveReports(), (std::vector<MoveReport>{{8, 9}}));
   EXPECT_EQ(player(0)->moveCount(), moves + 1);
   EXPECT_EQ(sounds_.Count(engine::sound_roles::kWrongMatch), 1);
-  EXPECT_EQ(BottomNudge(), NudgeType::TextOnly);
-  EXPECT_EQ(TurnPresentation::Of(*objects_.uiManager).bottomNudgeText, "Wrong Move");
+  EXPECT_EQ(WrongMoveNudge(), "Wrong Move");
   EXPECT_TRUE(destroyedBatches.empty());
 
   EXPECT_EQ(SquareAt(0, 2).item(), &dragged);
@@ -379,7 +381,7 @@ TEST_F(SwapTest, OpponentsSwapIsReplayedFromTheMoveResult) {
     EXPECT_EQ(controller().lastSwitchedItem.get(), &swapped) << c.name;
     EXPECT_TRUE(MoveReports().empty()) << c.name;
     EXPECT_EQ(player(1)->moveCount(), moves) << c.name;
-    EXPECT_FALSE(BottomNudge().has_value()) << c.name;
+    EXPECT_EQ(WrongMoveNudge(), "") << c.name;
     EXPECT_EQ(sounds_.Count(engine::sound_roles::kWrongMatch), c.committed ? 0 : 1) << c.name;
     const Square& draggedFrom = SquareAt(c.dragSq % cols, c.dragSq / cols);
     const Square& swappedFrom = SquareAt(c.swappedSq % cols, c.swappedSq / cols);
