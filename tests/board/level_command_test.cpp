@@ -134,7 +134,8 @@ TEST(LevelCommandTest, WrongArgumentsPrintTheUsage) {
        {std::vector<std::string>{}, {"--json"}, {"a.json", "b.json"}, {"a.json", "--svg"}}) {
     const CommandRun run = Level(args);
     EXPECT_EQ(run.code, 2);
-    EXPECT_NE(run.err.find("usage: duomatch level FILE [--json]"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: duomatch level FILE [--json | --scan | --settle]"),
+              std::string::npos);
   }
 }
 
