@@ -277,11 +277,8 @@ void HudBuilder::BuildSeatPanel(PlayerView& view, GameObject& topPanel, bool min
   GameObject& frame = UiObject(scene_, "Picture", panel, At({0.5f, 1}, {0, -10}, {150, 150}));
   AddImage(frame, settings_.avatarPicture);
   fade(frame);
-  engine::ObjectRef<PlayerView> viewRef(view);
-  view.profile_button = &AddButton(frame, [viewRef] {
-    if (PlayerView* live = viewRef.get())
-      live->OnProfileClick();
-  });
+  // The panel connects its own buttons.
+  view.profile_button = &frame.AddComponent<engine::Button>();
   GameObject& holder = UiObject(scene_, "ProfileHolder", frame, Stretch());
   view.profile_image = &AddImage(holder, "");
   view.profile_Holder = &holder;

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/field_board.h"
+#include "engine/camera.h"
+#include "engine/camera_shake.h"
+#include "engine/rect_transform.h"
+#include "engine/screen.h"
+#include "host/game_event_handler.h"
+#include "match/candy_board.h"
+#include "ui/camera_shake_handler.h"
+#include "ui/hud_fixture.h"
+#include "ui/orientation_game_camera_handle.h"
+#include "ui/orientation_listener.h"
+#include "ui/rect_lerper.h"
+#include "ui/ui_scene.h"
+
+namespace duomatch {
+namespace {
+
+using engine::ScreenOrientation;
+using engine::Vec2;
+using engine::Vec3;
+using testing::HudTest;
+using testing::TableInfo;
+
+// The scene's fit of a 9 x 9 board (squares 1.2 apart, so 9.6 from first to last) on a
+// 9:16 screen: margin 1.2 + 9.6 x 16/9 / 2.
+constexpr float kSceneFit = 1.2f + 9.6f * 1920.0f / 1080.0f * 0.5f;  // 9.7333
+// The free area between the panels (380 and 220 of 1920) is centred 80 of 1920 below
+// the screen's middle; the camera rises by that much, in world units at the fitted size.
+constexpr float kSceneCameraY = 80.0f / 1920.0f * 2 * kSceneFit;  // 0.8111
+// The board's pivot: the board object stands at x -0.9, its grid is 9.6 wide.
+constexpr float kBoardCentreX = -0.9f + 4.8f;
+
+class CameraFitTest : public HudTest {
+ protected:
+  OrientationGameCameraHandle& handle() const { return *hud_.cameraHandle; }
+  engine::Camera& camera() const { return *controller().mainCamera.load(); }
+  // Builds a table and lets the camera fit, zoom and glide.
+  void Settle(const nlohmann::json& table = TableInfo()) {
+    ASSERT_TRUE(StartTable(table));
+    Seconds(2);
+  }
+};
+
+TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    float margin;
+    float size;
+    bool portrait;
+  };
+  const Case cases[] = {
+      {"1080 x 1920 with margin 0.5", 1080, 1920, 0.5f, 0.5f + 9.6f * 1920 / 1080 * 0.5f, true},
+      {"1080 x 1920, the scene's margin", 1080, 1920, 1.2f, kSceneFit, true},
+      {"720 x 1280, the scene's margin", 720, 1280, 1.2f, kSceneFit, true},
+      {"1920 x 1080 landscape", 1920, 1080, 1.2f, 0, false},
+      {"1280 x 720 landscape", 1280, 720, 1.2f, 0, false},
+  };
+  for (const Case& c : cases) {
+    Rebuild(c.width, c.height);
+    Settle();
+    handle().margin = c.margin;
+    const auto fit = handle().GetCameraParameters();
+    EXPECT_NEAR(fit.size, c.size, 1e-4f) << c.name;
+    if (c.portrait) {
+      EXPECT_NEAR(fit.size, c.margin == 0.5f ? 9.0333f : 9.7333f, 1e-4f) << c.name;
+      EXPECT_NEAR(fit.position.x, kBoardCentreX, 1e-4f) << c.name;
+      EXPECT_NEAR(fit.position.y, kSceneCameraY, 1e-3f) << c.name;
+      EXPECT_EQ(camera().orthographicSize, kSceneFit) << c.name;
+      EXPECT_LE(Distance(camera().transform().position().xy(), fit.position), handle().threshold)
+          << c.name;
+      EXPECT_TRUE(controller().field->checkIsInView()) << c.name;
+    } else {
+      EXPECT_EQ(fit.position, (Vec2{0, 0})) << c.name;
+      EXPECT_EQ(camera().orthographicSize, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(CameraFitTest, ATinyBoardGetsAtLeastSizeThree) {
+  Settle(TableInfo(2));
+  EXPECT_EQ(handle().GetCameraParameters().size, 3);
+  EXPECT_EQ(camera().orthographicSize, 3);
+}
+
+TEST_F(CameraFitTest, PanelsAreMeasuredInScreenPixelsFromTheTop) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    engine::Rect top;
+    engine::Rect bottom;
+  };
+  const float third = 2.0f / 3.0f;
+  const Case cases[] = {
+      {"1080 x 1920", 1080, 1920, {0, 0, 1080, 380}, {0, 1700, 1080, 220}},
+      {"720 x 1280",
+       720,
+       1280,
+       {0, 0, 720, 380 * third},
+       {0, 1280 - 220 * third, 720, 220 * third}},
+  };
+  for (const Case& c : cases) {
+    Rebuild(c.width, c.height);
+    Seconds(1);  // the panels have slid in
+    const engine::Rect top = handle().GetWorldRect(*handle().topPanel);
+    const engine::Rect bottom = handle().GetWorldRect(*handle().bottomPanel);
+    for (auto [got, want] : {std::pair{top, c.top}, std::pair{bottom, c.bottom}}) {
+      EXPECT_NEAR(got.x, want.x, 0.01f) << c.name;
+      EXPECT_NEAR(got.y, want.y, 0.01f) << c.name;
+      EXPECT_NEAR(got.width, want.width, 0.01f) << c.name;
+      EXPECT_NEAR(got.height, want.height, 0.01f) << c.name;
+    }
+  }
+}
+
+TEST_F(CameraFitTest, EnteringTheMatchZoomsInATenthOfASecondThenGlides) {
+  bool entered = false;
+  engine::ScopedSubscription enter(CandyBoard::OnEnterGame, [&] { entered = true; });
+  int moves = 0;
+  engine::ScopedSubscription moved(OrientationGameCameraHandle::OnCameraPosChanged,
+                                   [&] { ++moves; });
+  SendEvent(1006, TableInfo().dump());
+  for (int i = 0; i < 600 && !entered; ++i)
+    Frames(1);
+  ASSERT_TRUE(entered);
+  const float start = camera().orthographicSize;
+  std::vector<float> sizes;
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    sizes.push_back(camera().orthographicSize);
+  }
+  // 1/60 s frames: the size climbs a sixth of the way per frame and lands exactly.
+  int between = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_GE(sizes[i], i == 0 ? start : sizes[i - 1]);
+    between += sizes[i] > start && sizes[i] < kSceneFit ? 1 : 0;
+  }
+  EXPECT_GE(between, 4);
+  EXPECT_EQ(sizes.back(), kSceneFit);
+  EXPECT_FALSE(handle().boardInCenter);
+
+  Seconds(2);
+  EXPECT_GT(moves, 5);
+  EXPECT_TRUE(handle().boardInCenter);
+  EXPECT_NEAR(handle().targetPosition.x, kBoardCentreX, 1e-4f);
+  EXPECT_NEAR(handle().targetPosition.y, kSceneCameraY, 1e-3f);
+  // The camera keeps its depth in front of the board.
+  EXPECT_EQ(camera().transform().position().z, -20);
+  EXPECT_EQ(handle().targetPosition.z, -20);
+}
+
+TEST_F(CameraFitTest, OnArrivalTheShakeElementsAreEnabledAndRestAtTheCamerasTarget) {
+  engine::ShakeElement& element = *hud_.shakeHandler->shakeElements.at(0);
+  const Vec3 before = camera().transform().position();
+  hud_.shakeHandler->Shake();  // not yet enabled: nothing plays
+  Frames(2);
+  EXPECT_FALSE(element.IsShaking());
+  EXPECT_EQ(camera().transform().position(), before);
+
+  Settle();
+  EXPECT_TRUE(element.enabled());
+  EXPECT_EQ(element.restPositionOffset, handle().targetPosition);
+  hud_.shakeHandler->Shake();
+  Frames(3);
+  EXPECT_TRUE(element.IsShaking());
+  EXPECT_NE(camera().transform().position(), handle().targetPosition);
+  EXPECT_LT(Distance(camera().transform().position(), handle().targetPosition),
+            CameraShakeHandler::Bump().strength * 1.5f);
+  Seconds(0.5);
+  EXPECT_FALSE(element.IsShaking());
+  EXPECT_EQ(camera().transform().position(), handle().targetPosition);
+}
+
+TEST_F(CameraFitTest, LandscapeZoomsTowardsNothingAndTurningBackFitsAgain) {
+  Settle();
+  engine::Screen::SetResolution(1920, 1080);
+  Seconds(1);
+  EXPECT_EQ(OrientationGameCameraHandle::currentOrientation, ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(camera().orthographicSize, 0);
+  engine::Screen::SetResolution(1080, 1920);
+  Seconds(2);
+  EXPECT_EQ(OrientationGameCameraHandle::currentOrientation, ScreenOrientation::Portrait);
+  EXPECT_EQ(camera().orthographicSize, kSceneFit);
+  EXPECT_TRUE(controller().field->checkIsInView());
+}
+
+TEST_F(CameraFitTest, ABoardOutOfViewIsFittedAgain) {
+  Settle();
+  camera().transform().SetPosition({60, 60, -20});
+  ASSERT_FALSE(controller().field->checkIsInView());
+  GameEventHandler::OnBoardViewResetRequested.Raise();
+  Seconds(2);
+  EXPECT_TRUE(controller().field->checkIsInView());
+  EXPECT_LE(Distance(camera().transform().position().xy(), handle().targetPosition.xy()),
+            handle().threshold);
+}
+
+TEST_F(CameraFitTest, NoRefitBeforeTheMatchViewIsEntered) {
+  Seconds(1);
+  EXPECT_FALSE(handle().levelLoaded);
+  EXPECT_EQ(OrientationGameCameraHandle::currentOrientation, ScreenOrientation::Portrait);
+  EXPECT_EQ(camera().orthographicSize, 5);  // the camera's own size until a board is shown
+}
+
+class OrientationListenerTest : public testing::UiSceneTest {
+ protected:
+  OrientationListenerTest() {
+    scene_.CreateObject("OrientationListener").AddComponent<OrientationListener>();
+  }
+  ~OrientationListenerTest() override {
+    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
+  std::vector<ScreenOrientation> reports;
+  engine::ScopedSubscription listen{OrientationListener::OnOrientationChanged,
+                                    [this](ScreenOrientation o) { reports.push_back(o); }};
+};
+
+TEST_F(OrientationListenerTest, ShapeChangesReportLandscapeFirstAndPortraitOneFrameLater) {
+  using O = ScreenOrientation;
+  struct Step {
+    const char* name;
+    int width;
+    int height;
+    bool enterGame;
+    std::vector<O> reported;
+  };
+  const Step steps[] = {
+      {"first frames in portrait", 1080, 1920, false, {O::LandscapeLeft, O::Portrait}},
+      {"nothing changes", 1080, 1920, false, {}},
+      {"a taller portrait screen", 1080, 2400, false, {O::LandscapeLeft, O::Portrait}},
+      {"entering the match view", 1080, 2400, true, {O::Portrait}},
+      {"turned to landscape", 2400, 1080, false, {O::LandscapeLeft}},
+      {"back to portrait", 1080, 2400, false, {O::LandscapeLeft, O::Portrait}},
+  };
+  for (const Step& s : steps) {
+    engine::Screen::SetResolution(s.width, s.height);
+    reports.clear();
+    if (s.enterGame)
+      CandyBoard::OnEnterGame.Raise();
+    Frames(4);
+    EXPECT_EQ(reports, s.reported) << s.name;
+  }
+}
+
+}  // namespace
+}  // namespace duomatch
