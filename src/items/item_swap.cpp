@@ -129,37 +129,31 @@ struct SwapPieces {
   bool Alive() const { return dragged && partner; }
 };
 
-// The exchange movement: the dragged piece from its own place onto B, the partner the
-// other way. A colour bomb's partner moves too (see the header).
-engine::Task MoveThere(SwapPieces pieces, Vec3 startPos, Vec3 squareB) {
+// One movement of 0.2 s on fixed steps; the last step lands exactly on the targets.
+engine::Task Move(SwapPieces pieces, Vec3 draggedFrom, Vec3 draggedTo, Vec3 partnerFrom,
+                  Vec3 partnerTo) {
   const double startTime = engine::Time::time();
   float distCovered = 0;
   do {
     distCovered = CoveredSince(startTime);
-    pieces.dragged->transform().SetPosition(
-        engine::Lerp(startPos, Nearer(squareB, swap_settings::kDraggedDepth), distCovered));
-    pieces.partner->transform().SetPosition(
-        engine::Lerp(Nearer(squareB, swap_settings::kPartnerDepth), startPos, distCovered));
+    pieces.dragged->transform().SetPosition(engine::Lerp(draggedFrom, draggedTo, distCovered));
+    pieces.partner->transform().SetPosition(engine::Lerp(partnerFrom, partnerTo, distCovered));
     co_await engine::NextFixedStep();
     if (!pieces.Alive())
       co_return;
   } while (distCovered < 1);
 }
 
-// The way back.
+// The dragged piece from its own place onto B, the partner the other way. A colour
+// bomb's partner moves too (see the header).
+engine::Task MoveThere(SwapPieces pieces, Vec3 startPos, Vec3 squareB) {
+  return Move(pieces, startPos, Nearer(squareB, swap_settings::kDraggedDepth),
+              Nearer(squareB, swap_settings::kPartnerDepth), startPos);
+}
+
 engine::Task MoveBack(SwapPieces pieces, Vec3 startPos, Vec3 squareB) {
-  const double startTime = engine::Time::time();
-  float distCovered = 0;
-  do {
-    distCovered = CoveredSince(startTime);
-    pieces.dragged->transform().SetPosition(
-        engine::Lerp(Nearer(squareB, swap_settings::kDraggedDepth), startPos, distCovered));
-    pieces.partner->transform().SetPosition(
-        engine::Lerp(startPos, Nearer(squareB, swap_settings::kPartnerDepth), distCovered));
-    co_await engine::NextFixedStep();
-    if (!pieces.Alive())
-      co_return;
-  } while (distCovered < 1);
+  return Move(pieces, Nearer(squareB, swap_settings::kDraggedDepth), startPos, startPos,
+              Nearer(squareB, swap_settings::kPartnerDepth));
 }
 
 // The dragged piece onto B, the partner onto A.
