@@ -18,6 +18,10 @@ namespace {
 constexpr double kBounceSeconds = 0.8;
 constexpr double kShrinkDelay = 0.45;
 constexpr double kScaleEffectSeconds = 0.4;
+// The flying points' bubble, in canvas units.
+constexpr engine::Vec2 kBubbleSize{160, 80};
+constexpr const char* kBubblePicture = "score_bubble";
+constexpr float kPointsFontSize = 44;
 
 engine::Vec3 AsScale(engine::Vec2 scale) {
   return {scale.x, scale.y, 1};
@@ -159,11 +163,20 @@ ObjectTemplate ScoreLabelTemplate() {
                           ScoreView& view = root.AddComponent<ScoreView>();
                           view.rect = &root.AddComponent<engine::RectTransform>();
                           engine::GameObject& background = scene.CreateObject("bg", &root);
-                          background.AddComponent<engine::RectTransform>();
-                          view.bg = &background.AddComponent<engine::Image>();
+                          background.AddComponent<engine::RectTransform>().sizeDelta = kBubbleSize;
+                          engine::Image& bubble = background.AddComponent<engine::Image>();
+                          bubble.sprite = kBubblePicture;
+                          bubble.raycastTarget = false;
+                          view.bg = &bubble;
                           engine::GameObject& text = scene.CreateObject("Text", &background);
-                          text.AddComponent<engine::RectTransform>();
-                          view.scoreText = &text.AddComponent<engine::TextLabel>();
+                          text.AddComponent<engine::RectTransform>().sizeDelta = kBubbleSize;
+                          engine::TextLabel& label = text.AddComponent<engine::TextLabel>();
+                          label.fontSize = kPointsFontSize;
+                          label.alignment = engine::TextAlignment::Center;
+                          label.wordWrapping = false;
+                          label.outlineWidth = 0.2f;
+                          label.raycastTarget = false;
+                          view.scoreText = &label;
                           background.SetActive(false);
                           return root;
                         }};

@@ -68,8 +68,8 @@ class ScoreView : public engine::Component {
   void ShowText(const std::string& text);
 };
 
-// A minimal flying label: "ScoreView" (RectTransform, ScoreView) > "bg" (Image, hidden)
-// > "Text" (TextLabel).
+// A flying label: "ScoreView" (RectTransform, ScoreView) > "bg" (the bubble Image, hidden)
+// > "Text" (the points, TextLabel).
 ObjectTemplate ScoreLabelTemplate();
 
 }  // namespace duomatch

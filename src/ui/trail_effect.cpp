@@ -2,6 +2,7 @@
 
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/sprite_renderer.h"
 #include "engine/tween.h"
 
 namespace duomatch {
@@ -38,6 +39,12 @@ ObjectTemplate TrailTemplate(float speed) {
   return ObjectTemplate{"Trail", [speed](engine::Scene& scene) -> engine::GameObject& {
                           engine::GameObject& root = scene.CreateObject("Trail");
                           root.AddComponent<TrailEffect>().speed = speed;
+                          // A small glow over the board's pieces.
+                          engine::SpriteRenderer& glow =
+                              root.AddComponent<engine::SpriteRenderer>();
+                          glow.sprite = "effect_trail";
+                          glow.size = {0.6f, 0.6f};
+                          glow.sortingOrder = 20;
                           return root;
                         }};
 }

@@ -24,7 +24,7 @@ class TrailEffect : public engine::Component {
   bool IsTweening() const;
 };
 
-// A minimal trail: one object "Trail" carrying a TrailEffect.
+// A trail: one object "Trail" carrying a TrailEffect and its glow (SpriteRenderer).
 ObjectTemplate TrailTemplate(float speed = 10);
 
 }  // namespace duomatch
