@@ -44,9 +44,24 @@ SDL_Texture* PictureCache::Get(std::string_view name, float width, float height)
     }
     return Keep(key, Upload(renderer_, *stored), stored);
   }
-  const int w = Bucket(width);
-  const int h = Bucket(height);
-  std::string key = std::string(name) + "@" + std::to_string(w) + "x" + std::to_string(h);
+  const int exactW = std::clamp(static_cast<int>(std::lround(width)), 1, kMaxSide);
+  const int exactH = std::clamp(static_cast<int>(std::lround(height)), 1, kMaxSide);
+  std::string exact =
+      std::string(name) + "=" + std::to_string(exactW) + "x" + std::to_string(exactH);
+  if (auto it = entries_.find(exact); it != entries_.end()) {
+    it->second.lastUse = frame_;
+    return it->second.texture.get();
+  }
+  // Painted exactly once the size holds still for a frame.
+  auto [seen, fresh] = asked_.try_emplace(exact, frame_);
+  const bool steady = !fresh && seen->second + 1 == frame_;
+  seen->second = frame_;
+  if (asked_.size() > 4 * kCapacity)
+    std::erase_if(asked_, [this](const auto& a) { return a.second + 1 < frame_; });
+  const int w = steady ? exactW : Bucket(width);
+  const int h = steady ? exactH : Bucket(height);
+  std::string key = steady ? std::move(exact)
+                           : std::string(name) + "@" + std::to_string(w) + "x" + std::to_string(h);
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUse = frame_;
     return it->second.texture.get();

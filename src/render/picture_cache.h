@@ -1,9 +1,10 @@
 #pragma once
-// The textures of named pictures for one SDL renderer. Procedural pictures are painted at
-// about the size they are drawn, rounded up to a ladder of sizes so that a picture that
-// is scaled by a tween reuses a few textures instead of painting one per frame; pictures
-// from the PictureStore are uploaded at their own size. Least recently used textures go
-// beyond kCapacity. Main thread only, like the renderer.
+// The textures of named pictures for one SDL renderer. A procedural picture drawn at the
+// same size two frames running is painted at exactly that size, so that it is copied
+// without scaling; one whose size changes every frame (a tween) is painted on a ladder of
+// sizes instead and scaled, so that it reuses a few textures instead of painting one per
+// frame. Pictures from the PictureStore are uploaded at their own size. Least recently
+// used textures go beyond kCapacity. Main thread only, like the renderer.
 
 #include <SDL.h>
 
@@ -49,6 +50,8 @@ class PictureCache {
 
   SDL_Renderer* renderer_;
   std::map<std::string, Entry, std::less<>> entries_;
+  // Exact sizes asked for in the last frame and in this one.
+  std::map<std::string, std::uint64_t, std::less<>> asked_;
   std::uint64_t frame_ = 0;
 };
 

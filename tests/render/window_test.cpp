@@ -15,12 +15,26 @@
 namespace duomatch::render {
 namespace {
 
+TEST(WindowWithoutDisplayTest, RefusesToOpen) {
+  const std::string old = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+  SDL_setenv("SDL_VIDEODRIVER", "no_such_display", 1);
+  EXPECT_THROW(Window window, std::runtime_error);
+  SDL_setenv("SDL_VIDEODRIVER", old.empty() ? "offscreen" : old.c_str(), 1);
+}
+
 // Runs with SDL's offscreen video driver: a real window object with no display.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
+  // Each window's renderer makes the offscreen driver load and unload the system's GL
+  // libraries, which leave allocations behind that LeakSanitizer reports once unloaded.
+  // The suite keeps video started and GL loaded (never stopped), so they load once.
+  static void SetUpTestSuite() {
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr)
       SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    static SdlSubsystem* const kept = new SdlSubsystem(SDL_INIT_VIDEO);
+    ASSERT_TRUE(kept->ok()) << kept->error();
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;  // without GL the window draws in software; nothing to keep then
   }
 
   void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -112,13 +126,6 @@ TEST_F(WindowTest, PresentDrawsTheSceneIntoTheWindow) {
   ASSERT_EQ(SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0)
       << SDL_GetError();
   EXPECT_EQ(pixel & 0xFFFFFF, 0x0000FFu);
-}
-
-TEST(WindowWithoutDisplayTest, RefusesToOpen) {
-  const std::string old = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
-  SDL_setenv("SDL_VIDEODRIVER", "no_such_display", 1);
-  EXPECT_THROW(Window window, std::runtime_error);
-  SDL_setenv("SDL_VIDEODRIVER", old.empty() ? "offscreen" : old.c_str(), 1);
 }
 
 }  // namespace
