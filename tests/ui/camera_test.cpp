@@ -11,6 +11,7 @@
 #include "match/candy_board.h"
 #include "ui/camera_shake_handler.h"
 #include "ui/hud_fixture.h"
+#include "ui/orientation_activator.h"
 #include "ui/orientation_game_camera_handle.h"
 #include "ui/orientation_listener.h"
 #include "ui/rect_lerper.h"
@@ -246,6 +247,75 @@ TEST_F(OrientationListenerTest, ShapeChangesReportLandscapeFirstAndPortraitOneFr
     Frames(4);
     EXPECT_EQ(reports, s.reported) << s.name;
   }
+}
+
+class ViewAndLayoutTest : public testing::UiSceneTest {
+ protected:
+  ~ViewAndLayoutTest() override {
+    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
+};
+
+TEST_F(ViewAndLayoutTest, AnyTransformCanBeTestedForTheCamerasView) {
+  engine::GameObject& eye = scene_.CreateObject("Camera");
+  eye.transform().localPosition = {0, 0, -10};
+  engine::Camera& camera = eye.AddComponent<engine::Camera>();  // half-height 5
+  engine::GameObject& target = scene_.CreateObject("Target");
+  InCameraViewUpdater& view = scene_.CreateObject("View").AddComponent<InCameraViewUpdater>();
+  view._transform = &target;
+  view.mainCamera = &camera;
+  struct Case {
+    const char* name;
+    Vec3 position;
+    bool inView;
+  };
+  const Case cases[] = {
+      {"at the centre", {0, 0, 0}, true},
+      {"near the top edge", {0, 4.9f, 0}, true},
+      {"on the top edge", {0, 5, 0}, false},
+      {"beside the view", {4, 0, 0}, false},  // half-width 5 x 9/16
+      {"behind the camera", {0, 0, -20}, false},
+  };
+  for (const Case& c : cases) {
+    target.transform().localPosition = c.position;
+    EXPECT_EQ(view.checkIsInView(), c.inView) << c.name;
+  }
+  view._transform = nullptr;
+  EXPECT_FALSE(view.checkIsInView());
+}
+
+TEST_F(ViewAndLayoutTest, TheActivatorShowsThePanelSetOfTheOrientation) {
+  auto object = [this](const char* name) {
+    return engine::ObjectRef<engine::GameObject>(scene_.CreateObject(name));
+  };
+  OrientationActivator& activator =
+      scene_.CreateObject("Activator").AddComponent<OrientationActivator>();
+  activator.vertical = {object("Vertical")};
+  activator.horizontal = {object("Horizontal")};
+  activator.horizontalHD = {object("HorizontalHD")};
+  struct Case {
+    const char* name;
+    int width;
+    ScreenOrientation orientation;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"portrait", 1080, ScreenOrientation::Portrait, "Vertical"},
+      {"landscape", 1280, ScreenOrientation::LandscapeLeft, "Horizontal"},
+      {"landscape on a wide screen", 2400, ScreenOrientation::LandscapeLeft, "HorizontalHD"},
+  };
+  for (const Case& c : cases) {
+    engine::Screen::SetResolution(c.width, 1080);
+    OrientationListener::OnOrientationChanged.Raise(c.orientation);
+    for (const auto* set : {&activator.vertical, &activator.horizontal, &activator.horizontalHD}) {
+      const engine::GameObject& panel = *set->front();
+      EXPECT_EQ(panel.activeSelf(), panel.name() == c.shown) << c.name << ": " << panel.name();
+    }
+  }
+  activator.horizontal.clear();  // a layout without objects keeps what is shown
+  engine::Screen::SetResolution(1280, 1080);
+  OrientationListener::OnOrientationChanged.Raise(ScreenOrientation::LandscapeLeft);
+  EXPECT_TRUE(activator.horizontalHD.front()->activeSelf());
 }
 
 }  // namespace
