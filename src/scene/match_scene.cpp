@@ -8,6 +8,7 @@
 #include "items/destroying_pipeline.h"
 #include "match/candy_board.h"
 #include "scene/clock_objects.h"
+#include "scene/hud_objects.h"
 #include "scene/input_objects.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
@@ -87,6 +88,7 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
   objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
   BuildInputReceiver(scene);
+  BuildHudObjects(scene, objects);
   return objects;
 }
 

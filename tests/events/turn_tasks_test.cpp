@@ -468,7 +468,10 @@ TEST_F(TurnTaskTest, BoardOutOfViewIsReportedAndTheCameraAskedToFitIt) {
   const std::vector<Report> reports = Reports("BOARD_NOT_VISIBLE");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].tableId, "table-1");
-  EXPECT_EQ(reports[0].clientState, "camPos (100, 100, -20)");
+  // The camera handler glides the camera back over the frames before the check, so the
+  // report quotes a camera still far from the board.
+  ASSERT_EQ(reports[0].clientState.rfind("camPos (", 0), 0u) << reports[0].clientState;
+  EXPECT_GT(std::stof(reports[0].clientState.substr(8)), 50.0f) << reports[0].clientState;
   EXPECT_EQ(reports[0].serverState.rfind("boardPos (x:", 0), 0u) << reports[0].serverState;
 }
 
