@@ -25,6 +25,7 @@ namespace duomatch {
 
 namespace engine {
 class Animator;
+class Collider2D;
 class SpriteRenderer;
 class Transform;
 }  // namespace engine
@@ -291,6 +292,9 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   virtual void OnStopFall() {}
   // Plays the teleport effect of `teleportSquare` for the piece.
   void TeleportationEffect(Square& teleportSquare);
+  // The collider that spacing rays meet (the first under the piece), found once; nullptr
+  // when the piece has none.
+  const engine::Collider2D* SpacingCollider();
 
  protected:
   void Awake() override;
@@ -333,6 +337,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The delayed second preparation is running; it schedules no third.
   bool reInitRunning_ = false;
   engine::TaskHandle protectionTick_;
+  engine::ObjectRef<engine::Collider2D> spacingCollider_;
+  bool spacingColliderFound_ = false;
 };
 
 // The piece class of the templates: two template flags and the piece-interface queries.

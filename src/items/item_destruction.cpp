@@ -251,9 +251,16 @@ void ItemSimple::Destroy(Item* item1, Item* /*item2*/) {
 
 engine::Task Item::DestroyBehaviourRoutine() {
   if (nextType != ItemsTypes::NONE) {
+    // Also goes on when the conversion failed before reporting: waiting for a report
+    // that never comes would keep the piece destroying for good.
     auto reported = std::make_shared<bool>(false);
-    ChangeType([reported](Item*) { *reported = true; }, true, true);
-    co_await engine::WaitUntil([reported] { return *reported; });
+    const engine::TaskHandle conversion =
+        StartCoroutine(ChangeTypeRoutine([reported](Item*) { *reported = true; }, true, true));
+    // Named: GCC 12 destroys a lambda made inside a co_await expression twice.
+    std::function<bool()> converted = [reported, conversion] {
+      return *reported || conversion.IsFinished();
+    };
+    co_await engine::WaitUntil(std::move(converted));
   }
   if (dontDestroyOnThisMove || dontDestroyForThisCombine) {
     ClearDestructionFlags(*this);

@@ -19,6 +19,7 @@
 #include "engine/transform.h"
 #include "host/custom_log.h"
 #include "items/item.h"
+#include "items/object_pooler.h"
 #include "match/sound_base.h"
 
 namespace duomatch {
@@ -53,6 +54,30 @@ bool SameDirection(engine::Vec2 a, engine::Vec2 b) {
 
 engine::Vec2 Position2D(const engine::Component& c) {
   return c.transform().position().xy();
+}
+
+// Only a falling piece met first on the spacing ray can hold a piece back. The scene-wide
+// cast sorts every hit into a new list, so it is asked only when the collider of some
+// other falling piece meets the ray at all, which in a full refill is about one step in
+// twenty. Every piece comes from the pool; without one, the cast is always made.
+bool FallingPieceOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir) {
+  const ObjectPooler* pool = ObjectPooler::Instance();
+  if (pool == nullptr)
+    return true;
+  // The cast's own unit vector, and a little more reach, so that rounding can only make
+  // this test say yes more often than the cast.
+  const engine::Vec2 unit = dir / dir.Magnitude();
+  for (const ObjectPooler::PooledObject& entry : pool->pooledObjects) {
+    const engine::GameObject* object = entry.object.get();
+    if (object == nullptr || !object->activeInHierarchy() || entry.item == &self ||
+        entry.item == nullptr || !entry.item->falling) {
+      continue;
+    }
+    const engine::Collider2D* collider = entry.item->SpacingCollider();
+    if (collider != nullptr && collider->CastRay(origin, unit, kRayLength + 1e-3f))
+      return true;
+  }
+  return false;
 }
 
 // The running match, or what a piece sees outside one.
@@ -157,6 +182,14 @@ void Item::StopFallFinished() {
     DestroyBehaviour();
 }
 
+const engine::Collider2D* Item::SpacingCollider() {
+  if (!spacingColliderFound_) {
+    spacingCollider_ = gameObject().GetComponentInChildren<engine::Collider2D>(true);
+    spacingColliderFound_ = true;
+  }
+  return spacingCollider_.get();
+}
+
 void Item::TeleportationEffect(Square& teleportSquare) {
   // Off and on again restarts the effect's animation.
   if (engine::GameObject* effect = teleportSquare.teleportEffect.get()) {
@@ -179,6 +212,10 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
 
   FallState f;
   f.waypoints = std::move(waypoints);
+  // Room for every square the piece may still claim below its own, so that the path
+  // grows in place.
+  if (square != nullptr)
+    f.waypoints.reserve(f.waypoints.size() + static_cast<std::size_t>(square->orderInSequence));
   f.animate = animate;
   const double now = engine::Time::time();
   f.destPos = TowardsViewer(f.waypoints.back().destPosition);
@@ -276,8 +313,11 @@ bool Item::HeldBehind(const FallState& f) const {
   const engine::Vec2 towardsSquare = (Position2D(*square) - f.startPos.xy()).Normalized();
   if (!SameDirection(dir, towardsSquare) || !SameDirection(dir, square->direction))
     return false;
+  const engine::Vec2 origin = pos - dir * kRayBack;
+  if (!FallingPieceOnRay(*this, origin, dir))
+    return false;
   for (const engine::RaycastHit2D& hit :
-       engine::Physics2D::RaycastAll(pos - dir * kRayBack, dir, kRayLength, kItemLayer)) {
+       engine::Physics2D::RaycastAll(origin, dir, kRayLength, kItemLayer)) {
     if (&hit.collider->gameObject() == &gameObject())
       continue;
     const Item* other = hit.collider->gameObject().GetComponentInParent<Item>();

@@ -8,7 +8,6 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "items/color_component.h"
-#include "items/destroying_pipeline.h"
 #include "items/item.h"
 #include "items/item_piece_actions.h"
 #include "scene/pooled_effect.h"
@@ -112,7 +111,6 @@ engine::GameObject& BuildBoardTemplate(engine::Scene& scene, const SceneSettings
   engine::GameObject& root = scene.CreateObject(std::string(kBoardName));
   // The pieces' falls and destructions run while the board lives.
   root.AddComponent<ItemPieceActionsInstaller>();
-  root.AddComponent<DestroyingPipeline>();
   root.AddComponent<FieldBoard>();
   return root;
 }

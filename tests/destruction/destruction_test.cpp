@@ -359,6 +359,16 @@ TEST_F(ConversionTest, DestroyedPieceMarkedForAKindLeavesTheNewPieceBehind) {
   EXPECT_FALSE(piece.anim->IsTriggerSet("destroy"));
 }
 
+TEST_F(DestructionTest, ConversionThatFailsStillLetsThePieceGo) {
+  // No pooled piece of the kind: the conversion ends with its error, the piece leaves.
+  Item& piece = b.PieceAt(0, 1);
+  piece.nextType = ItemsTypes::PACKAGE;
+  piece.DestroyItem(true, true, nullptr, false);
+  ASSERT_TRUE(b.RunUntil([&] { return !piece.gameObject().activeInHierarchy(); }, 1, kDt));
+  EXPECT_TRUE(b.s.logs.sink().Contains(engine::LogLevel::Error, "there is no PACKAGE in pool"));
+  EXPECT_NE(b.At(0, 1).item(), &piece);
+}
+
 // Soft removal.
 
 TEST_F(DestructionTest, SmoothDestroyEmptiesTheSquareAfterHalfASecond) {
