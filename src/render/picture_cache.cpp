@@ -21,14 +21,19 @@ int PictureCache::Bucket(float pixels) {
 }
 
 TexturePtr PictureCache::Upload(SDL_Renderer* renderer, const Pixmap& picture) {
-  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+  // The targets are ARGB8888; textures of the same layout take SDL's fast blending blits
+  // instead of converting every pixel of every copy.
+  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        picture.width, picture.height));
   if (!texture) {
     WarnOnce(std::string("texture:") + SDL_GetError(),
              std::string("render: cannot create a texture: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(texture.get(), nullptr, picture.pixels.data(), picture.width * 4);
+  std::vector<Uint32> argb(picture.pixels.size());
+  SDL_ConvertPixels(picture.width, picture.height, SDL_PIXELFORMAT_RGBA32, picture.pixels.data(),
+                    picture.width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), picture.width * 4);
+  SDL_UpdateTexture(texture.get(), nullptr, argb.data(), picture.width * 4);
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
   return texture;

@@ -291,10 +291,26 @@ void SceneRenderer::DrawTexture(SDL_Texture* texture, const Quad& quad,
     // The common case takes the renderer's blit, much cheaper than triangles.
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    const SDL_FRect dst{quad.tl.x, quad.tl.y, quad.tr.x - quad.tl.x, quad.bl.y - quad.tl.y};
+    SDL_FRect dst{quad.tl.x, quad.tl.y, quad.tr.x - quad.tl.x, quad.bl.y - quad.tl.y};
+    // A texture painted for this size goes on whole pixels at its own size: a copy without
+    // scaling is several times cheaper in the software renderer.
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::fabs(static_cast<float>(tw) - dst.w) <= 1 &&
+        std::fabs(static_cast<float>(th) - dst.h) <= 1) {
+      dst = {std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2),
+             std::round(dst.y + (dst.h - static_cast<float>(th)) / 2), static_cast<float>(tw),
+             static_cast<float>(th)};
+    }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    // The software renderer copies through a scratch surface for any Ex copy, so the
+    // plain copy is taken when nothing is mirrored.
+    if (flip == 0)
+      SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    else
+      SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
     return;
   }
   SDL_SetTextureColorMod(texture, 255, 255, 255);
