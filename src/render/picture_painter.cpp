@@ -397,6 +397,79 @@ void Star(PaintCanvas& c, int) {
   c.FillColor([star](Pt p) { return SdPolygon(p, star); }, kWhite);
 }
 
+// A banner for the nudges: a rounded band with an emblem on its left.
+void Banner(PaintCanvas& c, FColor base) {
+  const float hx = c.halfWidth() - 0.04f;
+  const float hy = c.halfHeight() - 0.04f;
+  c.Fill([=](Pt p) { return SdRoundBox(p, hx, hy, std::min(hy, 0.5f)); },
+         [base, hy](Pt p, float d) {
+           const FColor col =
+               Mix(Shade(base, 0.8f), Shade(base, 1.15f), Clamp01f((p.y + hy) / (2 * hy)));
+           return Mix(col, Shade(base, 1.4f), Smoothstep(-0.06f, 0.0f, d) * 0.7f);
+         });
+}
+void NudgeTutorial(PaintCanvas& c, int) {
+  Banner(c, {0.25f, 0.55f, 0.95f, 0.95f});
+  const float x = -c.halfWidth() + 1.0f;
+  // An arrow pointing right: where to drag.
+  const std::vector<Pt> arrow = {{x - 0.5f, 0.15f}, {x + 0.1f, 0.15f}, {x + 0.1f, 0.4f},
+                                 {x + 0.6f, 0.0f},  {x + 0.1f, -0.4f}, {x + 0.1f, -0.15f},
+                                 {x - 0.5f, -0.15f}};
+  c.FillColor([arrow](Pt p) { return SdPolygon(p, arrow); }, kWhite);
+}
+void NudgeWrongMove(PaintCanvas& c, int) {
+  Banner(c, {0.9f, 0.25f, 0.25f, 0.95f});
+  const float x = -c.halfWidth() + 1.0f;
+  c.FillColor(
+      [x](Pt p) {
+        const Pt q = Offset(p, x, 0);
+        return std::min(SdSegment(q, {-0.35f, -0.35f}, {0.35f, 0.35f}, 0.1f),
+                        SdSegment(q, {-0.35f, 0.35f}, {0.35f, -0.35f}, 0.1f));
+      },
+      kWhite);
+}
+void NudgeGameOver(PaintCanvas& c, int) {
+  Banner(c, {0.95f, 0.7f, 0.15f, 0.97f});
+  const std::vector<Pt> star = StarVertices(5, 0.6f, 0.26f);
+  const float x = -c.halfWidth() + 1.0f;
+  c.FillColor([star, x](Pt p) { return SdPolygon(Offset(p, x, 0), star); }, kWhite);
+}
+
+void InfoIcon(PaintCanvas& c, int) {
+  c.FillColor([](Pt p) { return SdCircle(p, 0.9f); }, {0.25f, 0.5f, 0.95f, 1});
+  c.FillColor([](Pt p) { return SdCircle(Offset(p, 0, 0.42f), 0.13f); }, kWhite);
+  c.FillColor([](Pt p) { return SdRoundBox(Offset(p, 0, -0.18f), 0.11f, 0.36f, 0.05f); }, kWhite);
+}
+
+void SwitchTrack(PaintCanvas& c, int) {
+  const float hx = c.halfWidth() - 0.04f;
+  const float hy = c.halfHeight() - 0.04f;
+  c.FillColor([=](Pt p) { return SdRoundBox(p, hx, hy, hy); }, {0.55f, 0.58f, 0.66f, 1});
+}
+void SwitchKnob(PaintCanvas& c, int) {
+  c.FillColor([](Pt p) { return SdCircle(Offset(p, 0.04f, -0.06f), 0.86f); }, {0, 0, 0, 0.3f});
+  c.FillColor([](Pt p) { return SdCircle(p, 0.84f); }, {0.98f, 0.98f, 1, 1});
+}
+
+void ScoreBubble(PaintCanvas& c, int) {
+  c.Fill([](Pt p) { return SdCircle(p, 0.9f); },
+         [](Pt p, float) {
+           return Mix(FColor{0.3f, 0.6f, 1, 0.9f}, FColor{0.5f, 0.8f, 1, 0.9f},
+                      Clamp01f((p.y + 1) / 2));
+         });
+  c.FillColor([](Pt p) { return SdEllipse(Offset(p, -0.25f, 0.45f), 0.32f, 0.14f); },
+              WithAlpha(kWhite, 0.5f));
+}
+
+// A soft round glow, brightest in the middle.
+void Trail(PaintCanvas& c, int) {
+  c.Fill([](Pt p) { return SdCircle(p, 0.98f); },
+         [](Pt p, float) {
+           const float r = std::hypot(p.x, p.y);
+           return FColor{1, 0.95f, 0.7f, 1 - Smoothstep(0.0f, 0.98f, r)};
+         });
+}
+
 struct Entry {
   std::string_view name;
   Painter paint;
@@ -434,6 +507,20 @@ constexpr std::array kFixed = {
     Entry{"skip_skull_blue", BlueSkull},
     Entry{"skip_skull_purple", PurpleSkull},
     Entry{"profile_placeholder", ProfilePlaceholder},
+    Entry{"profile_default", ProfilePlaceholder},
+    Entry{"hud_top_panel", Panel},
+    Entry{"hud_bottom_panel", Panel},
+    Entry{"prize_panel", PanelLight},
+    Entry{"exit_dialog", Panel},
+    Entry{"icon_info", InfoIcon},
+    Entry{"nudge_tutorial", NudgeTutorial},
+    Entry{"nudge_wrong_move", NudgeWrongMove},
+    Entry{"nudge_game_over_en", NudgeGameOver},
+    Entry{"nudge_game_over_hi", NudgeGameOver},
+    Entry{"switch_track", SwitchTrack},
+    Entry{"switch_knob", SwitchKnob},
+    Entry{"score_bubble", ScoreBubble},
+    Entry{"effect_trail", Trail},
     Entry{"coin", Coin},
     Entry{"circle", Circle},
     Entry{"rounded_rect", RoundedRect},

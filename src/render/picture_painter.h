@@ -12,8 +12,12 @@
 //   "effect_firework", "effect_special_burst";
 // - HUD: "timer_bar_blue", "timer_bar_purple", "timer_glow", "panel", "panel_light",
 //   "button", the missed-turn marks "skip_dot_blue", "skip_dot_purple", "skip_dot_red",
-//   "skip_skull_blue", "skip_skull_purple", "profile_placeholder", "coin", "circle",
-//   "rounded_rect", "star".
+//   "skip_skull_blue", "skip_skull_purple", "profile_placeholder" and "profile_default",
+//   "hud_top_panel", "hud_bottom_panel", "prize_panel", "exit_dialog", "icon_info",
+//   "nudge_tutorial", "nudge_wrong_move", "nudge_game_over_en", "nudge_game_over_hi"
+//   (banners with an emblem; the words are the labels' to show), "switch_track",
+//   "switch_knob", "score_bubble", "effect_trail", "coin", "circle", "rounded_rect",
+//   "star".
 // Pictures are white-balanced for tinting: the tint multiplies them.
 
 #include <optional>
