@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "engine/canvas.h"
@@ -58,6 +59,21 @@ TEST_F(ExitDialogTest, TheHostsSwitchesAreShownAfterItsParameterCall) {
   EXPECT_FALSE(dialog().musicSwitch->isSwitchOn);
   EXPECT_EQ(dialog().musicSwitch->label->text, "Off");
   EXPECT_TRUE(dialog().soundSwitch->isSwitchOn);
+  EXPECT_TRUE(dialog().vibrationSwitch->isSwitchOn);
+}
+
+TEST_F(ExitDialogTest, AParameterCallOnTheHostsThreadIsShownByTheMainThread) {
+  GameplayVexelListener* listener = Listener();
+  std::thread host([listener] {
+    for (int i = 0; i < 50; ++i)
+      listener->setGamePlayParams("me", 0, 15, "en", i % 2 == 0, false, true, 30);
+  });
+  for (int i = 0; i < 20; ++i)
+    Frames(1);
+  host.join();
+  Frames(1);
+  EXPECT_FALSE(dialog().musicSwitch->isSwitchOn);  // the last call had music off
+  EXPECT_FALSE(dialog().soundSwitch->isSwitchOn);
   EXPECT_TRUE(dialog().vibrationSwitch->isSwitchOn);
 }
 
