@@ -281,7 +281,7 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The path to `targetSquare`; never empty.
   std::vector<Waypoint> GenerateWaypoints(Square& targetSquare);
   // Starts a fall along `waypoints` when the piece is not falling, needs to fall and runs
-  // no fall task.
+  // no fall task. Throws std::invalid_argument for an empty path.
   void StartFallingTo(std::vector<Waypoint> waypoints);
   void StartFalling();
   // Spacing: `hit`, met ahead on the way, is bound farther down the same flow.

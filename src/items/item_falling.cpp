@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "board/board_host.h"
@@ -154,6 +155,8 @@ std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
 void Item::StartFallingTo(std::vector<Waypoint> waypoints) {
   if (falling || !needFall || fallingID != 0)
     return;
+  if (waypoints.empty())
+    throw std::invalid_argument("fall of '" + gameObject().name() + "' without a path");
   falling = true;
   StartCoroutine(FallingCor(std::move(waypoints), true, {}));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,16 @@ TEST(FallTest, SecondStartWhileFallingIsIgnored) {
   ASSERT_TRUE(b.RunUntil([&] { return b.AtRest(); }, 3, k60));
   EXPECT_EQ(listener.starts, 1);
   EXPECT_EQ(listener.stops, 1);
+}
+
+TEST(FallTest, FallWithoutAPathIsRefused) {
+  PieceBoard b;
+  BuildGrid(b, {{"1", "2"}});
+  Item& piece = b.PieceAt(0, 0);
+  piece.needFall = true;
+  EXPECT_THROW(piece.StartFallingTo({}), std::invalid_argument);
+  EXPECT_FALSE(piece.falling);
+  EXPECT_EQ(piece.fallingID, 0);
 }
 
 TEST(FallTest, UpperPieceHoldsWhileALowerFallingPieceIsJustAhead) {
