@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "engine/image_fetch.h"
 #include "engine/random.h"
 #include "engine/screen.h"
+#include "engine/sound.h"
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
@@ -23,9 +25,13 @@ Module::Module(const ModuleOptions& options) : impl_(std::make_unique<Impl>()) {
   impl_->scene = std::make_unique<engine::Scene>();
   engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
   impl_->objects = BuildMatchScene(*impl_->scene);
+  // The host's music switch goes to the sound player; the port is safe from any thread.
+  impl_->musicSubscription = engine::ScopedSubscription(
+      JavaBridge::onMusicGet, [](bool on) { engine::CurrentSoundPlayer().SetMusicOn(on); });
 }
 
 Module::~Module() {
+  impl_->musicSubscription.Reset();
   impl_->scene.reset();
   SetCurrentHostActivity(nullptr);
   engine::SetPrefStore(nullptr);
@@ -34,6 +40,8 @@ Module::~Module() {
 void Module::Frame(double seconds) {
   try {
     impl_->scene->Tick(seconds);
+    // Downloaded profile pictures reach the scene on the main thread, after the frame.
+    engine::CurrentImageFetcher().DeliverCompleted();
   } catch (const std::exception& e) {
     CustomLog::Log(std::string("Frame failed: ") + e.what(), LogType::error);
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/event.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
 #include "host/duomatch.h"
@@ -15,6 +16,7 @@ struct Module::Impl {
   std::unique_ptr<engine::PrefStore> prefs;
   std::unique_ptr<engine::Scene> scene;
   MatchSceneObjects objects;
+  engine::ScopedSubscription musicSubscription;
 };
 
 }  // namespace duomatch
