@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
 #include "board/field_board.h"
+#include "board/square.h"
 #include "clock/turn_timer.h"
 #include "events/event_fixture.h"
 #include "host/custom_log.h"
@@ -91,6 +97,39 @@ TEST_F(TurnResolutionTest, OnItemsDestroyedIsRaisedWhileOnlyAnEmptySquareKeepsTh
   // Every raise after the first pass carries no piece: nothing on a quiet board matches.
   for (std::size_t size : batches)
     EXPECT_EQ(size, 0u);
+}
+
+// Sample levels with holes, layers and teleports: a destroyed row above the teleports or
+// beside the holes still refills completely and the loop comes to rest.
+TEST_F(TurnResolutionTest, CascadesComeToRestOnLevelsWithHolesLayersAndTeleports) {
+  for (const char* name : {"holes_9x9", "layers_9x9", "teleports_9x9"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    std::ifstream file(std::string(DUOMATCH_ASSETS_DIR) + "/../examples/levels/" + name + ".json");
+    ASSERT_TRUE(file) << name;
+    const std::string level((std::istreambuf_iterator<char>(file)), {});
+    nlohmann::json table = TableInfo();
+    table["data"]["boardInfo"] = level;
+    StartTable(table);
+    ASSERT_NE(board(), nullptr);
+    int marked = 0;
+    for (int col = 0; col < 9; ++col) {
+      Square* square = board()->GetSquare(col, 3, true);
+      if (square != nullptr && square->item() != nullptr) {
+        square->item()->destroyNext = true;
+        ++marked;
+      }
+    }
+    ASSERT_GT(marked, 0);
+    controller().FindMatches();
+    ASSERT_TRUE(RunUntilRest(1800));
+    EXPECT_TRUE(board()->GetEmptySquares().empty()) << Colours();
+    for (const Item* item : board()->GetItems()) {
+      EXPECT_FALSE(item->falling);
+      EXPECT_FALSE(item->destroying);
+    }
+  }
 }
 
 }  // namespace
