@@ -1,0 +1,46 @@
+#include "table_server/bots.h"
+
+namespace duomatch::server {
+
+std::optional<BotKind> ParseBotKind(const std::string& name) {
+  if (name == "random")
+    return BotKind::kRandom;
+  if (name == "greedy")
+    return BotKind::kGreedy;
+  return std::nullopt;
+}
+
+std::vector<Swap> ValidSwaps(const ColourGrid& grid) {
+  std::vector<Swap> swaps;
+  for (int s = 0; s < grid.size(); ++s) {
+    const int col = grid.Col(s);
+    const int row = grid.Row(s);
+    if (col + 1 < grid.cols() && !SwapMatches(grid, s, s + 1).empty())
+      swaps.push_back({s, s + 1});
+    if (row + 1 < grid.rows() && !SwapMatches(grid, s, s + grid.cols()).empty())
+      swaps.push_back({s, s + grid.cols()});
+  }
+  return swaps;
+}
+
+Swap ChooseSwap(BotKind kind, const ColourGrid& grid, const ScoreRules& rules,
+                ColourSource& random) {
+  const std::vector<Swap> swaps = ValidSwaps(grid);
+  if (swaps.empty())
+    return grid.cols() > 1 ? Swap{0, 1} : Swap{0, grid.cols()};
+  if (kind == BotKind::kRandom)
+    return swaps[static_cast<std::size_t>(random.Below(swaps.size()))];
+  Swap best = swaps.front();
+  int bestPoints = -1;
+  for (const Swap& swap : swaps) {
+    ColourGrid trial = grid;
+    const int points = ResolveMove(trial, swap.a, swap.b, rules, nullptr).points;
+    if (points > bestPoints) {
+      bestPoints = points;
+      best = swap;
+    }
+  }
+  return best;
+}
+
+}  // namespace duomatch::server

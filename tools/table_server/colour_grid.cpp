@@ -1,0 +1,214 @@
+#include "table_server/colour_grid.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace duomatch::server {
+
+ColourGrid::ColourGrid(int rows, int cols)
+    : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols), kEmpty) {
+  if (rows < 1 || cols < 1)
+    throw std::invalid_argument("a grid needs at least one row and one column");
+}
+
+ColourGrid ColourGrid::FromRows(const std::vector<std::string>& rows) {
+  if (rows.empty())
+    throw std::invalid_argument("no rows");
+  ColourGrid grid(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+  for (int row = 0; row < grid.rows(); ++row) {
+    const std::string& text = rows[static_cast<std::size_t>(row)];
+    if (static_cast<int>(text.size()) != grid.cols())
+      throw std::invalid_argument("rows of different lengths");
+    for (int col = 0; col < grid.cols(); ++col) {
+      const char c = text[static_cast<std::size_t>(col)];
+      grid.set(grid.Square(col, row), c == '.' ? kEmpty : c - '0');
+    }
+  }
+  return grid;
+}
+
+bool ColourGrid::Inside(int col, int row) const {
+  return col >= 0 && row >= 0 && col < cols_ && row < rows_;
+}
+
+bool ColourGrid::Adjacent(int a, int b) const {
+  if (a < 0 || b < 0 || a >= size() || b >= size())
+    return false;
+  const int dc = Col(a) - Col(b);
+  const int dr = Row(a) - Row(b);
+  return (dc == 0 && (dr == 1 || dr == -1)) || (dr == 0 && (dc == 1 || dc == -1));
+}
+
+bool ColourGrid::Matchable(int square) const {
+  const int colour = at(square);
+  return colour >= 0 && colour < kColourCount;
+}
+
+bool ColourGrid::HasPlaceholders() const {
+  return std::find(cells_.begin(), cells_.end(), kPlaceholder) != cells_.end();
+}
+
+std::string ColourGrid::StateString() const {
+  std::string text;
+  text.reserve(cells_.size());
+  for (int colour : cells_)
+    text.push_back(static_cast<char>('0' + (colour < 0 ? 0 : colour)));
+  return text;
+}
+
+namespace {
+
+// Adds every stretch of three or more along one line of squares.
+void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSet& out) {
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= line.size(); ++i) {
+    const bool continues = i < line.size() && grid.Matchable(line[i]) &&
+                           grid.Matchable(line[start]) && grid.at(line[i]) == grid.at(line[start]);
+    if (continues)
+      continue;
+    if (i - start >= 3 && grid.Matchable(line[start]))
+      out.insert(line.begin() + static_cast<std::ptrdiff_t>(start),
+                 line.begin() + static_cast<std::ptrdiff_t>(i));
+    start = i;
+  }
+}
+
+}  // namespace
+
+SquareSet FindBoardRuns(const ColourGrid& grid) {
+  SquareSet found;
+  std::vector<int> line;
+  for (int row = 0; row < grid.rows(); ++row) {
+    line.clear();
+    for (int col = 0; col < grid.cols(); ++col)
+      line.push_back(grid.Square(col, row));
+    AddStretches(grid, line, found);
+  }
+  for (int col = 0; col < grid.cols(); ++col) {
+    line.clear();
+    for (int row = 0; row < grid.rows(); ++row)
+      line.push_back(grid.Square(col, row));
+    AddStretches(grid, line, found);
+  }
+  return found;
+}
+
+SquareSet GroupAround(const ColourGrid& grid, int square) {
+  SquareSet group;
+  if (!grid.Matchable(square))
+    return group;
+  const int colour = grid.at(square);
+  std::vector<int> open{square};
+  while (!open.empty()) {
+    const int s = open.back();
+    open.pop_back();
+    if (!grid.Matchable(s) || grid.at(s) != colour || !group.insert(s).second)
+      continue;
+    const int col = grid.Col(s);
+    const int row = grid.Row(s);
+    const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const auto& step : steps) {
+      if (grid.Inside(col + step[0], row + step[1]))
+        open.push_back(grid.Square(col + step[0], row + step[1]));
+    }
+  }
+  if (group.size() < 3)
+    group.clear();
+  return group;
+}
+
+std::vector<int> ContinuousRuns(std::vector<int> positions) {
+  std::vector<int> taken;
+  if (positions.size() < 3)
+    return taken;
+  std::stable_sort(positions.begin(), positions.end());
+  auto take = [&](std::size_t start, std::size_t length) {
+    if (length >= 3)
+      taken.insert(taken.end(), positions.begin() + static_cast<std::ptrdiff_t>(start),
+                   positions.begin() + static_cast<std::ptrdiff_t>(start + length));
+  };
+  std::size_t start = 0;
+  std::size_t length = 1;
+  for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+    if (positions[i + 1] - positions[i] != 1) {
+      take(start, length);
+      start = i + 1;
+      length = 0;
+    }
+    ++length;
+  }
+  // Both seats drop a closing stretch that follows a gap; so must the server.
+  if (start == 0)
+    take(start, length);
+  return taken;
+}
+
+namespace {
+
+// The squares of the runs of every row (byRow) or every column of `group`.
+SquareSet RunsByLine(const ColourGrid& grid, const SquareSet& group, bool byRow) {
+  std::map<int, std::vector<int>> lines;
+  for (int s : group)
+    lines[byRow ? grid.Row(s) : grid.Col(s)].push_back(byRow ? grid.Col(s) : grid.Row(s));
+  SquareSet runs;
+  for (const auto& [line, positions] : lines) {
+    for (int position : ContinuousRuns(positions))
+      runs.insert(byRow ? grid.Square(position, line) : grid.Square(line, position));
+  }
+  return runs;
+}
+
+// The extents the module gives a flood-fill group before trimming it.
+std::pair<int, int> GroupExtents(const ColourGrid& grid, const SquareSet& group) {
+  std::map<int, int> perCol;
+  std::map<int, int> perRow;
+  for (int s : group) {
+    ++perCol[grid.Col(s)];
+    ++perRow[grid.Row(s)];
+  }
+  int h = static_cast<int>(perCol.size());
+  int v = static_cast<int>(perRow.size());
+  if (h == v && h >= 1) {
+    h = 0;
+    v = 0;
+    for (const auto& [row, count] : perRow)
+      h = std::max(h, count);
+    for (const auto& [col, count] : perCol)
+      v = std::max(v, count);
+  }
+  return {h, v};
+}
+
+}  // namespace
+
+SquareSet TrimmedGroupAround(const ColourGrid& grid, int square) {
+  const SquareSet group = GroupAround(grid, square);
+  if (group.empty())
+    return {};
+  const auto [h, v] = GroupExtents(grid, group);
+  if (h <= 2 && v <= 2)
+    return {};
+  if (h > 2 && v >= 3) {
+    SquareSet rows = RunsByLine(grid, group, true);
+    const SquareSet cols = RunsByLine(grid, group, false);
+    if (rows.size() > 2) {
+      if (cols.size() >= 3)
+        rows.insert(cols.begin(), cols.end());
+      return rows;
+    }
+    return cols.size() > 2 ? cols : SquareSet{};
+  }
+  SquareSet runs = RunsByLine(grid, group, h > v);
+  return runs.size() >= 3 ? runs : SquareSet{};
+}
+
+int Points(const ColourGrid& grid, const SquareSet& squares, int normalScore, int specialScore,
+           int specialColour) {
+  int points = 0;
+  for (int s : squares)
+    points += grid.at(s) == specialColour ? specialScore : normalScore;
+  return points;
+}
+
+}  // namespace duomatch::server

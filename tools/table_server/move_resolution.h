@@ -1,0 +1,54 @@
+#pragma once
+// A move resolved as both clients will resolve it: the swap's trimmed matches, the local
+// cascade with placeholder pieces until rest, then one refill step after another with the
+// server's colours, each resolved in turn.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "table_server/colour_grid.h"
+
+namespace duomatch::server {
+
+struct ScoreRules {
+  int normalScore = 1;
+  int specialScore = 1;
+  int specialColour = 0;
+};
+
+struct MoveOutcome {
+  bool matched = false;  // an unmatched swap is undone and changes nothing
+  int points = 0;
+  int cascadeSteps = 0;                  // board scans that destroyed something
+  std::vector<std::string> refillSteps;  // the bsArray: the board after each painting
+  std::string finalBoard;                // the bfs
+};
+
+// Draws colours reproducibly from a seed on every platform.
+class ColourSource {
+ public:
+  explicit ColourSource(std::uint64_t seed) : engine_(seed) {}
+  int Next() { return static_cast<int>(engine_() % kColourCount); }
+  std::uint64_t Below(std::uint64_t bound) { return engine_() % bound; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// Lets pieces fall down their columns and fills the emptied top squares with placeholders.
+void FallAndRefill(ColourGrid& grid);
+
+// Destroys the runs of the settled board until none is left; returns the points.
+int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
+
+// What the swap of squares a and b destroys at once (empty: the swap is undone).
+SquareSet SwapMatches(const ColourGrid& grid, int a, int b);
+
+// Plays the swap of two adjacent squares on `grid`; with `colours` absent no refill step
+// is painted (the local part of a move, as a greedy bot can foresee it).
+MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
+                        ColourSource* colours);
+
+}  // namespace duomatch::server
