@@ -18,6 +18,7 @@
 #include "host/duomatch.h"
 #include "host/module_impl.h"
 #include "host_thread.h"
+#include "render/offscreen.h"
 #include "scripted_host.h"
 #include "state_report.h"
 
@@ -202,6 +203,8 @@ class Host {
       Key(line);
     } else if (op == "until") {
       Until(line);
+    } else if (op == "screenshot") {
+      Screenshot(line);
     } else {
       throw ScriptError("unknown op \"" + op + "\"");
     }
@@ -322,6 +325,17 @@ class Host {
       idle = IsIdle(module_->impl());
     }
     out_.Write(nlohmann::ordered_json{{"idle", idle}, {"s", elapsed}});
+  }
+
+  // Draws the current frame offscreen and writes it as a PNG of the virtual screen size.
+  void Screenshot(const json& line) {
+    const auto path = Typed<std::string>(line, "path");
+    std::string error;
+    const bool ok = render::CaptureFrame(*module_->impl().scene, path, &error);
+    nlohmann::ordered_json report{{"screenshot", path}, {"ok", ok}};
+    if (!ok)
+      report["error"] = error;
+    out_.Write(report);
   }
 
   void RunFrames(std::int64_t frames) {
