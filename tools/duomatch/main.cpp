@@ -6,6 +6,7 @@
 
 #include "host_command.h"
 #include "level_command.h"
+#include "play_command.h"
 
 namespace {
 int Usage() {
@@ -24,5 +25,7 @@ int main(int argc, char** argv) {
     return duomatch::tools::RunHostCommand(args, std::cin);
   if (command == "level")
     return duomatch::tools::RunLevelCommand(args);
+  if (command == "play")
+    return duomatch::tools::RunPlayCommand(args);
   return Usage();
 }

@@ -1,0 +1,410 @@
+#include "play_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "host/duomatch.h"
+#include "host/module_impl.h"
+#include "host_thread.h"
+#include "items/item.h"
+#include "match/candy_board.h"
+#include "state_report.h"
+#include "table_server/bots.h"
+#include "table_server/table_server.h"
+
+namespace duomatch::tools {
+
+namespace {
+
+using server::Outgoing;
+
+constexpr double kFrameSeconds = 1.0 / 60;
+// Longest a cascade or a replay may take before the board counts as stuck.
+constexpr double kRestLimitSeconds = 60;
+// Time the server's bot takes before it moves, and the server's grace after a turn's end.
+constexpr double kBotThinkSeconds = 1;
+constexpr double kTimeoutGraceSeconds = 1;
+
+struct PlayOptions {
+  std::uint64_t seed = 1;
+  int moves = 10;
+  int turnTime = 15;
+  server::BotKind bot = server::BotKind::kGreedy;
+  std::string lang = "en";
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+PlayOptions ParseOptions(std::span<const std::string> args) {
+  PlayOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw UsageError("option " + arg + " needs a value");
+      return args[++i];
+    };
+    try {
+      if (arg == "--seed") {
+        options.seed = std::stoull(value());
+      } else if (arg == "--moves") {
+        options.moves = std::stoi(value());
+        if (options.moves < 1 || options.moves > 1000)
+          throw UsageError("--moves must be 1 to 1000");
+      } else if (arg == "--turn-time") {
+        options.turnTime = std::stoi(value());
+        if (options.turnTime < 1 || options.turnTime > 600)
+          throw UsageError("--turn-time must be 1 to 600 seconds");
+      } else if (arg == "--bot") {
+        const auto kind = server::ParseBotKind(value());
+        if (!kind)
+          throw UsageError("--bot must be random or greedy");
+        options.bot = *kind;
+      } else if (arg == "--lang") {
+        options.lang = value();
+        if (options.lang != "en" && options.lang != "hi")
+          throw UsageError("--lang must be en or hi");
+      } else if (arg == "--window" || arg == "--screenshot") {
+        throw UsageError(arg + " is not available yet: play runs headless only");
+      } else {
+        throw UsageError("unknown option " + arg);
+      }
+    } catch (const std::logic_error&) {
+      throw UsageError("bad value for " + arg);
+    }
+  }
+  return options;
+}
+
+// The host activity of the module's seat: keeps what the module tells the server.
+class PlayHost final : public HostActivity {
+ public:
+  void Call(std::string_view method, std::span<const HostArg> args) override {
+    if (method == "setVexelCallback") {
+      for (const HostArg& arg : args) {
+        if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
+          listener_ = *listener;
+      }
+    } else if (method == "sendUserMovedEventToServer" && args.size() == 2) {
+      const auto* drag = std::get_if<std::int32_t>(&args[0]);
+      const auto* swapped = std::get_if<std::int32_t>(&args[1]);
+      if (drag != nullptr && swapped != nullptr)
+        moves_.push_back({*drag, *swapped});
+    } else if (method == "logAnalyticsEventToClevertap" && !args.empty()) {
+      const auto* name = std::get_if<std::string>(&args[0]);
+      if (name != nullptr && *name == "BOARD_MISMATCH")
+        ++boardMismatches;
+      if (name != nullptr && *name == "SCORE_MISMATCH")
+        ++scoreMismatches;
+    }
+  }
+  GameplayVexelListener* listener() const { return listener_; }
+  // The oldest move report not yet taken.
+  std::optional<server::Swap> TakeMove() {
+    if (moves_.empty())
+      return std::nullopt;
+    const server::Swap move = moves_.front();
+    moves_.erase(moves_.begin());
+    return move;
+  }
+
+  int boardMismatches = 0;
+  int scoreMismatches = 0;
+
+ private:
+  GameplayVexelListener* listener_ = nullptr;
+  std::vector<server::Swap> moves_;
+};
+
+class PlayMatch {
+ public:
+  explicit PlayMatch(const PlayOptions& options)
+      : options_(options),
+        server_(Config(options)),
+        seatBot_(options.seed * 2 + 1),
+        serverBot_(options.seed * 2 + 2) {
+    engine::SetClockSource(&clock_);
+    ModuleOptions moduleOptions;
+    moduleOptions.host = &host_;
+    moduleOptions.seed = options.seed;
+    module_.emplace(moduleOptions);
+  }
+  ~PlayMatch() {
+    module_.reset();
+    engine::SetClockSource(nullptr);
+  }
+
+  int Run() {
+    const auto wallStart = std::chrono::steady_clock::now();
+    bool normal = Setup() && PlayTurns();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    PrintSummary(wall);
+    return normal && server_.over() ? 0 : 1;
+  }
+
+ private:
+  static server::TableConfig Config(const PlayOptions& options) {
+    server::TableConfig config;
+    config.seed = options.seed;
+    config.movesPerSeat = options.moves;
+    config.turnSeconds = options.turnTime;
+    return config;
+  }
+
+  std::int64_t NowMs() const { return clock_.UtcNanos() / 1000000; }
+  double Seconds() const { return clock_.RealSeconds(); }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.Advance(kFrameSeconds);
+      module_->Frame(kFrameSeconds);
+    }
+  }
+
+  bool UntilIdle() {
+    const double limit = Seconds() + kRestLimitSeconds;
+    while (!IsIdle(module_->impl())) {
+      if (Seconds() > limit)
+        return false;
+      Frames(1);
+    }
+    return true;
+  }
+
+  bool Setup() {
+    for (int i = 0; i < 10 && host_.listener() == nullptr; ++i)
+      Frames(1);
+    if (host_.listener() == nullptr) {
+      std::cerr << "duomatch play: the module registered no listener\n";
+      return false;
+    }
+    GameplayVexelListener* listener = host_.listener();
+    const std::string uid = server_.config().uids[0];
+    const std::int32_t turnTime = options_.turnTime;
+    const std::string lang = options_.lang;
+    hostThread_.Run([=] {
+      listener->setGamePlayParams(uid, 0, turnTime, lang, false, false,
+                                  std::getenv("DUOMATCH_PLAY_DEBUG") != nullptr, 30);
+    });
+    return Deliver(server_.Start(NowMs()));
+  }
+
+  // Sends the seat-0 events to the module through the host thread, one at a time, and
+  // lets each come to rest; the board is compared before every turn start.
+  bool Deliver(const std::vector<Outgoing>& events) {
+    for (const Outgoing& event : events) {
+      if (event.seat == 1)
+        continue;
+      if (event.code == 1012)
+        CompareBoard();
+      GameplayVexelListener* listener = host_.listener();
+      const std::int32_t code = event.code;
+      const std::string text = event.payload.dump();
+      hostThread_.Run([=] { listener->javaToVexelGamePlaySocketEvent(code, text); });
+      Frames(1);
+      if (!UntilIdle()) {
+        std::cerr << "duomatch play: seed " << options_.seed << " turn " << server_.turnNumber()
+                  << ": the board did not come to rest after event " << code << '\n'
+                  << StateReport(module_->impl()).dump() << '\n';
+        DescribeFalls();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // What holds a board that does not come to rest: pieces the board still counts as
+  // falling, and pieces that wait to fall.
+  void DescribeFalls() {
+    const CandyBoard* board = module_->impl().objects.candyBoard;
+    if (board == nullptr || board->field == nullptr)
+      return;
+    std::cerr << "counted as falling:";
+    for (const Item* item : board->field->fallingCandies) {
+      std::cerr << ' '
+                << (item->square != nullptr
+                        ? item->square->col + server_.board().cols() * item->square->row
+                        : -1)
+                << (item->falling ? "f" : "") << (item->needFall ? "n" : "") << "#"
+                << item->fallingID;
+    }
+    std::cerr << "\nwaiting to fall:";
+    for (const Item* item : board->field->GetItems()) {
+      if (item->falling || item->needFall || item->fallingID != 0)
+        std::cerr << ' '
+                  << (item->square != nullptr
+                          ? item->square->col + server_.board().cols() * item->square->row
+                          : -1)
+                  << (item->falling ? "f" : "") << (item->needFall ? "n" : "") << "#"
+                  << item->fallingID;
+    }
+    std::cerr << '\n';
+  }
+
+  void CompareBoard() {
+    const CandyBoard* board = module_->impl().objects.candyBoard;
+    if (board == nullptr || board->field == nullptr || server_.turnNumber() <= 1)
+      return;
+    if (board->field->getCurrentBoardState() != server_.board().StateString()) {
+      ++boardsDiffering_;
+      std::cerr << "turn " << server_.turnNumber() << ": client board "
+                << board->field->getCurrentBoardState() << " server board "
+                << server_.board().StateString() << '\n';
+    }
+  }
+
+  // The module's own board as the seat's bot sees it.
+  server::ColourGrid ClientGrid() {
+    const CandyBoard* board = module_->impl().objects.candyBoard;
+    const server::ColourGrid& truth = server_.board();
+    if (board == nullptr || board->field == nullptr)
+      return truth;
+    const std::string state = board->field->getCurrentBoardState();
+    if (static_cast<int>(state.size()) != truth.size())
+      return truth;
+    server::ColourGrid grid(truth.rows(), truth.cols());
+    for (int s = 0; s < grid.size(); ++s)
+      grid.set(s, state[static_cast<std::size_t>(s)] - '0');
+    return grid;
+  }
+
+  engine::Vec2 Direction(const server::Swap& swap) const {
+    const int cols = server_.board().cols();
+    if (swap.b == swap.a + 1)
+      return {1, 0};
+    if (swap.b == swap.a - 1)
+      return {-1, 0};
+    return swap.b == swap.a + cols ? engine::Vec2{0, -1} : engine::Vec2{0, 1};
+  }
+
+  // Presses the piece on `swap.a`, drags it towards `swap.b` and releases it.
+  void DragPiece(const server::Swap& swap) {
+    const std::optional<DragPath> path = PieceDragPath(module_->impl(), swap.a, Direction(swap));
+    if (!path) {
+      std::cerr << "duomatch play: no piece in view on square " << swap.a << '\n';
+      return;
+    }
+    engine::InputState& input = module_->impl().scene->input();
+    input.PressPointer(path->from);
+    Frames(1);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+      input.MovePointer(engine::Lerp(path->from, path->to, static_cast<float>(i) / kSteps));
+      Frames(1);
+    }
+    input.ReleasePointer(path->to);
+    Frames(1);
+  }
+
+  bool ModulePlaying() {
+    const CandyBoard* board = module_->impl().objects.candyBoard;
+    return board != nullptr && board->gameStatus() == GameState::Playing;
+  }
+
+  // Seat 0: the bot drags; the server waits for the module's report until the turn ends.
+  std::vector<Outgoing> ModuleTurn(std::optional<server::MoveRefused>& refused) {
+    const double deadline = Seconds() +
+                            static_cast<double>(server_.turnDeadlineMs() - NowMs()) / 1000 +
+                            kTimeoutGraceSeconds;
+    bool dragged = false;
+    while (Seconds() < deadline) {
+      if (auto move = host_.TakeMove()) {
+        lastMove_ = *move;
+        return server_.OnMove(0, move->a, move->b, NowMs(), refused);
+      }
+      if (!dragged && ModulePlaying() && IsIdle(module_->impl())) {
+        DragPiece(server::ChooseSwap(options_.bot, ClientGrid(), server_.config().rules, seatBot_));
+        dragged = true;
+        continue;
+      }
+      Frames(1);
+    }
+    lastMove_.reset();
+    return server_.OnTimeout(NowMs());
+  }
+
+  std::vector<Outgoing> ServerTurn(std::optional<server::MoveRefused>& refused) {
+    Frames(static_cast<int>(kBotThinkSeconds / kFrameSeconds));
+    const server::Swap swap =
+        server::ChooseSwap(options_.bot, server_.board(), server_.config().rules, serverBot_);
+    lastMove_ = swap;
+    return server_.OnMove(1, swap.a, swap.b, NowMs(), refused);
+  }
+
+  bool PlayTurns() {
+    while (!server_.over()) {
+      const int turn = server_.turnNumber();
+      const int seat = server_.turnSeat();
+      const int scoreBefore = server_.seat(seat).score;
+      std::optional<server::MoveRefused> refused;
+      const std::vector<Outgoing> events = seat == 0 ? ModuleTurn(refused) : ServerTurn(refused);
+      if (refused) {
+        std::cerr << "duomatch play: seed " << options_.seed << " turn " << turn << ": move "
+                  << lastMove_->a << "-" << lastMove_->b << " refused: " << refused->reason << '\n';
+        return false;
+      }
+      PrintTurn(turn, seat, server_.seat(seat).score - scoreBefore);
+      if (!Deliver(events))
+        return false;
+    }
+    return true;
+  }
+
+  void PrintTurn(int turn, int seat, int points) const {
+    std::string move = lastMove_ ? std::to_string(lastMove_->a) + "-" + std::to_string(lastMove_->b)
+                                 : std::string("timeout");
+    std::printf("turn %d seat %d move %s points %d scores %d:%d missed %d:%d\n", turn, seat,
+                move.c_str(), points, server_.seat(0).score, server_.seat(1).score,
+                server_.seat(0).missed, server_.seat(1).missed);
+    std::fflush(stdout);
+  }
+
+  void PrintSummary(double wall) const {
+    const std::optional<int> winner = server_.winner();
+    std::printf("final scores %d:%d winner %s\n", server_.seat(0).score, server_.seat(1).score,
+                winner ? ("seat " + std::to_string(*winner)).c_str() : "none (draw)");
+    std::printf("BOARD_MISMATCH %d SCORE_MISMATCH %d boards differing %d\n", host_.boardMismatches,
+                host_.scoreMismatches, boardsDiffering_);
+    std::printf("wall %.3f s simulated %.1f s\n", wall, Seconds());
+  }
+
+  PlayOptions options_;
+  engine::VirtualClock clock_;
+  PlayHost host_;
+  server::TableServer server_;
+  server::ColourSource seatBot_;
+  server::ColourSource serverBot_;
+  std::optional<Module> module_;
+  HostThread hostThread_;
+  std::optional<server::Swap> lastMove_;
+  int boardsDiffering_ = 0;
+};
+
+}  // namespace
+
+int RunPlayCommand(std::span<const std::string> args) {
+  PlayOptions options;
+  try {
+    options = ParseOptions(args);
+  } catch (const UsageError& e) {
+    std::cerr << "duomatch play: " << e.what() << '\n';
+    return 2;
+  }
+  PlayMatch match(options);
+  return match.Run();
+}
+
+}  // namespace duomatch::tools
