@@ -7,12 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_scene.h"
 #include "board/field_board.h"
 #include "board/square.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/pref_store.h"
-#include "engine/scene.h"
 #include "host/custom_log.h"
 #include "host/java_bridge.h"
 #include "items/item.h"
@@ -21,22 +18,6 @@
 
 namespace duomatch {
 namespace {
-
-class NullSink final : public engine::LogSink {
- public:
-  void Write(engine::LogLevel, std::string_view) override {}
-};
-
-class NullHost final : public HostActivity {
- public:
-  void Call(std::string_view, std::span<const HostArg> args) override {
-    for (const HostArg& arg : args) {
-      if (auto* l = std::get_if<GameplayVexelListener*>(&arg))
-        listener = *l;
-    }
-  }
-  GameplayVexelListener* listener = nullptr;
-};
 
 // A 9 x 9 board without runs of three: colours cycle along the rows and shift by two.
 std::string QuietLevel() {
@@ -54,16 +35,10 @@ std::string QuietLevel() {
       .dump();
 }
 
-struct MatchBench {
+// The bench scene with a 9 x 9 table whose board is built and loaded.
+struct MatchBench : bench::BenchScene {
   MatchBench() {
-    engine::SetLogSink(&sink);
-    engine::SetClockSource(&clock);
-    engine::SetPrefStore(&prefs);
-    SetCurrentHostActivity(&host);
-    scene = std::make_unique<engine::Scene>();
-    objects = BuildMatchScene(*scene);
-    Frame();
-    host.listener->setGamePlayParams("me", 0, 15, "en", true, true, false, 3600);
+    CustomLog::isLogginEnabled.store(true);
     const nlohmann::json table = {
         {"data",
          {{"_id", "t"},
@@ -76,19 +51,7 @@ struct MatchBench {
       Frame();
     CustomLog::isLogginEnabled.store(false);
   }
-  ~MatchBench() {
-    scene.reset();
-    SetCurrentHostActivity(nullptr);
-    engine::SetPrefStore(nullptr);
-    engine::SetClockSource(nullptr);
-    engine::SetLogSink(nullptr);
-    CustomLog::isLogginEnabled.store(true);
-  }
   CandyBoard& board() { return *objects.candyBoard; }
-  void Frame() {
-    clock.Advance(1.0 / 60);
-    scene->Tick(1.0 / 60);
-  }
   // Marks three pieces of the bottom row as matched and starts the cascade loop.
   void StartCascade() {
     FieldBoard& field = *board().field;
@@ -99,13 +62,6 @@ struct MatchBench {
     }
     board().FindMatches();
   }
-
-  NullSink sink;
-  engine::VirtualClock clock;
-  engine::MemoryPrefStore prefs;
-  NullHost host;
-  std::unique_ptr<engine::Scene> scene;
-  MatchSceneObjects objects;
 };
 
 void BM_FrameAtRest(benchmark::State& state) {
