@@ -14,6 +14,11 @@
 //   arguments by value and must not capture references to locals: the frame outlives the
 //   call that created it. Never make a task from a lambda with captures (the lambda
 //   object dies before the task runs).
+// - A lambda written inside a `co_await` expression (a WaitWhile/WaitUntil condition)
+//   must capture only trivially destructible values: `this`, pointers, references to
+//   variables of the task frame. GCC 12 destroys such a temporary twice when the task
+//   is stopped while it waits, so a captured vector or shared_ptr would be freed twice.
+//   Keep lists a wait reads in the task frame and capture them by reference.
 // - `co_await` is not allowed inside a `catch` block (a language rule); a try block
 //   around a `co_await` works: an exception thrown while the task runs, also by a nested
 //   task or by a wait's condition, is caught there as in ordinary code.
