@@ -7,6 +7,7 @@
 #include "host_command.h"
 #include "level_command.h"
 #include "play_command.h"
+#include "sim_command.h"
 
 namespace {
 int Usage() {
@@ -27,5 +28,7 @@ int main(int argc, char** argv) {
     return duomatch::tools::RunLevelCommand(args);
   if (command == "play")
     return duomatch::tools::RunPlayCommand(args);
+  if (command == "sim")
+    return duomatch::tools::RunSimCommand(args);
   return Usage();
 }

@@ -108,6 +108,9 @@ class PlayHost final : public HostActivity {
         ++boardMismatches;
       if (name != nullptr && *name == "SCORE_MISMATCH")
         ++scoreMismatches;
+      const auto* payload = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
+      if (name != nullptr && payload != nullptr && name->ends_with("_MISMATCH"))
+        std::cerr << *name << ' ' << *payload << '\n';
     }
   }
   GameplayVexelListener* listener() const { return listener_; }
