@@ -88,7 +88,10 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
   objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
   BuildInputReceiver(scene);
-  BuildHudObjects(scene, objects);
+  const HudObjects hud = BuildHudObjects(scene, objects);
+  objects.nudgeController = hud.nudgeController;
+  objects.prizePool = hud.prizePool;
+  objects.exitCanvas = hud.exitCanvas;
   return objects;
 }
 

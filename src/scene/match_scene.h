@@ -14,6 +14,11 @@ class UIManager;
 class PlayerView;
 class ObjectPooler;
 class ScoreManager;
+class NudgeController;
+class PrizePoolView;
+namespace engine {
+class Canvas;
+}
 class GameStuckChecker;
 
 // The objects the host link and the tools reach directly.
@@ -27,6 +32,10 @@ struct MatchSceneObjects {
   ObjectPooler* pool = nullptr;
   ScoreManager* scoreManager = nullptr;
   GameStuckChecker* stuckChecker = nullptr;
+  NudgeController* nudgeController = nullptr;
+  PrizePoolView* prizePool = nullptr;
+  // Enabled only while the exit dialog shows.
+  engine::Canvas* exitCanvas = nullptr;
 };
 
 // Builds the match scene into `scene`; the match controller is created first.

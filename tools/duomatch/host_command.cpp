@@ -1,12 +1,14 @@
 #include "host_command.h"
 
 #include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include "host/module_impl.h"
 #include "host_thread.h"
 #include "render/offscreen.h"
+#include "render/window.h"
 #include "scripted_host.h"
 #include "state_report.h"
 
@@ -36,6 +39,8 @@ struct HostOptions {
   int fps = 60;
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // A window shows the match and takes the mouse and Escape; frames run in real time.
+  bool window = false;
 };
 
 // A script line that cannot be run: the message names what is wrong.
@@ -68,6 +73,8 @@ HostOptions ParseOptions(std::span<const std::string> args) {
     try {
       if (arg == "--no-bridge") {
         options.noBridge = true;
+      } else if (arg == "--window") {
+        options.window = true;
       } else if (arg == "--prefs") {
         options.prefsPath = NextValue(args, i);
       } else if (arg == "--seed") {
@@ -161,8 +168,19 @@ class Host {
     engine::SetSoundPlayer(&sounds_);
     engine::SetVibrator(&vibrations_);
     module_.emplace(moduleOptions);
+    if (options.window)
+      window_.emplace();
+  }
+
+  // After the script: the window stays until the person closes it.
+  void RunWindowUntilClosed() {
+    if (!window_)
+      return;
+    while (WindowFrame()) {
+    }
   }
   ~Host() {
+    window_.reset();
     module_.reset();
     engine::SetVibrator(nullptr);
     engine::SetSoundPlayer(nullptr);
@@ -343,9 +361,28 @@ class Host {
       throw ScriptError("a frame count cannot be negative");
     const double dt = 1.0 / options_.fps;
     for (std::int64_t i = 0; i < frames; ++i) {
+      if (window_) {
+        if (!WindowFrame())
+          return;
+        continue;
+      }
       clock_.Advance(dt);
       module_->Frame(dt);
     }
+  }
+
+  // One real-time frame in the window: its events, the frame, the picture; false once
+  // the window was closed.
+  bool WindowFrame() {
+    const double dt = 1.0 / options_.fps;
+    const auto start = std::chrono::steady_clock::now();
+    if (!window_->PumpEvents(module_->impl().scene->input()))
+      return false;
+    clock_.Advance(dt);
+    module_->Frame(dt);
+    window_->Present(*module_->impl().scene);
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
+    return true;
   }
 
   HostOptions options_;
@@ -355,6 +392,7 @@ class Host {
   LineWriter out_;
   ScriptedHost scripted_;
   std::optional<Module> module_;
+  std::optional<render::Window> window_;
   HostThread hostThread_;
 };
 
@@ -372,6 +410,9 @@ int RunHostCommand(std::span<const std::string> args, std::istream& in) {
   } catch (const ScriptError& e) {
     std::cerr << "duomatch host: " << e.what() << '\n';
     return 2;
+  } catch (const std::runtime_error& e) {
+    std::cerr << "duomatch host: cannot open a window: " << e.what() << '\n';
+    return 2;
   }
   std::string text;
   for (long lineNumber = 1; std::getline(in, text); ++lineNumber) {
@@ -388,6 +429,7 @@ int RunHostCommand(std::span<const std::string> args, std::istream& in) {
       return 2;
     }
   }
+  host->RunWindowUntilClosed();
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include "board/square.h"
 #include "clock/turn_timer.h"
 #include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
@@ -11,6 +13,11 @@
 #include "i18n/language_translator.h"
 #include "items/item.h"
 #include "match/candy_board.h"
+#include "match/prefs_manager.h"
+#include "ui/nudge_controller.h"
+#include "ui/player_view.h"
+#include "ui/prize_pool_view.h"
+#include "ui/rect_lerper.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch::tools {
@@ -59,6 +66,63 @@ void BoardReport(const CandyBoard& board, nlohmann::ordered_json& state) {
   state["currentState"] =
       field != nullptr ? nlohmann::ordered_json(field->getCurrentBoardState()) : nullptr;
   state["boardInView"] = field != nullptr && field->checkIsInView();
+}
+
+std::string LabelText(const engine::ObjectRef<engine::TextLabel>& label) {
+  return label ? label->text : std::string();
+}
+
+// A panel moved away from its resting place is shown.
+bool PanelOut(const engine::ObjectRef<RectLerper>& lerper) {
+  if (!lerper || !lerper->_rectTransform)
+    return false;
+  const engine::Vec2 at = lerper->_rectTransform->anchoredPosition();
+  return engine::Distance(at, lerper->default_position) > 1.0f;
+}
+
+nlohmann::ordered_json HudReport(const MatchSceneObjects& objects) {
+  nlohmann::ordered_json hud;
+  const PlayerView* mine = objects.myPlayer;
+  const PlayerView* theirs = objects.opponent;
+  auto mover = [](const PlayerView* view) {
+    return view != nullptr ? LabelText(view->mover_text) + LabelText(view->mover_text_high)
+                           : std::string();
+  };
+  hud["opponentName"] = theirs != nullptr ? LabelText(theirs->name_text) : std::string();
+  hud["myMover"] = mover(mine);
+  hud["opponentMover"] = mover(theirs);
+  hud["myScore"] = mine != nullptr ? LabelText(mine->score_text) : std::string();
+  hud["opponentScore"] = theirs != nullptr ? LabelText(theirs->score_text) : std::string();
+  hud["movesLeft"] = objects.uiManager != nullptr ? objects.uiManager->moves_left : std::string();
+  const PrizePoolView* prize = objects.prizePool;
+  hud["prizePool"] = prize != nullptr ? LabelText(prize->prizePool) : std::string();
+  hud["entryFee"] = prize != nullptr ? LabelText(prize->entryFee) : std::string();
+  hud["winningAmount"] = prize != nullptr ? LabelText(prize->winningAmount) : std::string();
+  hud["runnerUpAmount"] = prize != nullptr ? LabelText(prize->runnerUpAmmount) : std::string();
+  const NudgeController* nudges = objects.nudgeController;
+  hud["turnCaption"] = nudges != nullptr ? LabelText(nudges->turnNudge) : std::string();
+  const bool bottomShown = nudges != nullptr && PanelOut(nudges->bottomNudge);
+  std::string bottomText;
+  if (nudges != nullptr && bottomShown) {
+    const bool tutorial = nudges->tutorial && nudges->tutorial->activeInHierarchy();
+    bottomText = LabelText(tutorial ? nudges->tutorialText : nudges->wrongText);
+  }
+  hud["bottomNudge"] = {{"shown", bottomShown}, {"text", bottomText}};
+  const bool bigShown = nudges != nullptr && nudges->scaleStart;
+  hud["bigNudge"] = {{"shown", bigShown}};
+  hud["exitDialogShown"] = objects.exitCanvas != nullptr && objects.exitCanvas->enabled();
+  hud["switches"] = {{"music", PrefsManager::GetBool(PrefsManager::MUSIC_KEY)},
+                     {"sound", PrefsManager::GetBool(PrefsManager::SOUND_KEY)},
+                     {"vibration", PrefsManager::GetBool(PrefsManager::VIBRATION_KEY)}};
+  return hud;
+}
+
+nlohmann::ordered_json CameraReport(const CandyBoard* board) {
+  const engine::Camera* camera = board != nullptr ? board->mainCamera.load() : nullptr;
+  if (camera == nullptr)
+    return nullptr;
+  const engine::Vec3 at = camera->transform().position();
+  return {{"size", camera->orthographicSize}, {"x", at.x}, {"y", at.y}};
 }
 
 }  // namespace
@@ -146,6 +210,8 @@ nlohmann::ordered_json StateReport(Module::Impl& module, const Observations& obs
       sounds.push_back(role);
   }
   state["sounds"] = std::move(sounds);
+  state["hud"] = HudReport(module.objects);
+  state["camera"] = CameraReport(board);
   return state;
 }
 
