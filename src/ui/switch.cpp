@@ -18,12 +18,19 @@ void Switch::Start() {
 }
 
 void Switch::Update() {
+  // A knob at rest stays at rest until its target changes: reading a rectangle's place
+  // walks its parents, which is too dear to repeat every frame for nothing.
+  if (knobAtRest_)
+    return;
   engine::RectTransform* knobRect = knob.get();
   if (knobRect == nullptr)
     return;
   const engine::Vec2 at = knobRect->anchoredPosition();
-  if (engine::Distance(at, target) > translateThreshold)
+  if (engine::Distance(at, target) > translateThreshold) {
     knobRect->SetAnchoredPosition(engine::Lerp(at, target, timeToLerp));
+  } else {
+    knobAtRest_ = true;
+  }
 }
 
 void Switch::Toggle() {
@@ -41,11 +48,13 @@ void Switch::ResetUI() {
 
 void Switch::SwitchOn() {
   target.x = startX;
+  knobAtRest_ = false;
   ShowText(OnText);
 }
 
 void Switch::SwitchOff() {
   target.x = endX;
+  knobAtRest_ = false;
   ShowText(OffText);
 }
 

@@ -44,6 +44,7 @@ class Switch : public engine::Component {
   void Update() override;
 
  private:
+  bool knobAtRest_ = false;
   void ShowText(const std::string& key);
 };
 
