@@ -236,13 +236,15 @@ class PlayMatch {
     if (board == nullptr || board->field == nullptr)
       return;
     std::cerr << "counted as falling:";
-    for (const Item* item : board->field->fallingCandies) {
+    for (Item* item : board->field->fallingCandies) {
       std::cerr << ' '
                 << (item->square != nullptr
                         ? item->square->col + server_.board().cols() * item->square->row
                         : -1)
                 << (item->falling ? "f" : "") << (item->needFall ? "n" : "") << "#"
-                << item->fallingID;
+                << item->fallingID << " at y " << item->transform().position().y;
+      if (item->square != nullptr)
+        std::cerr << " (square y " << item->square->transform().position().y << ")";
     }
     std::cerr << "\nwaiting to fall:";
     for (const Item* item : board->field->GetItems()) {
