@@ -379,8 +379,13 @@ class PlayMatch {
 
   void PrintSummary(double wall) const {
     const std::optional<int> winner = server_.winner();
-    std::printf("final scores %d:%d winner %s\n", server_.seat(0).score, server_.seat(1).score,
-                winner ? ("seat " + std::to_string(*winner)).c_str() : "none (draw)");
+    if (!server_.over()) {
+      std::printf("match did not end: scores %d:%d after turn %d\n", server_.seat(0).score,
+                  server_.seat(1).score, server_.turnNumber());
+    } else {
+      std::printf("final scores %d:%d winner %s\n", server_.seat(0).score, server_.seat(1).score,
+                  winner ? ("seat " + std::to_string(*winner)).c_str() : "none (draw)");
+    }
     std::printf("BOARD_MISMATCH %d SCORE_MISMATCH %d boards differing %d\n", host_.boardMismatches,
                 host_.scoreMismatches, boardsDiffering_);
     std::printf("wall %.3f s simulated %.1f s\n", wall, Seconds());
