@@ -324,7 +324,13 @@ bool Item::HeldBehind(const FallState& f) const {
     if (&hit.collider->gameObject() == &gameObject())
       continue;
     const Item* other = hit.collider->gameObject().GetComponentInParent<Item>();
-    return other != nullptr && other->falling && ShouldSkipItem(*other);
+    if (other == nullptr || !other->falling || !ShouldSkipItem(*other))
+      return false;
+    // Only a piece ahead in the direction of travel holds this one back. The ray starts
+    // behind the piece, so two pieces close together see each other; if the one ahead
+    // were held by the one behind as well, both would wait for ever.
+    const engine::Vec2 towardsOther = Position2D(*other) - pos;
+    return towardsOther.x * dir.x + towardsOther.y * dir.y > 0;
   }
   return false;
 }

@@ -22,11 +22,21 @@ namespace {
 
 class TurnResolutionTest : public EventTaskTest {
  protected:
-  // Runs frames until the loop has ended (at most `maxFrames`).
+  // Runs frames until the loop has ended and no piece falls (at most `maxFrames`). The
+  // loop may end while pieces that entered after its fall wait still fall; their last
+  // stop starts the next loop.
   bool RunUntilRest(int maxFrames = 900) {
     for (int i = 0; i < maxFrames; ++i) {
       Frames(1);
-      if (!controller().FindMatchesStarted)
+      if (!controller().FindMatchesStarted && !AnyFalling())
+        return true;
+    }
+    return false;
+  }
+
+  bool AnyFalling() const {
+    for (const Item* item : board()->GetItems()) {
+      if (item->falling)
         return true;
     }
     return false;
@@ -130,6 +140,24 @@ TEST_F(TurnResolutionTest, CascadesComeToRestOnLevelsWithHolesLayersAndTeleports
       EXPECT_FALSE(item->destroying);
     }
   }
+}
+
+// Four pieces gone from one column: the pieces above fall four squares while new ones
+// enter behind them. Two falling pieces close together must not hold each other back.
+TEST_F(TurnResolutionTest, AColumnThatLosesFourPiecesRefillsAndComesToRest) {
+  std::ifstream file(std::string(DUOMATCH_ASSETS_DIR) + "/../examples/levels/plain_9x9.json");
+  ASSERT_TRUE(file);
+  nlohmann::json table = TableInfo();
+  table["data"]["boardInfo"] = std::string((std::istreambuf_iterator<char>(file)), {});
+  StartTable(table);
+  ASSERT_NE(board(), nullptr);
+  for (int row = 3; row < 7; ++row)
+    PieceAt(4, row).destroyNext = true;
+  controller().FindMatches();
+  ASSERT_TRUE(RunUntilRest(1800));
+  EXPECT_TRUE(board()->GetEmptySquares().empty()) << Colours();
+  for (const Item* item : board()->GetItems())
+    EXPECT_FALSE(item->falling);
 }
 
 }  // namespace
