@@ -196,6 +196,7 @@ void ScoreManager::OnCombinesFound(const Combine& combine) {
   const std::int32_t color = combine.items.front()->color();
   if (!isExistingCombine(combine)) {
     sequence.push_back(combine);
+    sequenceScored_.push_back(false);
     combines.push_back(combine);
     if (color == specialCandyColor)
       ++specialCombineCount;
@@ -207,11 +208,27 @@ void ScoreManager::OnCombinesFound(const Combine& combine) {
 }
 
 bool ScoreManager::isExistingCombine(const Combine& combine) const {
-  const bool existing = std::any_of(sequence.begin(), sequence.end(), [&](const Combine& known) {
-    return SameCombine(known, combine);
-  });
+  // A recorded match whose pieces were destroyed since cannot be found again: the same
+  // pooled pieces (same ids) may come back in the same order and form a new match.
+  bool existing = false;
+  for (std::size_t i = 0; i < sequence.size() && !existing; ++i) {
+    existing =
+        !(i < sequenceScored_.size() && sequenceScored_[i]) && SameCombine(sequence[i], combine);
+  }
   Debug(engine::Format("Combine Existing Combine {0}", existing));
   return existing;
+}
+
+void ScoreManager::MarkScored(const std::unordered_set<std::int32_t>& destroyed) {
+  sequenceScored_.resize(sequence.size(), false);
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    for (const Item* item : sequence[i].items) {
+      if (item != nullptr && destroyed.count(item->instanceID) != 0) {
+        sequenceScored_[i] = true;
+        break;
+      }
+    }
+  }
 }
 
 void ScoreManager::OnItemsDestroy(const std::vector<Item*>& items) {
@@ -225,6 +242,7 @@ void ScoreManager::OnItemsDestroy(const std::vector<Item*>& items) {
   destroyCount = static_cast<std::int32_t>(list.size());
   if (list.empty())
     return;
+  MarkScored(seen);
   Debug(engine::Format("On Items Destroy items {0} of color {1}, pos {2}", list.size(),
                        list.front()->color(), PositionText(MiddlePosition(list))));
   // Pieces destroyed without an announced match earn nothing.
@@ -295,6 +313,7 @@ void ScoreManager::OnGTIReceived(const GTI& gti) {
 
 void ScoreManager::OnNewTurnBegin() {
   sequence.clear();
+  sequenceScored_.clear();
 }
 
 void ScoreManager::onPostItemsDestroyed() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -120,6 +121,10 @@ class ScoreManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // Marks the recorded matches that hold a destroyed piece.
+  void MarkScored(const std::unordered_set<std::int32_t>& destroyed);
+  // Per entry of `sequence`: one of its pieces has been destroyed since it was recorded.
+  std::vector<bool> sequenceScored_;
   engine::Task PlayBurstSound();
   ScoreView* FreeScoreView() const;
   TrailEffect* CreateTrail(engine::Vec3 origin);

@@ -149,6 +149,20 @@ TEST_F(ScoringFixture, ABatchScoresTheMatchesAnnouncedSinceTheLastBatchOnly) {
   EXPECT_EQ(scoring_->destroyCount, 3);
 }
 
+TEST_F(ScoringFixture, AMatchFoundAgainScoresOnceButTheSamePooledPiecesMatchingAfreshScoreAgain) {
+  const std::vector<Item*> pieces = Pieces({2, 2, 2});
+  // Found on two passes before it is destroyed: recorded and scored once.
+  ScoreManager::OnCombineFound.Raise(Match(pieces));
+  ScoreManager::OnCombineFound.Raise(Match(pieces));
+  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  EXPECT_EQ(scoring_->myLocalScore, 3);
+  // The same pieces come back from the pool (same ids, same order) and match again in a
+  // later refill step of the turn: a new match, scored again.
+  ScoreManager::OnCombineFound.Raise(Match(pieces));
+  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  EXPECT_EQ(scoring_->myLocalScore, 6);
+}
+
 class SpecialBurst : public ScoringFixture {};
 
 TEST_F(SpecialBurst, PlaysAtTheMiddleSpecialPieceAndResetsTheBurstRecord) {
