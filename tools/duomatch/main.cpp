@@ -11,8 +11,13 @@
 
 namespace {
 int Usage() {
-  std::cerr << "usage: duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] "
-               "[--fps N] < script.jsonl\n";
+  std::cerr << "usage:\n"
+               "  duomatch play [--seed N] [--moves N] [--turn-time S] [--bot random|greedy] "
+               "[--lang en|hi]\n"
+               "  duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--bot ...]\n"
+               "  duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] [--fps N] "
+               "[--screen WxH] [--window] < script.jsonl\n"
+               "  duomatch level FILE [--json | --scan | --settle]\n";
   return 2;
 }
 }  // namespace
