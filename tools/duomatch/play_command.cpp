@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "board/field_board.h"
@@ -18,6 +19,8 @@
 #include "host_thread.h"
 #include "items/item.h"
 #include "match/candy_board.h"
+#include "render/offscreen.h"
+#include "render/window.h"
 #include "state_report.h"
 #include "table_server/bots.h"
 #include "table_server/table_server.h"
@@ -41,6 +44,10 @@ struct PlayOptions {
   int turnTime = 15;
   server::BotKind bot = server::BotKind::kGreedy;
   std::string lang = "en";
+  // A window where a person plays seat 0 with the mouse, in real time.
+  bool window = false;
+  // Where to write a picture of the last frame, when given.
+  std::string screenshot;
 };
 
 struct UsageError : std::runtime_error {
@@ -76,8 +83,10 @@ PlayOptions ParseOptions(std::span<const std::string> args) {
         options.lang = value();
         if (options.lang != "en" && options.lang != "hi")
           throw UsageError("--lang must be en or hi");
-      } else if (arg == "--window" || arg == "--screenshot") {
-        throw UsageError(arg + " is not available yet: play runs headless only");
+      } else if (arg == "--window") {
+        options.window = true;
+      } else if (arg == "--screenshot") {
+        options.screenshot = value();
       } else {
         throw UsageError("unknown option " + arg);
       }
@@ -143,8 +152,11 @@ class PlayMatch {
     moduleOptions.host = &host_;
     moduleOptions.seed = options.seed;
     module_.emplace(moduleOptions);
+    if (options.window)
+      window_.emplace();
   }
   ~PlayMatch() {
+    window_.reset();
     module_.reset();
     engine::SetClockSource(nullptr);
   }
@@ -155,6 +167,11 @@ class PlayMatch {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     PrintSummary(wall);
+    if (!options_.screenshot.empty()) {
+      std::string error;
+      if (!render::CaptureFrame(*module_->impl().scene, options_.screenshot, &error))
+        std::cerr << "duomatch play: screenshot not written: " << error << '\n';
+    }
     return normal && server_.over() ? 0 : 1;
   }
 
@@ -171,16 +188,26 @@ class PlayMatch {
   double Seconds() const { return clock_.RealSeconds(); }
 
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !closed_; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      if (window_ && !window_->PumpEvents(module_->impl().scene->input())) {
+        closed_ = true;
+        return;
+      }
       clock_.Advance(kFrameSeconds);
       module_->Frame(kFrameSeconds);
+      if (window_) {
+        // The person plays in real time.
+        window_->Present(*module_->impl().scene);
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
+      }
     }
   }
 
   bool UntilIdle() {
     const double limit = Seconds() + kRestLimitSeconds;
     while (!IsIdle(module_->impl())) {
-      if (Seconds() > limit)
+      if (Seconds() > limit || closed_)
         return false;
       Frames(1);
     }
@@ -325,12 +352,13 @@ class PlayMatch {
                             static_cast<double>(server_.turnDeadlineMs() - NowMs()) / 1000 +
                             kTimeoutGraceSeconds;
     bool dragged = false;
-    while (Seconds() < deadline) {
+    while (Seconds() < deadline && !closed_) {
       if (auto move = host_.TakeMove()) {
         lastMove_ = *move;
         return server_.OnMove(0, move->a, move->b, NowMs(), refused);
       }
-      if (!dragged && ModulePlaying() && IsIdle(module_->impl())) {
+      // In a window the person drags; headless, the seat's bot does.
+      if (!window_ && !dragged && ModulePlaying() && IsIdle(module_->impl())) {
         DragPiece(server::ChooseSwap(options_.bot, ClientGrid(), server_.config().rules, seatBot_));
         dragged = true;
         continue;
@@ -350,7 +378,7 @@ class PlayMatch {
   }
 
   bool PlayTurns() {
-    while (!server_.over()) {
+    while (!server_.over() && !closed_) {
       const int turn = server_.turnNumber();
       const int seat = server_.turnSeat();
       const int scoreBefore = server_.seat(seat).score;
@@ -392,6 +420,8 @@ class PlayMatch {
   }
 
   PlayOptions options_;
+  std::optional<render::Window> window_;
+  bool closed_ = false;
   engine::VirtualClock clock_;
   PlayHost host_;
   server::TableServer server_;
@@ -413,8 +443,14 @@ int RunPlayCommand(std::span<const std::string> args) {
     std::cerr << "duomatch play: " << e.what() << '\n';
     return 2;
   }
-  PlayMatch match(options);
-  return match.Run();
+  try {
+    PlayMatch match(options);
+    return match.Run();
+  } catch (const std::runtime_error& e) {
+    // No display for the window, for one.
+    std::cerr << "duomatch play: " << e.what() << '\n';
+    return 2;
+  }
 }
 
 }  // namespace duomatch::tools
