@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/level_text.h"
 #include "support/match_fixture.h"
 
 namespace duomatch {
@@ -20,10 +21,6 @@ class Player;
 }  // namespace duomatch
 
 namespace duomatch::testing {
-
-// A level of plain squares, one digit per square giving its starting colour, rows from
-// the top; the top row holds the entry squares.
-std::string PlainLevel(const std::vector<std::string>& rows);
 
 // A board without a run of three, so the start-up clean-up leaves it as it is.
 inline const std::vector<std::string> kQuietBoard = {"0123", "1230", "2301", "3012"};

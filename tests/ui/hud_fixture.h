@@ -10,6 +10,7 @@
 
 #include "engine/image_fetch.h"
 #include "scene/hud_objects.h"
+#include "support/level_text.h"
 #include "support/match_fixture.h"
 
 namespace duomatch {
@@ -19,8 +20,6 @@ class Player;
 
 namespace duomatch::testing {
 
-// A level of plain squares, one digit per square giving its colour, rows from the top.
-std::string PlainLevel(const std::vector<std::string>& rows);
 // `side` x `side` colours without a run of three.
 std::vector<std::string> QuietBoard(int side);
 
