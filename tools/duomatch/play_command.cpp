@@ -19,6 +19,7 @@
 #include "host_thread.h"
 #include "items/item.h"
 #include "match/candy_board.h"
+#include "match_options.h"
 #include "render/offscreen.h"
 #include "render/window.h"
 #include "state_report.h"
@@ -38,11 +39,7 @@ constexpr double kRestLimitSeconds = 60;
 constexpr double kBotThinkSeconds = 1;
 constexpr double kTimeoutGraceSeconds = 1;
 
-struct PlayOptions {
-  std::uint64_t seed = 1;
-  int moves = 10;
-  int turnTime = 15;
-  server::BotKind bot = server::BotKind::kGreedy;
+struct PlayOptions : MatchOptions {
   std::string lang = "en";
   // A window where a person plays seat 0 with the mouse, in real time.
   bool window = false;
@@ -50,48 +47,22 @@ struct PlayOptions {
   std::string screenshot;
 };
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 PlayOptions ParseOptions(std::span<const std::string> args) {
   PlayOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError("option " + arg + " needs a value");
-      return args[++i];
-    };
-    try {
-      if (arg == "--seed") {
-        options.seed = std::stoull(value());
-      } else if (arg == "--moves") {
-        options.moves = std::stoi(value());
-        if (options.moves < 1 || options.moves > 1000)
-          throw UsageError("--moves must be 1 to 1000");
-      } else if (arg == "--turn-time") {
-        options.turnTime = std::stoi(value());
-        if (options.turnTime < 1 || options.turnTime > 600)
-          throw UsageError("--turn-time must be 1 to 600 seconds");
-      } else if (arg == "--bot") {
-        const auto kind = server::ParseBotKind(value());
-        if (!kind)
-          throw UsageError("--bot must be random or greedy");
-        options.bot = *kind;
-      } else if (arg == "--lang") {
-        options.lang = value();
-        if (options.lang != "en" && options.lang != "hi")
-          throw UsageError("--lang must be en or hi");
-      } else if (arg == "--window") {
-        options.window = true;
-      } else if (arg == "--screenshot") {
-        options.screenshot = value();
-      } else {
-        throw UsageError("unknown option " + arg);
-      }
-    } catch (const std::logic_error&) {
-      throw UsageError("bad value for " + arg);
+    if (ParseMatchOption(args, i, options))
+      continue;
+    if (arg == "--lang") {
+      options.lang = OptionValue(args, i);
+      if (options.lang != "en" && options.lang != "hi")
+        throw UsageError("--lang must be en or hi");
+    } else if (arg == "--window") {
+      options.window = true;
+    } else if (arg == "--screenshot") {
+      options.screenshot = OptionValue(args, i);
+    } else {
+      throw UsageError("unknown option " + arg);
     }
   }
   return options;

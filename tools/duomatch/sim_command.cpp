@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "match_options.h"
 #include "table_server/bots.h"
 #include "table_server/table_server.h"
 
@@ -188,52 +189,26 @@ nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::strin
 
 // The relay: one match between two host processes through the table server.
 
-struct SimOptions {
+struct SimOptions : MatchOptions {
   int matches = 10;
-  std::uint64_t seed = 1;
   int jobs = 1;
-  int moves = 10;
-  int turnTime = 15;
-  server::BotKind bot = server::BotKind::kGreedy;
-};
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 SimOptions ParseOptions(std::span<const std::string> args) {
   SimOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError("option " + arg + " needs a value");
-      return args[++i];
-    };
+    if (ParseMatchOption(args, i, options))
+      continue;
     try {
       if (arg == "--matches") {
-        options.matches = std::stoi(value());
+        options.matches = std::stoi(OptionValue(args, i));
         if (options.matches < 1)
           throw UsageError("--matches must be at least 1");
-      } else if (arg == "--seed") {
-        options.seed = std::stoull(value());
       } else if (arg == "--jobs") {
-        options.jobs = std::stoi(value());
+        options.jobs = std::stoi(OptionValue(args, i));
         if (options.jobs < 1 || options.jobs > 256)
           throw UsageError("--jobs must be 1 to 256");
-      } else if (arg == "--moves") {
-        options.moves = std::stoi(value());
-        if (options.moves < 1 || options.moves > 1000)
-          throw UsageError("--moves must be 1 to 1000");
-      } else if (arg == "--turn-time") {
-        options.turnTime = std::stoi(value());
-        if (options.turnTime < 1 || options.turnTime > 600)
-          throw UsageError("--turn-time must be 1 to 600 seconds");
-      } else if (arg == "--bot") {
-        const auto kind = server::ParseBotKind(value());
-        if (!kind)
-          throw UsageError("--bot must be random or greedy");
-        options.bot = *kind;
       } else {
         throw UsageError("unknown option " + arg);
       }
