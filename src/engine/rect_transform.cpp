@@ -25,7 +25,27 @@ const Canvas* RootCanvasOn(const GameObject& object) {
   return parent == nullptr || parent->GetComponent<RectTransform>() == nullptr ? canvas : nullptr;
 }
 
+void CollectPlacements(const GameObject& object,
+                       std::vector<std::pair<RectTransform*, Vec2>>& out) {
+  for (GameObject* child : object.children()) {
+    if (RectTransform* rect = child->GetComponent<RectTransform>())
+      out.emplace_back(rect, rect->anchoredPosition());
+    CollectPlacements(*child, out);
+  }
+}
+
 }  // namespace
+
+RectTransform::Placements RectTransform::DescendantPlacements() const {
+  Placements out;
+  CollectPlacements(gameObject(), out);
+  return out;
+}
+
+void RectTransform::Restore(const Placements& placements) {
+  for (const auto& [rect, position] : placements)
+    rect->SetAnchoredPosition(position);
+}
 
 Rect RectTransform::ParentRect() const {
   const GameObject* parent = gameObject().parent();
@@ -51,29 +71,43 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
 
 void RectTransform::SetAnchorMin(Vec2 anchor) {
   const Vec2 kept = anchoredPosition();
+  const Placements below = DescendantPlacements();
   anchorMin_ = anchor;
   SetAnchoredPosition(kept);
+  Restore(below);
 }
 
 void RectTransform::SetAnchorMax(Vec2 anchor) {
   const Vec2 kept = anchoredPosition();
+  const Placements below = DescendantPlacements();
   anchorMax_ = anchor;
   SetAnchoredPosition(kept);
+  Restore(below);
 }
 
 void RectTransform::SetPivot(Vec2 pivot) {
   const Vec2 kept = anchoredPosition();
+  const Placements below = DescendantPlacements();
   pivot_ = pivot;
   SetAnchoredPosition(kept);
+  Restore(below);
+}
+
+void RectTransform::SetSizeDelta(Vec2 size) {
+  const Placements below = DescendantPlacements();
+  sizeDelta = size;
+  Restore(below);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const Vec2 spanned = Mul2(ParentRect().size(), anchorMax_ - anchorMin_);
+  Vec2 delta = sizeDelta;
   if (axis == Axis::Horizontal) {
-    sizeDelta.x = size - spanned.x;
+    delta.x = size - spanned.x;
   } else {
-    sizeDelta.y = size - spanned.y;
+    delta.y = size - spanned.y;
   }
+  SetSizeDelta(delta);
 }
 
 Rect RectTransform::rect() const {

@@ -9,9 +9,13 @@
 // the parent's size times (anchorMax - anchorMin) plus sizeDelta. Without a parent
 // rectangle the parent counts as a zero rectangle at the origin. A root Canvas sizes its
 // own rectangle (see canvas.h). Changing anchors or pivot keeps anchoredPosition, as in
-// Unity. Units are the canvas's units. Main thread only.
+// Unity; changing anchors, pivot or size through the setters also keeps the anchored
+// positions of every rectangle below, so children stay where their anchors put them in
+// the changed rectangle. Units are the canvas's units. Main thread only.
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -25,7 +29,8 @@ class RectTransform final : public Component {
  public:
   enum class Axis { Horizontal, Vertical };
 
-  // The rectangle's size beyond what the anchors span.
+  // The rectangle's size beyond what the anchors span. Assign it directly only while the
+  // rectangle has no children; SetSizeDelta keeps them in place.
   Vec2 sizeDelta{100, 100};
 
   Vec2 anchorMin() const { return anchorMin_; }
@@ -36,6 +41,7 @@ class RectTransform final : public Component {
   void SetPivot(Vec2 pivot);
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(Vec2 position);
+  void SetSizeDelta(Vec2 size);
   // Sets sizeDelta so that the rectangle's size on `axis` becomes `size`.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
 
@@ -49,7 +55,12 @@ class RectTransform final : public Component {
   Rect ParentRect() const;
 
  private:
+  using Placements = std::vector<std::pair<RectTransform*, Vec2>>;
+
   Vec2 AnchorReference() const;
+  // The anchored positions of every rectangle below this one.
+  Placements DescendantPlacements() const;
+  static void Restore(const Placements& placements);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

@@ -93,6 +93,30 @@ TEST_F(UiLayoutTest, AnchoredPositionIsMeasuredFromTheAnchors) {
   EXPECT_EQ(inset.transform().localPosition.xy(), (Vec2{-100, -50}));
 }
 
+TEST_F(UiLayoutTest, ChildrenKeepTheirAnchorsWhenTheParentIsReshaped) {
+  RectTransform& box =
+      Rect(canvasObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 100}, {0, 0});
+  RectTransform& bar = Rect(box.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {300, 20}, {0, 5});
+  RectTransform& fill = Stretched(box.gameObject());
+  RectTransform& label = Rect(fill.gameObject(), {1, 1}, {1, 1}, {1, 1}, {50, 30}, {-4, -4});
+  auto expectPinned = [&](const std::string& when) {
+    const auto boxCorners = box.GetWorldCorners();
+    EXPECT_EQ(bar.anchoredPosition(), (Vec2{0, 5})) << when;
+    EXPECT_NEAR(bar.GetWorldCorners()[0].y, boxCorners[0].y + 5, 1e-3f) << when << " bar";
+    ExpectNear(fill.GetWorldCorners()[2].xy(), boxCorners[2].xy(), when + " fill");
+    ExpectNear(label.GetWorldCorners()[2].xy(), boxCorners[2].xy() - Vec2{4, 4}, when + " label");
+  };
+  expectPinned("built");
+  box.SetPivot({0.5f, 0});
+  expectPinned("new pivot");
+  box.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 600);
+  expectPinned("wider");
+  box.SetSizeDelta({500, 160});
+  box.SetAnchorMin({0, 0});
+  box.SetAnchorMax({0, 0});
+  expectPinned("new size and anchors");
+}
+
 TEST_F(UiLayoutTest, PanelsStayAnchoredWhenTheScreenChanges) {
   RectTransform& topPanel = Rect(canvasObject, {0, 1}, {1, 1}, {0.5f, 1}, {0, 200}, {0, 0});
   ExpectNear(topPanel.GetWorldCorners()[1].xy(), {0, 1920}, "top-left before");
