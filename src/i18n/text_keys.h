@@ -38,6 +38,7 @@ inline constexpr std::string_view kWinner = "Winner";
 inline constexpr std::string_view kRunnerUp = "Runner Up";
 inline constexpr std::string_view kEntryFee = "Entry Fee";
 inline constexpr std::string_view kTermsAndConditions = "Terms & Conditions";
+inline constexpr std::string_view kGameOver = "Game Over";  // the large nudge's words
 
 inline constexpr std::array kCodeTexts = {kGameStart,     kTimeLeft,   kYourTurn,
                                           kOpponentsTurn, kWrongMove,  kTutorial,
@@ -47,6 +48,7 @@ inline constexpr std::array kSceneLabels = {
     kSettings, kLeaveQuestion, kExit,      kClose,
     kMusic,    kSound,         kVibration, kOn,
     kOff,      kYou,           kMovesLeft, kPrizePool,
-    kWinner,   kRunnerUp,      kEntryFee,  kTermsAndConditions};
+    kWinner,   kRunnerUp,      kEntryFee,  kTermsAndConditions,
+    kGameOver};
 
 }  // namespace duomatch::text_keys

@@ -327,7 +327,7 @@ void Panel(PaintCanvas& c, int) {
   const float hx = c.halfWidth() - 0.03f;
   const float hy = c.halfHeight() - 0.03f;
   const auto box = [=](Pt p) { return SdRoundBox(p, hx, hy, 0.3f); };
-  c.FillColor(box, {0.1f, 0.12f, 0.26f, 0.92f});
+  c.FillColor(box, {0.1f, 0.12f, 0.26f, 1});
   c.FillColor([box](Pt p) { return std::fabs(box(p) + 0.03f) - 0.02f; }, {0.45f, 0.5f, 0.88f, 1});
 }
 void PanelLight(PaintCanvas& c, int) {
@@ -409,7 +409,7 @@ void Banner(PaintCanvas& c, FColor base) {
          });
 }
 void NudgeTutorial(PaintCanvas& c, int) {
-  Banner(c, {0.25f, 0.55f, 0.95f, 0.95f});
+  Banner(c, {0.25f, 0.55f, 0.95f, 1});
   const float x = -c.halfWidth() + 1.0f;
   // An arrow pointing right: where to drag.
   const std::vector<Pt> arrow = {{x - 0.5f, 0.15f}, {x + 0.1f, 0.15f}, {x + 0.1f, 0.4f},
@@ -418,7 +418,7 @@ void NudgeTutorial(PaintCanvas& c, int) {
   c.FillColor([arrow](Pt p) { return SdPolygon(p, arrow); }, kWhite);
 }
 void NudgeWrongMove(PaintCanvas& c, int) {
-  Banner(c, {0.9f, 0.25f, 0.25f, 0.95f});
+  Banner(c, {0.9f, 0.25f, 0.25f, 1});
   const float x = -c.halfWidth() + 1.0f;
   c.FillColor(
       [x](Pt p) {
@@ -510,7 +510,7 @@ constexpr std::array kFixed = {
     Entry{"profile_default", ProfilePlaceholder},
     Entry{"hud_top_panel", Panel},
     Entry{"hud_bottom_panel", Panel},
-    Entry{"prize_panel", PanelLight},
+    Entry{"prize_panel", Panel},
     Entry{"exit_dialog", Panel},
     Entry{"icon_info", InfoIcon},
     Entry{"nudge_tutorial", NudgeTutorial},

@@ -23,11 +23,21 @@ engine::GameObject& UiObject(engine::Scene& scene, std::string name, engine::Gam
   return object;
 }
 
+// Pins `object` to the top (y 1) or bottom (y 0) edge of its parent, centred across.
+void PinToEdge(engine::GameObject& object, float edge) {
+  engine::RectTransform& rect = *object.GetComponent<engine::RectTransform>();
+  rect.SetAnchorMin({0.5f, edge});
+  rect.SetAnchorMax({0.5f, edge});
+  rect.SetPivot({0.5f, edge});
+  rect.SetAnchoredPosition({});
+}
+
 engine::TextLabel& AddLabel(engine::GameObject& object, const ClockSceneSettings& settings) {
   engine::TextLabel& label = object.AddComponent<engine::TextLabel>();
   label.font = settings.font;
   label.alignment = engine::TextAlignment::Center;
   label.wordWrapping = false;
+  label.fontSize = settings.fontSize;
   label.outlineWidth = settings.outlineWidth;
   return label;
 }
@@ -36,17 +46,21 @@ engine::TextLabel& AddLabel(engine::GameObject& object, const ClockSceneSettings
 
 TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
                           GameEventHandler& handler, const ClockSceneSettings& settings) {
-  engine::GameObject& root = UiObject(scene, "TurnTimer", parent, settings.labelSize);
+  engine::GameObject& root = UiObject(scene, "TurnTimer", parent, settings.clockSize);
   // Built inactive, so that the clock's enable step runs with its references in place.
   root.SetActive(false);
 
   engine::GameObject& glowObject = UiObject(scene, "Glow", root, settings.glowSize);
+  PinToEdge(glowObject, 0);
   engine::Image& glow = glowObject.AddComponent<engine::Image>();
   glow.sprite = settings.glowPicture;
   glow.raycastTarget = false;
   engine::Animator& glowAnim = glowObject.AddComponent<engine::Animator>();
 
   engine::GameObject& barObject = UiObject(scene, "Filler", root, settings.barSize);
+  PinToEdge(barObject, 0);
+  barObject.GetComponent<engine::RectTransform>()->SetAnchoredPosition(
+      {0, (settings.glowSize.y - settings.barSize.y) / 2});
   engine::Image& filler = barObject.AddComponent<engine::Image>();
   filler.type = engine::ImageType::Filled;
   filler.fillMethod = engine::FillMethod::Horizontal;
@@ -54,6 +68,7 @@ TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
   filler.raycastTarget = false;
 
   engine::GameObject& textObject = UiObject(scene, "Text", root, settings.labelSize);
+  PinToEdge(textObject, 1);
   engine::TextLabel& label = AddLabel(textObject, settings);
 
   TurnTimer& clock = root.AddComponent<TurnTimer>();

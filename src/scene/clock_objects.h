@@ -19,10 +19,14 @@ struct ClockSceneSettings {
   std::string purpleFiller = "timer_bar_purple";
   std::string glowPicture = "timer_glow";
   std::string font = "default";
-  // Canvas units.
-  engine::Vec2 barSize{420, 24};
+  // Canvas units. The clock's text sits above its bar, both inside the clock's box; the
+  // glow frames the bar.
+  engine::Vec2 clockSize{420, 104};
+  engine::Vec2 barSize{400, 22};
   engine::Vec2 labelSize{420, 72};
-  engine::Vec2 glowSize{460, 96};
+  engine::Vec2 glowSize{440, 52};
+  // The counters' text size; the turn clock sizes its own text while it runs.
+  float fontSize = 34;
   float outlineWidth = 0.2f;
 };
 

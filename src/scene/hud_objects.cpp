@@ -75,7 +75,7 @@ RectTransform& Layout(GameObject& object, const Place& place) {
   rect->SetAnchorMin(place.anchorMin);
   rect->SetAnchorMax(place.anchorMax);
   rect->SetPivot(place.pivot);
-  rect->sizeDelta = place.size;
+  rect->SetSizeDelta(place.size);
   rect->SetAnchoredPosition(place.position);
   return *rect;
 }
@@ -148,6 +148,7 @@ class HudBuilder {
   HudObjects hud_;
   UIManager* ui_ = nullptr;
   engine::RectTransform* topPanelRect_ = nullptr;
+  GameObject* prizeOutside_ = nullptr;
 };
 
 engine::TextLabel& HudBuilder::AddLabel(GameObject& object, const std::string& text,
@@ -241,7 +242,7 @@ RectLerper& HudBuilder::BuildBottomPanel(GameObject& canvas) {
 }
 
 SkipsView& HudBuilder::BuildSkips(GameObject& panel, bool mine) {
-  // Tucked behind the seat panel; slides out below it while shown.
+  // Tucked inside the seat panel and out of sight; slides out below it while shown.
   GameObject& dots = UiObject(scene_, "Skips", panel, At({0.5f, 0}, {0, 40}, {180, 50}));
   dots.transform().SetAsFirstSibling();
   dots.SetActive(false);
@@ -250,9 +251,22 @@ SkipsView& HudBuilder::BuildSkips(GameObject& panel, bool mine) {
   view._rectLerper = &slide;
   view.skipDuration = settings_.skipDuration;
   view.skipScriptable = settings_.skipSprites;
+  // The seat panel draws nothing behind its parts, so the row is hidden at rest instead
+  // of lying under the score.
+  GameObject& row = UiObject(scene_, "Row", dots, Stretch());
+  row.SetActive(false);
+  engine::ObjectRef<GameObject> rowRef(row);
+  slide.OnLerpStart.Subscribe([rowRef] {
+    if (GameObject* live = rowRef.get())
+      live->SetActive(true);
+  });
+  slide.OnLerpComplete.Subscribe([rowRef] {
+    if (GameObject* live = rowRef.get())
+      live->SetActive(false);
+  });
   const std::string& dot = mine ? settings_.skipSprites.blueDot : settings_.skipSprites.purpleDot;
   for (int i = 0; i < 3; ++i) {
-    GameObject& image = UiObject(scene_, "Dot" + std::to_string(i), dots,
+    GameObject& image = UiObject(scene_, "Dot" + std::to_string(i), row,
                                  At({0.5f, 0.5f}, {static_cast<float>(i - 1) * 60, 0}, {44, 44}));
     view.skipImages.emplace_back(&AddImage(image, dot, Color::White(), false));
   }
@@ -303,7 +317,7 @@ void HudBuilder::BuildSeatPanel(PlayerView& view, GameObject& topPanel, bool min
   }
 
   engine::TextLabel& mover = Label("Mover", panel, At({0.5f, 1}, {0, -276}, {170, 40}), "",
-                                   {.size = 28, .alignment = TextAlignment::Left});
+                                   {.size = 28, .alignment = TextAlignment::Center});
   view.mover_text = &mover;
   fade(mover.gameObject());
   engine::TextLabel& high = Label("MoverHigh", mover.gameObject(), Stretch(), "",
@@ -366,6 +380,7 @@ void HudBuilder::BuildPrize(GameObject& canvas, GameObject& topPanel) {
   // A press anywhere outside the open panel closes it; it draws nothing and blocks no
   // button.
   GameObject& outside = UiObject(scene_, "PrizePanelOutside", canvas, Stretch());
+  prizeOutside_ = &outside;
   PannelHandler& handler = outside.AddComponent<PannelHandler>();
   handler.panel = panel.GetComponent<RectTransform>();
   handler.onOutsideClick.Subscribe([viewRef] {
@@ -406,25 +421,37 @@ void HudBuilder::BuildNudges(GameObject& canvas, GameObject& fieldAnchor) {
 
   Color hidden = settings_.captionColor;
   hidden.a = 0;
-  nudges.turnNudge =
-      &Label("TurnCaption", canvas, At({0.5f, 1}, {0, -(settings_.topPanelHeight + 60)}, {900, 70}),
-             "", {.size = settings_.captionFontSize, .color = hidden});
+  // Anchored under the top panel and centred on its own middle, which the controller
+  // places halfway between the panel and the board.
+  nudges.turnNudge = &Label("TurnCaption", canvas,
+                            {.anchorMin = {0.5f, 1},
+                             .anchorMax = {0.5f, 1},
+                             .pivot = {0.5f, 0.5f},
+                             .position = {0, -(settings_.topPanelHeight + 60)},
+                             .size = {900, 70}},
+                            "", {.size = settings_.captionFontSize, .color = hidden});
 
+  // The bottom nudge rises from below the screen over the moves panel, so it never hides
+  // the board's bottom row.
   const Vec2 size = settings_.bottomNudgeSize;
   GameObject& bottom = UiObject(scene_, "BottomNudge", canvas, At({0.5f, 0}, {}, size));
   nudges.bottomNudge =
-      &AddSlide(bottom, {0, -size.y - 20}, {0, settings_.bottomPanelHeight + 20}, 0.3f);
+      &AddSlide(bottom, {0, -size.y - 20}, {0, (settings_.bottomPanelHeight - size.y) / 2}, 0.3f);
+  // The pictures carry their sign (arrow, cross) at the left end; the texts keep clear.
+  const engine::TextMargins clearOfSign{
+      .left = 0.9f * size.y, .top = 16, .right = 40, .bottom = 16};
   GameObject& tutorial = UiObject(scene_, "Tutorial", bottom, Stretch());
   AddImage(tutorial, settings_.tutorialPicture);
   GameObject& tutorialText = UiObject(scene_, "Text", tutorial, Stretch());
   engine::TextLabel& tutorialLabel = AddLabel(tutorialText, "", {.size = 32, .wrap = true});
-  tutorialLabel.margin = {.left = 30, .top = 20, .right = 30, .bottom = 20};
+  tutorialLabel.margin = clearOfSign;
   nudges.tutorialText = &tutorialLabel;
   nudges.tutorial = &tutorial;
   tutorial.SetActive(false);
   GameObject& textOnly = UiObject(scene_, "TextOnly", bottom, Stretch());
   AddImage(textOnly, settings_.wrongMovePicture);
   nudges.wrongText = &Label("Text", textOnly, Stretch(), "", {.size = 44});
+  nudges.wrongText->margin = clearOfSign;
   nudges.textOnly = &textOnly;
   textOnly.SetActive(false);
 
@@ -444,6 +471,10 @@ void HudBuilder::BuildNudges(GameObject& canvas, GameObject& fieldAnchor) {
   nudges.nudgeTextTrans = block.GetComponent<RectTransform>();
   GameObject& picture = UiObject(scene_, "NudgeImage", block, Stretch());
   nudges.nudgeImage = &AddImage(picture, settings_.gameOverPicture, Color::White(), false);
+  // The pictures are drawn without words; the banner's words are a translated label.
+  engine::TextLabel& words =
+      Label("Words", block, Stretch(), "Game Over", {.size = 72}, "Game Over");
+  words.margin = {.left = 0.8f * settings_.largeNudgeSize.y, .top = 0, .right = 40, .bottom = 0};
   nudges.nudgeItems = {{NudgeType::gameOver, settings_.gameOverPicture}};
   nudges.nudgeItemsHindi = {{NudgeType::gameOver, settings_.gameOverPictureHindi}};
 
@@ -504,6 +535,7 @@ void HudBuilder::BuildCamera() {
   handle.canvas = hud_.hudCanvas;
   handle.margin = settings_.cameraMargin;
   handle.offsetFieldPosition = settings_.offsetFieldPosition;
+  handle.offsetFollowsBoard = settings_.offsetFollowsBoard;
   handle.speed = settings_.cameraSpeed;
   handle.cameraShaker = &shaker;
   if (camera != nullptr)
@@ -643,6 +675,11 @@ HudObjects HudBuilder::Build() {
   // The board's pivot sits at this anchor's height (y 0) once the board is built.
   GameObject& fieldAnchor = scene_.CreateObject("FieldRect", fieldParent);
   BuildNudges(canvasObject, fieldAnchor);
+  // The open prize panel covers the turn caption and the bottom nudge.
+  if (hud_.prizePool != nullptr) {
+    prizeOutside_->transform().SetAsLastSibling();
+    hud_.prizePool->transform().SetAsLastSibling();
+  }
   BuildCamera();
 
   // Flying points pass over the panels; the loading overlay covers everything.

@@ -50,8 +50,12 @@ struct HudSceneSettings {
   engine::Vec2 seatPanelSize{300, 320};
   float seatPanelInset = 30;
   std::int32_t nameCharLimit = 9;
-  // Left margin of the "st"/"nd" superscript behind the mover label's digit.
-  float moverStartMargin = 22;
+  // Left margin of the "st"/"nd" superscript, so that it follows the digit of the centred
+  // mover label: in the 170-wide label, "1   Mover" at size 28 in Noto Sans is 120 wide
+  // and starts at 25, its digit 16 wide. The second seat's label is one space (7) longer,
+  // so it starts half a space further left, which the panel's 4 less covers. At size 18
+  // "st" and "nd" fit the label's three and four spaces.
+  float moverStartMargin = 42;
   std::int32_t skipDuration = 3;
   SkipSprites skipSprites;
   std::string avatarPicture = "profile_default";
@@ -66,14 +70,15 @@ struct HudSceneSettings {
   // The large nudge's pictures per language.
   std::string gameOverPicture = "nudge_game_over_en";
   std::string gameOverPictureHindi = "nudge_game_over_hi";
-  engine::Vec2 largeNudgeSize{900, 520};
+  engine::Vec2 largeNudgeSize{900, 300};
   float largeNudgeScaleSeconds = 0.35f;
 
-  // Camera fit: one square's width of margin keeps the outer columns clear of the edges
-  // on a 9 x 9 board; the offset brings the camera from the top row to the board's
-  // middle for the 9 rows of the shipped levels (the fit measures from the top row).
-  float cameraMargin = 1.2f;
-  engine::Vec2 offsetFieldPosition{0, -4.8f};
+  // Camera fit: the margin keeps the outer columns and their borders clear of the screen's
+  // edges on a 9 x 9 board; the offset follows the board, so every board height sits in
+  // the middle between the panels.
+  float cameraMargin = 1.6f;
+  engine::Vec2 offsetFieldPosition{0, 0};
+  bool offsetFollowsBoard = true;
   float cameraSpeed = 8;
 
   // Coin collection: coins appear on the own seat panel and fly to the prize button.

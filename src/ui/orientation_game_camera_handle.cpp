@@ -169,8 +169,10 @@ OrientationGameCameraHandle::CameraParameters OrientationGameCameraHandle::GetCa
                                 RectText(T), RectText(A)),
                  LogType::debug);
   const engine::Vec2 boardPosition = board != nullptr ? board->GetPosition() : engine::Vec2{};
+  const engine::Vec2 fieldOffset =
+      offsetFollowsBoard ? offsetFieldPosition - engine::Vec2{0, F.y} : offsetFieldPosition;
   const engine::Vec2 position =
-      boardPosition + engine::Vec2{offset.x, offset.y - F.y} - offsetFieldPosition;
+      boardPosition + engine::Vec2{offset.x, offset.y - F.y} - fieldOffset;
   return {size, position};
 }
 

@@ -65,6 +65,11 @@ class OrientationGameCameraHandle : public engine::Component {
   float margin = 0.5f;
   // Subtracted from the computed camera position.
   engine::Vec2 offsetFieldPosition;
+  // The fit measures from the board's top row, so a fixed offset centres boards of one
+  // height only. When set, each fit also subtracts the top row's height (the field
+  // rectangle's y), which centres a board of any height; offsetFieldPosition is then only
+  // an extra shift.
+  bool offsetFollowsBoard = false;
   // Glide rate: share of the remaining way per second.
   float speed = 8;
   engine::Vec3 targetPosition;

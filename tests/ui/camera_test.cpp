@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "board/field_board.h"
@@ -27,11 +29,12 @@ using testing::HudTest;
 using testing::TableInfo;
 
 // The scene's fit of a 9 x 9 board (squares 1.2 apart, so 9.6 from first to last) on a
-// 9:16 screen: margin 1.2 + 9.6 x 16/9 / 2.
-constexpr float kSceneFit = 1.2f + 9.6f * 1920.0f / 1080.0f * 0.5f;  // 9.7333
+// 9:16 screen: margin 1.6 + 9.6 x 16/9 / 2.
+constexpr float kSceneMargin = 1.6f;
+constexpr float kSceneFit = kSceneMargin + 9.6f * 1920.0f / 1080.0f * 0.5f;  // 10.1333
 // The free area between the panels (380 and 220 of 1920) is centred 80 of 1920 below
 // the screen's middle; the camera rises by that much, in world units at the fitted size.
-constexpr float kSceneCameraY = 80.0f / 1920.0f * 2 * kSceneFit;  // 0.8111
+constexpr float kSceneCameraY = 80.0f / 1920.0f * 2 * kSceneFit;  // 0.8444
 // The board's pivot: the board object stands at x -0.9, its grid is 9.6 wide.
 constexpr float kBoardCentreX = -0.9f + 4.8f;
 
@@ -57,10 +60,10 @@ TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
   };
   const Case cases[] = {
       {"1080 x 1920 with margin 0.5", 1080, 1920, 0.5f, 0.5f + 9.6f * 1920 / 1080 * 0.5f, true},
-      {"1080 x 1920, the scene's margin", 1080, 1920, 1.2f, kSceneFit, true},
-      {"720 x 1280, the scene's margin", 720, 1280, 1.2f, kSceneFit, true},
-      {"1920 x 1080 landscape", 1920, 1080, 1.2f, 0, false},
-      {"1280 x 720 landscape", 1280, 720, 1.2f, 0, false},
+      {"1080 x 1920, the scene's margin", 1080, 1920, kSceneMargin, kSceneFit, true},
+      {"720 x 1280, the scene's margin", 720, 1280, kSceneMargin, kSceneFit, true},
+      {"1920 x 1080 landscape", 1920, 1080, kSceneMargin, 0, false},
+      {"1280 x 720 landscape", 1280, 720, kSceneMargin, 0, false},
   };
   for (const Case& c : cases) {
     Rebuild(c.width, c.height);
@@ -69,7 +72,7 @@ TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
     const auto fit = handle().GetCameraParameters();
     EXPECT_NEAR(fit.size, c.size, 1e-4f) << c.name;
     if (c.portrait) {
-      EXPECT_NEAR(fit.size, c.margin == 0.5f ? 9.0333f : 9.7333f, 1e-4f) << c.name;
+      EXPECT_NEAR(fit.size, c.margin == 0.5f ? 9.0333f : 10.1333f, 1e-4f) << c.name;
       EXPECT_NEAR(fit.position.x, kBoardCentreX, 1e-4f) << c.name;
       EXPECT_NEAR(fit.position.y, kSceneCameraY, 1e-3f) << c.name;
       EXPECT_EQ(camera().orthographicSize, kSceneFit) << c.name;
@@ -80,6 +83,44 @@ TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
       EXPECT_EQ(fit.position, (Vec2{0, 0})) << c.name;
       EXPECT_EQ(camera().orthographicSize, 0) << c.name;
     }
+  }
+}
+
+// The board's middle row comes to the middle of the free area for every board height
+// once the offset follows the board; a fixed offset for nine rows centres only those.
+TEST_F(CameraFitTest, BoardsOfEveryHeightSitInTheMiddleOfTheFreeArea) {
+  struct Case {
+    int rows;
+    int cols;
+    bool follows;
+    float offsetY;
+    bool centred;
+  };
+  const Case cases[] = {
+      {5, 9, true, 0, true},        {7, 7, true, 0, true},      {12, 9, true, 0, true},
+      {9, 9, true, 0, true},        {9, 9, false, -4.8f, true}, {5, 9, false, -4.8f, false},
+      {12, 9, false, -4.8f, false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.rows) + " x " + std::to_string(c.cols) +
+                             (c.follows ? " following" : " fixed");
+    Rebuild(1080, 1920);
+    handle().offsetFollowsBoard = c.follows;
+    handle().offsetFieldPosition = {0, c.offsetY};
+    Settle(TableInfo(testing::QuietBoard(c.rows, c.cols)));
+    const engine::Rect top = handle().GetWorldRect(*handle().topPanel);
+    const engine::Rect bottom = handle().GetWorldRect(*handle().bottomPanel);
+    const float freeMiddle = (top.yMax() + bottom.yMin()) / 2;  // from the top
+    const FieldBoard& board = *controller().field;
+    const Vec2 pivot = board.GetPosition();
+    const Vec2 pivotOnScreen = camera().WorldToScreenPoint({pivot.x, pivot.y, 0}).xy();
+    // The glide stops within its threshold of the target.
+    const float slack = handle().threshold / (2 * camera().orthographicSize) * 1920 + 1;
+    EXPECT_EQ(std::abs(1920 - pivotOnScreen.y - freeMiddle) < slack, c.centred)
+        << name << ": board middle at " << 1920 - pivotOnScreen.y << ", free area's at "
+        << freeMiddle;
+    EXPECT_NEAR(pivotOnScreen.x, 540, slack) << name;
+    EXPECT_TRUE(board.checkIsInView()) << name;
   }
 }
 

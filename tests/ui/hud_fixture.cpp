@@ -18,11 +18,11 @@
 
 namespace duomatch::testing {
 
-std::vector<std::string> QuietBoard(int side) {
+std::vector<std::string> QuietBoard(int rowCount, int colCount) {
   std::vector<std::string> rows;
-  for (int row = 0; row < side; ++row) {
+  for (int row = 0; row < rowCount; ++row) {
     std::string colours;
-    for (int col = 0; col < side; ++col)
+    for (int col = 0; col < colCount; ++col)
       colours += static_cast<char>('0' + (row + col) % 4);
     rows.push_back(colours);
   }
@@ -30,6 +30,10 @@ std::vector<std::string> QuietBoard(int side) {
 }
 
 nlohmann::json TableInfo(int side, std::int32_t totalMoves) {
+  return TableInfo(QuietBoard(side), totalMoves);
+}
+
+nlohmann::json TableInfo(const std::vector<std::string>& board, std::int32_t totalMoves) {
   return {{"data",
            {{"_id", "table-1"},
             {"ms", 2},
@@ -38,7 +42,7 @@ nlohmann::json TableInfo(int side, std::int32_t totalMoves) {
             {"pi",
              {{{"si", 0}, {"ui", {{"_id", "me"}, {"un", "Me"}, {"si", 0}}}},
               {{"si", 1}, {"ui", {{"_id", "them"}, {"un", "Them"}, {"si", 1}}}}}},
-            {"boardInfo", PlainLevel(QuietBoard(side))}}}};
+            {"boardInfo", PlainLevel(board)}}}};
 }
 
 namespace {

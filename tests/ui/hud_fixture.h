@@ -20,11 +20,16 @@ class Player;
 
 namespace duomatch::testing {
 
-// `side` x `side` colours without a run of three.
-std::vector<std::string> QuietBoard(int side);
+// `rows` x `cols` colours without a run of three.
+std::vector<std::string> QuietBoard(int rows, int cols);
+inline std::vector<std::string> QuietBoard(int side) {
+  return QuietBoard(side, side);
+}
 
 // Table info seating "me" at 0 and "them" at 1, with a quiet board of `side` squares.
 nlohmann::json TableInfo(int side = 9, std::int32_t totalMoves = 10);
+// The same with the board given by its rows of colour digits.
+nlohmann::json TableInfo(const std::vector<std::string>& board, std::int32_t totalMoves = 10);
 
 class HudTest : public MatchFixture {
  protected:
