@@ -125,7 +125,24 @@ void NudgeController::SlideBottomNudge(bool tutorialPart, const std::string& key
     panel->TranslateToTargetAndDefault(seconds);
 }
 
+const char* NudgeTypeName(NudgeType type) {
+  switch (type) {
+    case NudgeType::yourTurn:
+      return "yourTurn";
+    case NudgeType::opponentTurn:
+      return "opponentTurn";
+    case NudgeType::gameOver:
+      return "gameOver";
+    case NudgeType::Tutorial:
+      return "Tutorial";
+    case NudgeType::TextOnly:
+      return "TextOnly";
+  }
+  return "";
+}
+
 void NudgeController::ShowNudge(std::int32_t seconds, NudgeType nudgeType, float delay) {
+  shownNudgeType = nudgeType;
   if (engine::RectTransform* text = nudgeTextTrans.get())
     text->SetAnchoredPosition({0, fieldPos.y});
   if (RectLerper* lerper = rectLerper.get())

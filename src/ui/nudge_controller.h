@@ -5,6 +5,7 @@
 // parts missing. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ enum class NudgeType : std::int32_t {
   Tutorial = 3,
   TextOnly = 4,
 };
+
+// The enumerator's name ("gameOver"); "" for a value outside the enumeration.
+const char* NudgeTypeName(NudgeType type);
 
 // A picture of the large nudge.
 struct NudgeItem {
@@ -66,6 +70,9 @@ class NudgeController : public engine::Component {
   engine::ObjectRef<engine::Canvas> canvas;
   // True while the large nudge is scaled in.
   bool scaleStart = false;
+  // The type of the large nudge last asked for (none before the first), for tools that
+  // report what is shown.
+  std::optional<NudgeType> shownNudgeType;
   // The board anchor in the canvas's local space.
   engine::Vec2 fieldPos;
   // False after the first tutorial request of the match.

@@ -80,13 +80,25 @@ bool PanelOut(const engine::ObjectRef<RectLerper>& lerper) {
   return engine::Distance(at, lerper->default_position) > 1.0f;
 }
 
+// The mover label as a player reads it: the superscript sits in the spaces after the
+// digit, so "1   Mover" with "st" reads "1st Mover".
+std::string MoverAsRead(const std::string& label, const std::string& superscript) {
+  const std::size_t gap = label.find(' ');
+  if (superscript.empty() || gap == std::string::npos)
+    return label;
+  const std::size_t rest = label.find_first_not_of(' ', gap);
+  return label.substr(0, gap) + superscript +
+         (rest == std::string::npos ? std::string() : " " + label.substr(rest));
+}
+
 nlohmann::ordered_json HudReport(const MatchSceneObjects& objects) {
   nlohmann::ordered_json hud;
   const PlayerView* mine = objects.myPlayer;
   const PlayerView* theirs = objects.opponent;
   auto mover = [](const PlayerView* view) {
-    return view != nullptr ? LabelText(view->mover_text) + LabelText(view->mover_text_high)
-                           : std::string();
+    return view != nullptr
+               ? MoverAsRead(LabelText(view->mover_text), LabelText(view->mover_text_high))
+               : std::string();
   };
   hud["opponentName"] = theirs != nullptr ? LabelText(theirs->name_text) : std::string();
   hud["myMover"] = mover(mine);
@@ -109,7 +121,11 @@ nlohmann::ordered_json HudReport(const MatchSceneObjects& objects) {
   }
   hud["bottomNudge"] = {{"shown", bottomShown}, {"text", bottomText}};
   const bool bigShown = nudges != nullptr && nudges->scaleStart;
-  hud["bigNudge"] = {{"shown", bigShown}};
+  // The type is that of the last large nudge asked for; null before the first.
+  nlohmann::ordered_json bigType;
+  if (nudges != nullptr && nudges->shownNudgeType.has_value())
+    bigType = NudgeTypeName(*nudges->shownNudgeType);
+  hud["bigNudge"] = {{"shown", bigShown}, {"type", bigType}};
   hud["exitDialogShown"] = objects.exitCanvas != nullptr && objects.exitCanvas->enabled();
   hud["switches"] = {{"music", PrefsManager::GetBool(PrefsManager::MUSIC_KEY)},
                      {"sound", PrefsManager::GetBool(PrefsManager::SOUND_KEY)},
