@@ -36,6 +36,19 @@ ObjectTemplate PlainSquareTemplate() {
                         }};
 }
 
+// The portal drawn below a teleport's square: over the squares (made before it), under
+// the pieces.
+ObjectTemplate TeleportEffectTemplate() {
+  return ObjectTemplate{"TeleportEffect", [](engine::Scene& scene) -> engine::GameObject& {
+                          engine::GameObject& object = scene.CreateObject("TeleportEffect");
+                          object.SetActive(false);
+                          auto& picture = object.AddComponent<engine::SpriteRenderer>();
+                          picture.sprite = "teleport";
+                          picture.size = {1.1f, 0.45f};
+                          return object;
+                        }};
+}
+
 bool TypeAddsLayers(SquareTypes type) {
   return type != SquareTypes::NONE && type != SquareTypes::EmptySquare;
 }
@@ -66,7 +79,8 @@ std::string Describe(const Square& s, std::int32_t cols) {
 
 }  // namespace
 
-FieldBoard::FieldBoard() : squareTemplate(PlainSquareTemplate()) {}
+FieldBoard::FieldBoard()
+    : squareTemplate(PlainSquareTemplate()), teleportEffect(TeleportEffectTemplate()) {}
 
 BoardHost& FieldBoard::host() const {
   return host_ != nullptr ? *host_ : NoHost();
