@@ -52,6 +52,9 @@ TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
 
   engine::GameObject& glowObject = UiObject(scene, "Glow", root, settings.glowSize);
   PinToEdge(glowObject, 0);
+  // Centred on the bar.
+  glowObject.GetComponent<engine::RectTransform>()->SetAnchoredPosition(
+      {0, settings.barBottom + (settings.barSize.y - settings.glowSize.y) / 2});
   engine::Image& glow = glowObject.AddComponent<engine::Image>();
   glow.sprite = settings.glowPicture;
   glow.raycastTarget = false;
@@ -59,8 +62,7 @@ TurnTimer& BuildTurnTimer(engine::Scene& scene, engine::GameObject& parent,
 
   engine::GameObject& barObject = UiObject(scene, "Filler", root, settings.barSize);
   PinToEdge(barObject, 0);
-  barObject.GetComponent<engine::RectTransform>()->SetAnchoredPosition(
-      {0, (settings.glowSize.y - settings.barSize.y) / 2});
+  barObject.GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, settings.barBottom});
   engine::Image& filler = barObject.AddComponent<engine::Image>();
   filler.type = engine::ImageType::Filled;
   filler.fillMethod = engine::FillMethod::Horizontal;

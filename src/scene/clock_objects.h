@@ -23,6 +23,8 @@ struct ClockSceneSettings {
   // glow frames the bar.
   engine::Vec2 clockSize{420, 104};
   engine::Vec2 barSize{400, 22};
+  // The bar's height above the clock's bottom edge; the text fills the box's top.
+  float barBottom = 6;
   engine::Vec2 labelSize{420, 72};
   engine::Vec2 glowSize{440, 52};
   // The counters' text size; the turn clock sizes its own text while it runs.

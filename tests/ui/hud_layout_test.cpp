@@ -1,0 +1,117 @@
+// The match scene's HUD as a player sees it, at both phone sizes: the texts of a seat
+// panel and of the clock stand apart, resting skip dots are hidden, and the turn caption
+// and the bottom nudge keep clear of the board.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/field_board.h"
+#include "board/square.h"
+#include "clock/turn_timer.h"
+#include "engine/camera.h"
+#include "engine/rect_transform.h"
+#include "engine/screen.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui.h"
+#include "match/candy_board.h"
+#include "ui/hud_fixture.h"
+#include "ui/nudge_controller.h"
+#include "ui/player_view.h"
+#include "ui/rect_lerper.h"
+#include "ui/skips_view.h"
+
+namespace duomatch {
+namespace {
+
+using engine::Rect;
+using testing::HudTest;
+
+// The HUD canvas is an overlay, so its world units are screen pixels (y up).
+Rect ScreenRect(const engine::Component& part) {
+  const auto* rect = part.gameObject().GetComponent<engine::RectTransform>();
+  const auto corners = rect->GetWorldCorners();
+  return {corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  const float w = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+  const float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+  return w > 0.5f && h > 0.5f;
+}
+
+class HudLayoutTest : public HudTest {
+ protected:
+  // The board's squares on screen, y up.
+  Rect BoardOnScreen() const {
+    const engine::Camera& camera = *controller().mainCamera.load();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Square* square : controller().field->squaresArray) {
+      if (square == nullptr || square->spriteRenderer == nullptr)
+        continue;
+      const Rect world = square->spriteRenderer->worldBounds();
+      const engine::Vec3 lo = camera.WorldToScreenPoint({world.xMin(), world.yMin(), 0});
+      const engine::Vec3 hi = camera.WorldToScreenPoint({world.xMax(), world.yMax(), 0});
+      x0 = std::min(x0, lo.x), y0 = std::min(y0, lo.y);
+      x1 = std::max(x1, hi.x), y1 = std::max(y1, hi.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  void ExpectApart(const std::vector<std::pair<const char*, Rect>>& parts,
+                   const std::string& where) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+            << where << ": " << parts[i].first << " overlaps " << parts[j].first;
+      }
+    }
+  }
+};
+
+TEST_F(HudLayoutTest, PanelTextsClockAndNudgesStandApartAtBothPhoneSizes) {
+  for (auto [width, height] : {std::pair{1080, 1920}, std::pair{720, 1280}}) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    Rebuild(width, height);
+    ASSERT_TRUE(StartTable()) << size;
+    Seconds(2);
+    const TurnTimer& clock = *objects_.turnTimer;
+    std::vector<std::pair<const char*, Rect>> top = {{"clock text", ScreenRect(*clock.txt)},
+                                                     {"clock bar", ScreenRect(*clock.filler)}};
+    for (const PlayerView* view : {objects_.myPlayer, objects_.opponent}) {
+      const bool mine = view == objects_.myPlayer;
+      top.emplace_back(mine ? "own name" : "opponent's name", ScreenRect(*view->name_text));
+      top.emplace_back(mine ? "own score" : "opponent's score", ScreenRect(*view->score_text));
+      top.emplace_back(mine ? "own mover" : "opponent's mover", ScreenRect(*view->mover_text));
+      for (const auto& dot : view->_skips->skipImages)
+        EXPECT_FALSE(dot->gameObject().activeInHierarchy()) << size << ": a resting skip dot";
+    }
+    ExpectApart(top, size);
+
+    // Shown dots stand below their panel, clear of its texts.
+    objects_.opponent->ShowSkips();
+    Seconds(0.5);
+    const auto& dots = objects_.opponent->_skips->skipImages;
+    ASSERT_TRUE(dots.front()->gameObject().activeInHierarchy()) << size;
+    for (const auto& dot : dots) {
+      EXPECT_FALSE(Overlap(ScreenRect(*dot), ScreenRect(*objects_.opponent->score_text))) << size;
+      EXPECT_FALSE(Overlap(ScreenRect(*dot), ScreenRect(*objects_.opponent->mover_text))) << size;
+    }
+
+    const Rect board = BoardOnScreen();
+    NudgeController& nudges = *hud_.nudgeController;
+    nudges.ShowTurnNudge(true);
+    nudges.ShowBottomNudge(NudgeType::TextOnly);
+    Seconds(1);
+    EXPECT_FALSE(Overlap(ScreenRect(*nudges.turnNudge), board)) << size << ": caption";
+    EXPECT_FALSE(Overlap(ScreenRect(*nudges.bottomNudge), board)) << size << ": bottom nudge";
+    EXPECT_FALSE(Overlap(ScreenRect(*nudges.turnNudge), ScreenRect(*hud_.topPanel)))
+        << size << ": caption under the top panel";
+  }
+}
+
+}  // namespace
+}  // namespace duomatch
