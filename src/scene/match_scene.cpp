@@ -92,6 +92,7 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
   objects.nudgeController = hud.nudgeController;
   objects.prizePool = hud.prizePool;
   objects.exitCanvas = hud.exitCanvas;
+  objects.cameraHandle = hud.cameraHandle;
   return objects;
 }
 

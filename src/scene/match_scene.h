@@ -16,6 +16,7 @@ class ObjectPooler;
 class ScoreManager;
 class NudgeController;
 class PrizePoolView;
+class OrientationGameCameraHandle;
 namespace engine {
 class Canvas;
 }
@@ -36,6 +37,7 @@ struct MatchSceneObjects {
   PrizePoolView* prizePool = nullptr;
   // Enabled only while the exit dialog shows.
   engine::Canvas* exitCanvas = nullptr;
+  OrientationGameCameraHandle* cameraHandle = nullptr;
 };
 
 // Builds the match scene into `scene`; the match controller is created first.

@@ -15,6 +15,7 @@
 #include "match/candy_board.h"
 #include "match/prefs_manager.h"
 #include "ui/nudge_controller.h"
+#include "ui/orientation_game_camera_handle.h"
 #include "ui/player_view.h"
 #include "ui/prize_pool_view.h"
 #include "ui/rect_lerper.h"
@@ -153,6 +154,16 @@ bool IsIdle(Module::Impl& module) {
   if (VexelThread::PendingCount() != 0 || handler->GetFrameTaskCount() != 0 ||
       handler->RunningEventCode().has_value()) {
     return false;
+  }
+  // A script's touches find the pieces where the camera shows them once the match view
+  // is entered (after the HUD's entry motion) and the camera has settled on the board.
+  if (const OrientationGameCameraHandle* handle = module.objects.cameraHandle) {
+    const engine::Camera* camera = handle->mainCamera.get();
+    if ((board->field != nullptr && !handle->levelLoaded) || !handle->boardInCenter || handle->f ||
+        (camera != nullptr && handle->latestSize != 0 &&
+         camera->orthographicSize != handle->latestSize)) {
+      return false;
+    }
   }
   if (FieldBoard* field = board->field) {
     for (const Item* item : field->GetItems()) {

@@ -20,8 +20,9 @@ struct Observations {
 
 nlohmann::ordered_json StateReport(Module::Impl& module, const Observations& observed = {});
 
-// The match is idle: no cascade loop, no falling or destroyed piece, no swap, and no
-// event waiting in the queue, the FIFO, or running.
+// The match is idle: no cascade loop, no falling or destroyed piece, no swap, no event
+// waiting in the queue, the FIFO, or running, and, once a board is built, the match view
+// entered and the camera settled on it.
 bool IsIdle(Module::Impl& module);
 
 // Screen points (engine pixels, y up) from the centre of the piece on `square` to 0.6 of
