@@ -91,9 +91,13 @@ class PlayHost final : public HostActivity {
       const auto* payload = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
       if (name != nullptr && payload != nullptr && name->ends_with("_MISMATCH"))
         std::cerr << *name << ' ' << *payload << '\n';
+    } else if (method == "sendLeaveTableEventToServer") {
+      // The table server has no leaving; the person chose the exit dialog's Exit.
+      leftTable_ = true;
     }
   }
   GameplayVexelListener* listener() const { return listener_; }
+  bool leftTable() const { return leftTable_; }
   // The oldest move report not yet taken.
   std::optional<server::Swap> TakeMove() {
     if (moves_.empty())
@@ -109,6 +113,7 @@ class PlayHost final : public HostActivity {
  private:
   GameplayVexelListener* listener_ = nullptr;
   std::vector<server::Swap> moves_;
+  bool leftTable_ = false;
 };
 
 class PlayMatch {
@@ -143,7 +148,8 @@ class PlayMatch {
       if (!render::CaptureFrame(*module_->impl().scene, options_.screenshot, &error))
         std::cerr << "duomatch play: screenshot not written: " << error << '\n';
     }
-    return normal && server_.over() ? 0 : 1;
+    // A person who closes the window or leaves the table ends the match on purpose.
+    return (normal && server_.over()) || closed_ ? 0 : 1;
   }
 
  private:
@@ -167,6 +173,10 @@ class PlayMatch {
       }
       clock_.Advance(kFrameSeconds);
       module_->Frame(kFrameSeconds);
+      if (host_.leftTable()) {
+        closed_ = true;
+        return;
+      }
       if (window_) {
         // The person plays in real time.
         window_->Present(*module_->impl().scene);
@@ -217,6 +227,8 @@ class PlayMatch {
       hostThread_.Run([=] { listener->javaToVexelGamePlaySocketEvent(code, text); });
       Frames(1);
       if (!UntilIdle()) {
+        if (closed_)
+          return false;
         std::cerr << "duomatch play: seed " << options_.seed << " turn " << server_.turnNumber()
                   << ": the board did not come to rest after event " << code << '\n'
                   << StateReport(module_->impl()).dump() << '\n';
@@ -342,6 +354,8 @@ class PlayMatch {
 
   std::vector<Outgoing> ServerTurn(std::optional<server::MoveRefused>& refused) {
     Frames(static_cast<int>(kBotThinkSeconds / kFrameSeconds));
+    if (closed_)
+      return {};
     const server::Swap swap =
         server::ChooseSwap(options_.bot, server_.board(), server_.config().rules, serverBot_);
     lastMove_ = swap;
@@ -355,6 +369,9 @@ class PlayMatch {
       const int scoreBefore = server_.seat(seat).score;
       std::optional<server::MoveRefused> refused;
       const std::vector<Outgoing> events = seat == 0 ? ModuleTurn(refused) : ServerTurn(refused);
+      // The turn the person walked away from is not played out.
+      if (closed_)
+        return false;
       if (refused) {
         std::cerr << "duomatch play: seed " << options_.seed << " turn " << turn << ": move "
                   << lastMove_->a << "-" << lastMove_->b << " refused: " << refused->reason << '\n';
@@ -378,6 +395,8 @@ class PlayMatch {
 
   void PrintSummary(double wall) const {
     const std::optional<int> winner = server_.winner();
+    if (host_.leftTable())
+      std::printf("seat 0 left the table\n");
     if (!server_.over()) {
       std::printf("match did not end: scores %d:%d after turn %d\n", server_.seat(0).score,
                   server_.seat(1).score, server_.turnNumber());
@@ -392,6 +411,7 @@ class PlayMatch {
 
   PlayOptions options_;
   std::optional<render::Window> window_;
+  // The person closed the window or left the table.
   bool closed_ = false;
   engine::VirtualClock clock_;
   PlayHost host_;
