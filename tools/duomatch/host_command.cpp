@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -178,6 +181,21 @@ class Host {
       return;
     while (WindowFrame()) {
     }
+  }
+  bool windowClosed() const { return window_ && window_->closeRequested(); }
+
+  // One real-time frame in the window: its events, the frame, the picture; false once
+  // the window was closed.
+  bool WindowFrame() {
+    const double dt = 1.0 / options_.fps;
+    const auto start = std::chrono::steady_clock::now();
+    if (!window_->PumpEvents(module_->impl().scene->input()))
+      return false;
+    clock_.Advance(dt);
+    module_->Frame(dt);
+    window_->Present(*module_->impl().scene);
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
+    return true;
   }
   ~Host() {
     window_.reset();
@@ -371,20 +389,6 @@ class Host {
     }
   }
 
-  // One real-time frame in the window: its events, the frame, the picture; false once
-  // the window was closed.
-  bool WindowFrame() {
-    const double dt = 1.0 / options_.fps;
-    const auto start = std::chrono::steady_clock::now();
-    if (!window_->PumpEvents(module_->impl().scene->input()))
-      return false;
-    clock_.Advance(dt);
-    module_->Frame(dt);
-    window_->Present(*module_->impl().scene);
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
-    return true;
-  }
-
   HostOptions options_;
   engine::VirtualClock clock_;
   engine::RecordingSoundPlayer sounds_;
@@ -396,13 +400,58 @@ class Host {
   HostThread hostThread_;
 };
 
+// Reads lines on a thread of its own, so that a window keeps running, and can be closed,
+// while the next line is awaited. The thread is not joined: when the window closes first
+// it stays blocked on the input until the process ends.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) {
+    std::thread([state = state_, &in] {
+      std::string text;
+      while (std::getline(in, text)) {
+        const std::lock_guard lock(state->mutex);
+        state->lines.push_back(std::move(text));
+      }
+      const std::lock_guard lock(state->mutex);
+      state->ended = true;
+    }).detach();
+  }
+
+  // The next line if one has come; `ended` says whether more can come.
+  std::optional<std::string> TryNext(bool& ended) {
+    const std::lock_guard lock(state_->mutex);
+    ended = false;
+    if (!state_->lines.empty()) {
+      std::string line = std::move(state_->lines.front());
+      state_->lines.pop_front();
+      return line;
+    }
+    ended = state_->ended;
+    return std::nullopt;
+  }
+
+ private:
+  // Shared with the thread, which may outlive the reader.
+  struct State {
+    std::mutex mutex;
+    std::deque<std::string> lines;
+    bool ended = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace
 
 int RunHostCommand(std::span<const std::string> args, std::istream& in) {
   std::optional<TemporaryPrefs> temporaryPrefs;
+  std::optional<LineReader> reader;
   std::optional<Host> host;
   try {
     HostOptions options = ParseOptions(args);
+    // Started before the window opens, so that a script file is read ahead of its first
+    // line and runs without idle frames in between.
+    if (options.window)
+      reader.emplace(in);
     std::string prefsPath = options.prefsPath;
     if (prefsPath.empty())
       prefsPath = temporaryPrefs.emplace().Path();
@@ -414,8 +463,22 @@ int RunHostCommand(std::span<const std::string> args, std::istream& in) {
     std::cerr << "duomatch host: cannot open a window: " << e.what() << '\n';
     return 2;
   }
+  // False at the end of the input, or once the window was closed.
+  auto nextLine = [&](std::string& text) {
+    if (!reader)
+      return static_cast<bool>(std::getline(in, text));
+    for (;;) {
+      bool ended = false;
+      if (std::optional<std::string> line = reader->TryNext(ended)) {
+        text = std::move(*line);
+        return true;
+      }
+      if (ended || !host->WindowFrame())
+        return false;
+    }
+  };
   std::string text;
-  for (long lineNumber = 1; std::getline(in, text); ++lineNumber) {
+  for (long lineNumber = 1; !host->windowClosed() && nextLine(text); ++lineNumber) {
     if (text.find_first_not_of(" \t\r") == std::string::npos)
       continue;
     try {

@@ -7,7 +7,9 @@
 
 namespace duomatch::tools {
 
-// Runs the host on `in`; returns the process exit code.
+// Runs the host on `in`; returns the process exit code. With --window the lines are read
+// on a thread that, when the window is closed before the input ends, is left waiting on
+// `in`: the stream must then live as long as the process (standard input does).
 int RunHostCommand(std::span<const std::string> args, std::istream& in);
 
 }  // namespace duomatch::tools
