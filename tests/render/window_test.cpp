@@ -85,6 +85,47 @@ TEST_F(WindowTest, PointerEventsArriveInScreenPixelsWithYUp) {
   EXPECT_NEAR(input_.pointerPosition().y, 199.5f, 2.5f);
 }
 
+// A resized window keeps the virtual screen's aspect: the bars beside or above it take
+// no part of the picture, and window pixels map through the scale and the offset.
+TEST_F(WindowTest, PointerEventsMapThroughTheLetterboxAfterAResize) {
+  struct Case {
+    int windowW, windowH;    // new window size
+    int x, y;                // window pixel
+    float screenX, screenY;  // virtual screen point, y up
+  };
+  const Case cases[] = {
+      // 300 x 200: the picture is 100 x 200 in the middle, from x 100 to 200.
+      {300, 200, 100, 0, 0.5f, 799.5f},
+      {300, 200, 150, 100, 200.5f, 399.5f},
+      {300, 200, 199, 199, 396.5f, 3.5f},
+      // 100 x 600: the picture is 100 x 200 in the middle, from y 200 to 400.
+      {100, 600, 0, 200, 0.5f, 799.5f},
+      {100, 600, 50, 300, 200.5f, 399.5f},
+      {100, 600, 99, 399, 396.5f, 3.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " at " +
+                 std::to_string(c.x) + "," + std::to_string(c.y));
+    SDL_SetWindowSize(window_.handle(), c.windowW, c.windowH);
+    window_.PumpEvents(input_);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_.handle(), &w, &h);
+    ASSERT_EQ(w, c.windowW);
+    ASSERT_EQ(h, c.windowH);
+    Push(Button(SDL_MOUSEBUTTONDOWN, c.x, c.y));
+    window_.PumpEvents(input_);
+    input_.Sample();
+    ASSERT_TRUE(input_.pointerDown());
+    // One window pixel covers four virtual ones.
+    EXPECT_NEAR(input_.pointerPosition().x, c.screenX, 2.5f);
+    EXPECT_NEAR(input_.pointerPosition().y, c.screenY, 2.5f);
+    Push(Button(SDL_MOUSEBUTTONUP, c.x, c.y));
+    window_.PumpEvents(input_);
+    input_.Sample();
+  }
+}
+
 TEST_F(WindowTest, EscapeIsTheBackKey) {
   Push(Key(SDL_KEYDOWN, SDLK_ESCAPE));
   window_.PumpEvents(input_);
