@@ -444,14 +444,15 @@ class LineReader {
 
 int RunHostCommand(std::span<const std::string> args, std::istream& in) {
   std::optional<TemporaryPrefs> temporaryPrefs;
-  std::optional<LineReader> reader;
+  // Held by pointer: an optional here trips GCC 12's maybe-uninitialized check at -O3.
+  std::unique_ptr<LineReader> reader;
   std::optional<Host> host;
   try {
     HostOptions options = ParseOptions(args);
     // Started before the window opens, so that a script file is read ahead of its first
     // line and runs without idle frames in between.
     if (options.window)
-      reader.emplace(in);
+      reader = std::make_unique<LineReader>(in);
     std::string prefsPath = options.prefsPath;
     if (prefsPath.empty())
       prefsPath = temporaryPrefs.emplace().Path();
