@@ -38,6 +38,8 @@ constexpr double kRestLimitSeconds = 60;
 // Time the server's bot takes before it moves, and the server's grace after a turn's end.
 constexpr double kBotThinkSeconds = 1;
 constexpr double kTimeoutGraceSeconds = 1;
+// Long enough for the game-over banner to grow in after the last move result.
+constexpr double kEndDisplaySeconds = 2;
 
 struct PlayOptions : MatchOptions {
   std::string lang = "en";
@@ -143,6 +145,8 @@ class PlayMatch {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     PrintSummary(wall);
+    if (normal && server_.over())
+      ShowTheEnd();
     if (!options_.screenshot.empty()) {
       std::string error;
       if (!render::CaptureFrame(*module_->impl().scene, options_.screenshot, &error))
@@ -182,6 +186,17 @@ class PlayMatch {
         window_->Present(*module_->impl().scene);
         std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
       }
+    }
+  }
+
+  // The match's end display (the game-over banner) plays out for the last picture; in
+  // the window the final board stays until the person closes it.
+  void ShowTheEnd() {
+    if (window_) {
+      while (!closed_)
+        Frames(1);
+    } else if (!options_.screenshot.empty()) {
+      Frames(static_cast<int>(kEndDisplaySeconds / kFrameSeconds));
     }
   }
 
