@@ -69,34 +69,29 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
   transform().localPosition.y = local.y;
 }
 
-void RectTransform::SetAnchorMin(Vec2 anchor) {
+template <typename Change>
+void RectTransform::Reshape(Change change) {
   const Vec2 kept = anchoredPosition();
   const Placements below = DescendantPlacements();
-  anchorMin_ = anchor;
+  change();
   SetAnchoredPosition(kept);
   Restore(below);
+}
+
+void RectTransform::SetAnchorMin(Vec2 anchor) {
+  Reshape([&] { anchorMin_ = anchor; });
 }
 
 void RectTransform::SetAnchorMax(Vec2 anchor) {
-  const Vec2 kept = anchoredPosition();
-  const Placements below = DescendantPlacements();
-  anchorMax_ = anchor;
-  SetAnchoredPosition(kept);
-  Restore(below);
+  Reshape([&] { anchorMax_ = anchor; });
 }
 
 void RectTransform::SetPivot(Vec2 pivot) {
-  const Vec2 kept = anchoredPosition();
-  const Placements below = DescendantPlacements();
-  pivot_ = pivot;
-  SetAnchoredPosition(kept);
-  Restore(below);
+  Reshape([&] { pivot_ = pivot; });
 }
 
 void RectTransform::SetSizeDelta(Vec2 size) {
-  const Placements below = DescendantPlacements();
-  sizeDelta = size;
-  Restore(below);
+  Reshape([&] { sizeDelta = size; });
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {

@@ -61,6 +61,10 @@ class RectTransform final : public Component {
   // The anchored positions of every rectangle below this one.
   Placements DescendantPlacements() const;
   static void Restore(const Placements& placements);
+  // Applies `change` to this rectangle's shape, keeping its anchored position and those
+  // of every rectangle below.
+  template <typename Change>
+  void Reshape(Change change);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
