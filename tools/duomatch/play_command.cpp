@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "match_options.h"
 #include "render/offscreen.h"
 #include "render/window.h"
+#include "scripted_host.h"
 #include "state_report.h"
 #include "table_server/bots.h"
 #include "table_server/table_server.h"
@@ -47,6 +50,8 @@ struct PlayOptions : MatchOptions {
   bool window = false;
   // Where to write a picture of the last frame, when given.
   std::string screenshot;
+  // Where to write every event given to the module and every call it makes, when given.
+  std::string transcript;
 };
 
 PlayOptions ParseOptions(std::span<const std::string> args) {
@@ -63,6 +68,8 @@ PlayOptions ParseOptions(std::span<const std::string> args) {
       options.window = true;
     } else if (arg == "--screenshot") {
       options.screenshot = OptionValue(args, i);
+    } else if (arg == "--transcript") {
+      options.transcript = OptionValue(args, i);
     } else {
       throw UsageError("unknown option " + arg);
     }
@@ -70,10 +77,36 @@ PlayOptions ParseOptions(std::span<const std::string> args) {
   return options;
 }
 
+// One JSON line per event handed to the module and per call the module makes, each with
+// the frame it happened in, so that a change of order or timing shows.
+class Transcript {
+ public:
+  bool Open(const std::string& path) {
+    file_.open(path, std::ios::out | std::ios::trunc);
+    return file_.is_open();
+  }
+  void NextFrame() { ++frame_; }
+  void Write(const nlohmann::ordered_json& entry) {
+    if (!file_.is_open())
+      return;
+    nlohmann::ordered_json line{{"frame", frame_}};
+    line.update(entry);
+    std::lock_guard lock(mutex_);
+    file_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream file_;
+  long frame_ = 0;
+};
+
 // The host activity of the module's seat: keeps what the module tells the server.
 class PlayHost final : public HostActivity {
  public:
+  explicit PlayHost(Transcript& transcript) : transcript_(transcript) {}
   void Call(std::string_view method, std::span<const HostArg> args) override {
+    transcript_.Write({{"call", std::string(method)}, {"args", HostArgsToJson(args)}});
     if (method == "setVexelCallback") {
       for (const HostArg& arg : args) {
         if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
@@ -113,6 +146,7 @@ class PlayHost final : public HostActivity {
   int scoreMismatches = 0;
 
  private:
+  Transcript& transcript_;
   GameplayVexelListener* listener_ = nullptr;
   std::vector<server::Swap> moves_;
   bool leftTable_ = false;
@@ -125,6 +159,8 @@ class PlayMatch {
         server_(Config(options)),
         seatBot_(options.seed * 2 + 1),
         serverBot_(options.seed * 2 + 2) {
+    if (!options.transcript.empty() && !transcript_.Open(options.transcript))
+      throw std::runtime_error("cannot write the transcript to " + options.transcript);
     engine::SetClockSource(&clock_);
     ModuleOptions moduleOptions;
     moduleOptions.host = &host_;
@@ -176,6 +212,7 @@ class PlayMatch {
         return;
       }
       clock_.Advance(kFrameSeconds);
+      transcript_.NextFrame();
       module_->Frame(kFrameSeconds);
       if (host_.leftTable()) {
         closed_ = true;
@@ -221,6 +258,7 @@ class PlayMatch {
     const std::string uid = server_.config().uids[0];
     const std::int32_t turnTime = options_.turnTime;
     const std::string lang = options_.lang;
+    transcript_.Write({{"params", uid}, {"turnTime", turnTime}, {"lang", lang}});
     hostThread_.Run([=] {
       listener->setGamePlayParams(uid, 0, turnTime, lang, false, false,
                                   std::getenv("DUOMATCH_PLAY_DEBUG") != nullptr, 30);
@@ -239,6 +277,7 @@ class PlayMatch {
       GameplayVexelListener* listener = host_.listener();
       const std::int32_t code = event.code;
       const std::string text = event.payload.dump();
+      transcript_.Write({{"event", code}, {"json", text}});
       hostThread_.Run([=] { listener->javaToVexelGamePlaySocketEvent(code, text); });
       Frames(1);
       if (!UntilIdle()) {
@@ -429,7 +468,8 @@ class PlayMatch {
   // The person closed the window or left the table.
   bool closed_ = false;
   engine::VirtualClock clock_;
-  PlayHost host_;
+  Transcript transcript_;
+  PlayHost host_{transcript_};
   server::TableServer server_;
   server::ColourSource seatBot_;
   server::ColourSource serverBot_;
