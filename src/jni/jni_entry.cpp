@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "jni/jni_env.h"
 #include "jni/jni_host_activity.h"
 #include "jni/jni_module.h"
@@ -43,14 +44,16 @@ GameplayVexelListener* Listener(jlong target) {
 
 // org.duomatch.Module
 
-jlong Create(JNIEnv* env, jclass, jobject activity, jobject listener, jstring prefsPath, jlong seed,
-             jint width, jint height) {
+jlong Create(JNIEnv* env, jclass, jobject activity, jobject listener, jstring assetsPath,
+             jstring prefsPath, jlong seed, jint width, jint height) {
   if (moduleOpen.exchange(true)) {
     ThrowJava(env, "java/lang/IllegalStateException",
               "a Module is already open in this process: close it first");
     return 0;
   }
   try {
+    // Before the scene loads anything; an empty path is the folder compiled in.
+    engine::SetAssetsRoot(ToUtf8(env, assetsPath));
     auto native = std::make_unique<NativeModule>();
     if (activity != nullptr)
       native->host = std::make_unique<JniHostActivity>(env, activity, listener);
@@ -158,7 +161,9 @@ bool Register(JNIEnv* env, const char* className, const JNINativeMethod* methods
 
 bool RegisterAll(JNIEnv* env) {
   const JNINativeMethod module[] = {
-      Native("nCreate", "(Ljava/lang/Object;Lorg/duomatch/NativeListener;Ljava/lang/String;JII)J",
+      Native("nCreate",
+             "(Ljava/lang/Object;Lorg/duomatch/NativeListener;Ljava/lang/String;Ljava/lang/"
+             "String;JII)J",
              &Create),
       Native("nFrame", "(JD)V", &Frame),
       Native("nSetPaused", "(JZ)V", &SetPaused),

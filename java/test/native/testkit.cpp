@@ -83,6 +83,26 @@ jlong Nanos(Loop loop) {
       .count();
 }
 
+// One module-to-host call through the bridge, `calls` times: 0 a move report (two ints),
+// 1 a table info request (one text).
+template <typename Host>
+jlong BridgeCalls(Host& host, jint op, jint calls) {
+  SetCurrentHostActivity(&host);
+  JavaBridge bridge;
+  const std::string tableId = "table-1";
+  const jlong nanos = Nanos([&] {
+    for (jint i = 0; i < calls; ++i) {
+      if (op == 0) {
+        bridge.sendUserMoveEvent(i, i + 1);
+      } else {
+        bridge.sendGTIEvent(tableId);
+      }
+    }
+  });
+  SetCurrentHostActivity(nullptr);
+  return nanos;
+}
+
 }  // namespace
 
 extern "C" {
@@ -226,31 +246,20 @@ JNIEXPORT void JNICALL Java_org_duomatch_TestKit_logFromNativeThread(JNIEnv* env
   }).join();
 }
 
-// One module-to-host call through the bridge into the Java activity, `calls` times.
+// Into the Java activity.
 JNIEXPORT jlong JNICALL Java_org_duomatch_TestKit_benchJavaHostCalls(JNIEnv* env, jclass,
-                                                                     jobject activity, jint calls) {
+                                                                     jobject activity, jint op,
+                                                                     jint calls) {
   jni::JniHostActivity host(env, activity, nullptr);
-  SetCurrentHostActivity(&host);
-  JavaBridge bridge;
-  const jlong nanos = Nanos([&] {
-    for (jint i = 0; i < calls; ++i)
-      bridge.sendUserMoveEvent(i, i + 1);
-  });
-  SetCurrentHostActivity(nullptr);
-  return nanos;
+  return BridgeCalls(host, op, calls);
 }
 
-// The same call into a C++ host.
-JNIEXPORT jlong JNICALL Java_org_duomatch_TestKit_benchCppHostCalls(JNIEnv*, jclass, jint calls) {
+// The same calls into a C++ host.
+JNIEXPORT jlong JNICALL Java_org_duomatch_TestKit_benchCppHostCalls(JNIEnv*, jclass, jint op,
+                                                                    jint calls) {
   CountingHost host;
-  SetCurrentHostActivity(&host);
-  JavaBridge bridge;
-  const jlong nanos = Nanos([&] {
-    for (jint i = 0; i < calls; ++i)
-      bridge.sendUserMoveEvent(i, i + 1);
-  });
-  SetCurrentHostActivity(nullptr);
-  return host.count == static_cast<std::size_t>(calls) * 2 ? nanos : -1;
+  const jlong nanos = BridgeCalls(host, op, calls);
+  return host.count == static_cast<std::size_t>(calls) * (op == 0 ? 2 : 1) ? nanos : -1;
 }
 
 // A listener call made from C++ on the module's own listener: 0 ConnectionRetry(false),

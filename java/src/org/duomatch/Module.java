@@ -19,6 +19,9 @@ public final class Module implements AutoCloseable {
     /** File of the preference store (for instance under the app's files folder); empty
      * keeps preferences in memory only. */
     public String prefsPath = "";
+    /** Folder holding the module's assets (the repository's assets/ folder, which an app
+     * copies out of its APK); empty uses the folder compiled in. */
+    public String assetsPath = "";
     /** Seed of the module's random source. */
     public long seed = 1;
     public int screenWidth = 1080;
@@ -37,8 +40,8 @@ public final class Module implements AutoCloseable {
 
   /** @throws IllegalStateException while another Module is open */
   public Module(Object activity, Options options) {
-    handle = nCreate(activity, listener, options.prefsPath, options.seed, options.screenWidth,
-        options.screenHeight);
+    handle = nCreate(activity, listener, options.assetsPath, options.prefsPath, options.seed,
+        options.screenWidth, options.screenHeight);
   }
 
   /** Runs one frame of {@code seconds} of game time. */
@@ -93,8 +96,8 @@ public final class Module implements AutoCloseable {
     return handle;
   }
 
-  private static native long nCreate(Object activity, NativeListener listener, String prefsPath,
-      long seed, int screenWidth, int screenHeight);
+  private static native long nCreate(Object activity, NativeListener listener,
+      String assetsPath, String prefsPath, long seed, int screenWidth, int screenHeight);
 
   private static native void nFrame(long handle, double seconds);
 

@@ -54,9 +54,9 @@ final class TestKit {
 
   static native void logFromNativeThread(String line);
 
-  static native long benchJavaHostCalls(Object activity, int calls);
+  static native long benchJavaHostCalls(Object activity, int op, int calls);
 
-  static native long benchCppHostCalls(int calls);
+  static native long benchCppHostCalls(int op, int calls);
 
   static native long benchCppListenerCalls(long module, int op, int calls);
 }
