@@ -41,6 +41,10 @@ if(NOT ANDROID_STL)
   set(ANDROID_STL c++_static)
 endif()
 
+# CMake reads this file again for its compiler checks, in projects of their own.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ANDROID_NDK ANDROID_ABI ANDROID_PLATFORM
+     ANDROID_STL)
+
 include("${ANDROID_NDK}/build/cmake/android.toolchain.cmake")
 
 set(duomatch_deps "${CMAKE_BINARY_DIR}/android-deps")
