@@ -74,6 +74,9 @@ jstring ToJava(JNIEnv* env, std::string_view text) {
 }
 
 bool TakePendingException(JNIEnv* env, std::string& description) {
+  // The cheap test first: this runs twice on every host call.
+  if (!env->ExceptionCheck())
+    return false;
   jthrowable thrown = env->ExceptionOccurred();
   if (thrown == nullptr)
     return false;
