@@ -18,6 +18,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/resources.h"
 #include "host/java_bridge.h"
 #include "host/module_impl.h"
 #include "jni/jni_env.h"
@@ -127,6 +128,10 @@ JNIEXPORT jlong JNICALL Java_org_duomatch_TestKit_nowMs(JNIEnv*, jclass) {
 
 JNIEXPORT jdouble JNICALL Java_org_duomatch_TestKit_realSeconds(JNIEnv*, jclass) {
   return virtualClock->RealSeconds();
+}
+
+JNIEXPORT jstring JNICALL Java_org_duomatch_TestKit_assetsRoot(JNIEnv* env, jclass) {
+  return jni::ToJava(env, engine::AssetsRoot());
 }
 
 JNIEXPORT jboolean JNICALL Java_org_duomatch_TestKit_isIdle(JNIEnv*, jclass, jlong module) {

@@ -25,6 +25,7 @@ final class BindingTests {
     cases.add(new TestMain.Case("activityMissingMethods", BindingTests::activityMissingMethods));
     cases.add(new TestMain.Case("closeWhileListenerIsCalled", BindingTests::closeWhileCalled));
     cases.add(new TestMain.Case("oneModuleAtATimeAndCloseRules", BindingTests::closeRules));
+    cases.add(new TestMain.Case("assetsFolderOption", BindingTests::assetsFolderOption));
     cases.add(new TestMain.Case("nativeThreadLogsAndIsDetached",
         BindingTests::nativeThreadLogs));
     return cases;
@@ -390,6 +391,18 @@ final class BindingTests {
     }
     // Closed from inside the frame: the next one opens.
     new Module(null).close();
+  }
+
+  // The assets folder an app passes is the one the module reads; empty is the default.
+  private static void assetsFolderOption() throws Exception {
+    String standard = TestKit.assetsRoot();
+    Module.Options options = new Module.Options();
+    options.assetsPath = "/data/user/0/app/files/duomatch-assets";
+    new Module(null, options).close();
+    checkEquals(options.assetsPath, TestKit.assetsRoot(), "assets folder");
+    new Module(null).close();
+    checkEquals(standard, TestKit.assetsRoot(), "assets folder after an empty path");
+    check(standard.endsWith("assets"), "default assets folder: " + standard);
   }
 
   // A native thread that logs is attached for the call, under its own name, and

@@ -27,6 +27,8 @@ final class TestKit {
 
   static native double realSeconds();
 
+  static native String assetsRoot();
+
   static native boolean isIdle(long module);
 
   static native boolean isPlaying(long module);
