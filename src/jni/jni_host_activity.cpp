@@ -60,8 +60,23 @@ class LocalRefs {
 
 }  // namespace
 
-std::span<const HostMethodSignature> HostMethodSignatures() {
-  return kHostMethods;
+std::vector<JniHostActivity::ArgKind> JniHostActivity::ArgKindsOf(std::string_view signature) {
+  std::vector<ArgKind> kinds;
+  std::string_view params = signature.substr(1, signature.find(')') - 1);
+  while (!params.empty()) {
+    if (params.starts_with(kTextType)) {
+      kinds.push_back(ArgKind::Text);
+      params.remove_prefix(kTextType.size());
+    } else if (params.starts_with(kListenerType)) {
+      kinds.push_back(ArgKind::Listener);
+      params.remove_prefix(kListenerType.size());
+    } else {
+      const char code = params.front();
+      kinds.push_back(code == 'I' ? ArgKind::Int : code == 'J' ? ArgKind::Long : ArgKind::Bool);
+      params.remove_prefix(1);
+    }
+  }
+  return kinds;
 }
 
 JniHostActivity::JniHostActivity(JNIEnv* env, jobject activity, jobject listener)
@@ -80,22 +95,7 @@ JniHostActivity::JniHostActivity(JNIEnv* env, jobject activity, jobject listener
   for (const HostMethodSignature& entry : kHostMethods) {
     Method method{entry.name, {}, nullptr};
     const std::string signature(entry.signature);
-    std::string_view params = entry.signature.substr(1, entry.signature.find(')') - 1);
-    while (!params.empty()) {
-      if (params.starts_with(kTextType)) {
-        method.kinds.push_back(ArgKind::Text);
-        params.remove_prefix(kTextType.size());
-      } else if (params.starts_with(kListenerType)) {
-        method.kinds.push_back(ArgKind::Listener);
-        params.remove_prefix(kListenerType.size());
-      } else {
-        const char code = params.front();
-        method.kinds.push_back(code == 'I'   ? ArgKind::Int
-                               : code == 'J' ? ArgKind::Long
-                                             : ArgKind::Bool);
-        params.remove_prefix(1);
-      }
-    }
+    method.kinds = ArgKindsOf(entry.signature);
     method.id = env->GetMethodID(cls, std::string(entry.name).c_str(), signature.c_str());
     if (method.id == nullptr) {
       env->ExceptionClear();

@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "host/duomatch.h"
@@ -25,7 +27,6 @@ struct HostMethodSignature {
   std::string_view name;
   std::string_view signature;
 };
-std::span<const HostMethodSignature> HostMethodSignatures();
 
 class JniHostActivity final : public HostActivity {
  public:
@@ -38,14 +39,17 @@ class JniHostActivity final : public HostActivity {
   void Call(std::string_view method, std::span<const HostArg> args) override;
 
  private:
-  // One argument kind per HostArg alternative, in the variant's order.
+  // One argument kind per HostArg alternative, numbered as the variant's index.
   enum class ArgKind { Int, Long, Bool, Text, Listener };
+  static_assert(std::is_same_v<std::variant_alternative_t<3, HostArg>, std::string> &&
+                std::is_same_v<std::variant_alternative_t<4, HostArg>, GameplayVexelListener*>);
   struct Method {
     std::string_view name;
     std::vector<ArgKind> kinds;
     jmethodID id = nullptr;
   };
 
+  static std::vector<ArgKind> ArgKindsOf(std::string_view signature);
   const Method* Find(std::string_view name) const;
   bool ArgumentsMatch(const Method& method, std::span<const HostArg> args) const;
   void WarnOnce(const std::string& key, const std::string& message);
