@@ -32,6 +32,7 @@ final class MatchDriver implements AutoCloseable {
   private final Path prefs;
   private int pendingFrames;
   private int[] lastMove;
+  private int acceptedModuleMoves;
 
   MatchDriver(long seed, int moves, int turnTime) throws IOException {
     this.seed = seed;
@@ -55,6 +56,11 @@ final class MatchDriver implements AutoCloseable {
   List<String> script() {
     flushFrames();
     return new ArrayList<>(script);
+  }
+
+  /** Moves of the module's seat that the server took. */
+  int acceptedModuleMoves() {
+    return acceptedModuleMoves;
   }
 
   long[] status() {
@@ -166,7 +172,11 @@ final class MatchDriver implements AutoCloseable {
       int[] move = activity.takeMove();
       if (move != null) {
         lastMove = move;
-        return TestKit.serverMove(table, 0, move[0], move[1], TestKit.nowMs());
+        String[] events = TestKit.serverMove(table, 0, move[0], move[1], TestKit.nowMs());
+        if (events != null) {
+          acceptedModuleMoves++;
+        }
+        return events;
       }
       long handle = module.nativeHandle();
       if (!dragged && TestKit.isPlaying(handle) && TestKit.isIdle(handle)) {
