@@ -62,12 +62,13 @@ public final class Bench {
   public static void main(String[] args) {
     int calls = args.length > 0 ? Integer.parseInt(args[0]) : 1_000_000;
     String[] listenerOps = {"ConnectionRetry(false)", "UpdateSkew(uid, skew)",
-        "javaToVexelGamePlaySocketEvent(1012, \"{}\"), dropped: no user id"};
+        "javaToVexelGamePlaySocketEvent(1012, \"{}\") [no uid]"};
     String[] hostOps = {"sendUserMovedEventToServer(int, int)", "sendGTIToServer(text)"};
     QuietActivity activity = new QuietActivity();
     TestKit.installClock(TestKit.START_UTC_MS);
-    System.out.printf("%-66s %10s %10s%n", "ns per call, best of " + RUNS + " x " + calls,
-        "from Java", "from C++");
+    // Listener rows: the caller is Java or C++; host rows: the activity is Java or C++.
+    System.out.printf("%-62s %8s %8s%n", "ns per call, best of " + RUNS + " x " + calls, "Java",
+        "C++");
     try (Module module = new Module(activity)) {
       for (int i = 0; i < 10 && activity.listener == null; i++) {
         TestKit.advanceClock(MatchDriver.FRAME_SECONDS);
@@ -80,15 +81,14 @@ public final class Bench {
         final int o = op;
         double java = best(n -> javaLoop(listener, o, n), calls);
         double cpp = best(n -> TestKit.benchCppListenerCalls(module.nativeHandle(), o, n), calls);
-        System.out.printf("%-66s %10.1f %10.1f%n", "listener " + listenerOps[op], java, cpp);
+        System.out.printf("%-62s %8.1f %8.1f%n", "listener " + listenerOps[op], java, cpp);
       }
     }
     for (int op = 0; op < hostOps.length; op++) {
       final int o = op;
       double java = best(n -> TestKit.benchJavaHostCalls(activity, o, n), calls);
       double cpp = best(n -> TestKit.benchCppHostCalls(o, n), calls);
-      System.out.printf("%-66s %10.1f %10.1f%n", "host call " + hostOps[op] + " into a "
-          + "Java activity | a C++ host", java, cpp);
+      System.out.printf("%-62s %8.1f %8.1f%n", "host call " + hostOps[op], java, cpp);
     }
     TestKit.removeClock();
     if (activity.moves == 0 || activity.requests == 0) {
