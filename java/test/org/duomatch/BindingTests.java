@@ -333,7 +333,7 @@ final class BindingTests {
       fixture.module.close();
       callsAtClose = calls.get();
     }
-    long waitUntil = System.nanoTime() + 50_000_000L;
+    long waitUntil = System.nanoTime() + 5_000_000_000L;
     while (System.nanoTime() < waitUntil && calls.get() < callsAtClose + 1000) {
       Thread.sleep(1);
     }
