@@ -199,6 +199,8 @@ void CandyBoard::LeaveTable() {
   if (UIManager* ui = uiManager())
     ui->ShowLoadingMenu(true, "Please wait...");
   CandyBoard* registered = Singelton.load();
+  if (registered != nullptr)
+    registered->leaveRequested = true;
   if (registered != nullptr && registered->javaBridge) {
     registered->javaBridge->sendLeaveTableEvent(registered->Game.tableId,
                                                 registered->Game.selfSeatIndex);
