@@ -1,5 +1,6 @@
 #include "ui/ui_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "clock/turn_timer.h"
@@ -85,7 +86,9 @@ void UIManager::UpdateTotalMoveCounts(Player& player) {
   CandyBoard* board = CandyBoard::Singelton.load();
   if (board == nullptr)
     return;
-  moves_left = std::to_string(board->Game.totalMovesCount - player.moveCount());
+  // A move that ends at the limit still counts, so the count can pass the total; the
+  // player has no moves left then, not fewer than none.
+  moves_left = std::to_string(std::max(0, board->Game.totalMovesCount - player.moveCount()));
   if (engine::TextLabel* label = movesLeftLabel.get())
     label->text = moves_left;
 }
