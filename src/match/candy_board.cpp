@@ -70,8 +70,7 @@ void CandyBoard::Start() {
   }
   if (UIManager* ui = uiManager()) {
     ui->LerpGameUiToNormal();
-    ui->ShowLoadingMenu(
-        true, LanguageTranslator::Instance().TranslateToCurrentLanguage("Game Start").value_or(""));
+    ui->ShowTranslatedLoadingMenu(true, "Game Start");
   }
 }
 
