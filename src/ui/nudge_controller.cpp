@@ -203,7 +203,11 @@ void NudgeController::SetTurnTextPos() {
   const engine::RectTransform* top = topPanel.get();
   const float topHeight = top != nullptr ? top->rect().height : 0;
   const float height = hud->size().y;
-  captionRect->SetAnchoredPosition({0, -(topHeight + (height / 2 - y - topHeight) / 2)});
+  float below = topHeight + (height / 2 - y - topHeight) / 2;
+  // While the camera still glides the board can stand high; the caption stays below the
+  // top panel all the same.
+  below = std::max(below, topHeight + captionRect->rect().height / 2);
+  captionRect->SetAnchoredPosition({0, -below});
 }
 
 engine::Vec2 NudgeController::ToCanvas(engine::Vec3 world) const {
