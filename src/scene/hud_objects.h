@@ -1,8 +1,9 @@
 #pragma once
 // The presentation's scene objects: the HUD's panels, the seat panels' parts, the
 // nudges, the camera fit with its shake, the coin effect, the prize panel and the exit
-// dialog, with the values a scene editor would set for a portrait phone. Built into a
-// match scene after its HUD canvas, seat panels, turn clock and scoring exist.
+// dialog, with the values a scene editor would set, laid out for a 1080 x 1920 phone and
+// scaled to any other screen. Built into a match scene after its HUD canvas, seat
+// panels, turn clock and scoring exist.
 
 #include <cstdint>
 #include <string>
