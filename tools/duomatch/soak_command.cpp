@@ -92,6 +92,7 @@ struct MatchReport {
   std::uint64_t seed = 0;
   std::string outcome = "AT_REST";
   std::string detail;
+  std::string cause;
   int cols = 0;
   int rows = 0;
   std::vector<std::string> features;
@@ -115,6 +116,7 @@ std::string PlayInChild(const SoakOptions& options, std::uint64_t seed) {
   nlohmann::ordered_json report{{"seed", seed},
                                 {"outcome", SoakOutcomeName(result.outcome)},
                                 {"detail", result.detail},
+                                {"cause", result.cause},
                                 {"cols", level.cols},
                                 {"rows", level.rows},
                                 {"features", level.features},
@@ -187,6 +189,7 @@ MatchReport Report(const SoakOptions& options, Running& child, int status, bool 
   if (!stopped && WIFEXITED(status) && parsed.is_object()) {
     report.outcome = parsed.value("outcome", "CRASH");
     report.detail = parsed.value("detail", "");
+    report.cause = parsed.value("cause", "");
     report.cols = parsed.value("cols", 0);
     report.rows = parsed.value("rows", 0);
     report.features = parsed.value("features", std::vector<std::string>{});
@@ -201,6 +204,7 @@ MatchReport Report(const SoakOptions& options, Running& child, int status, bool 
   report.features = level.features;
   if (stopped) {
     report.outcome = "FREEZE";
+    report.cause = "a frame never returns";
     report.detail = "the match took more than " + std::to_string(options.maxWallSeconds) +
                     " s of wall time (a frame that never returns)";
   } else {
@@ -271,9 +275,9 @@ void PrintFailures(const SoakOptions& options, const std::vector<MatchReport>& r
   for (const MatchReport& r : reports) {
     if (r.outcome == "AT_REST")
       continue;
-    std::printf("%s seed %llu %dx%d [%s]: %s\n", r.outcome.c_str(),
+    std::printf("%s seed %llu %dx%d [%s]: %s%s\n", r.outcome.c_str(),
                 static_cast<unsigned long long>(r.seed), r.cols, r.rows, Join(r.features).c_str(),
-                r.detail.c_str());
+                r.cause.empty() ? "" : (r.cause + ": ").c_str(), r.detail.c_str());
     const std::string base = options.outDir + "/" + std::to_string(r.seed);
     if (std::filesystem::exists(base + ".host.jsonl"))
       std::printf("  replay: duomatch host --seed %llu < %s.host.jsonl  (level %s.level.json)\n",
@@ -289,10 +293,10 @@ void PrintGroups(const std::vector<MatchReport>& reports) {
     for (const std::string& f : r.features) {
       ++all[f];
       if (r.outcome != "AT_REST")
-        ++byOutcome[r.outcome][f];
+        ++byOutcome[r.cause.empty() ? r.outcome : r.outcome + " " + r.cause][f];
     }
     if (r.outcome != "AT_REST")
-      ++shapes[r.outcome + " " + Shape(r.detail)];
+      ++shapes[r.outcome + " " + (r.cause.empty() ? Shape(r.detail) : r.cause)];
   }
   if (shapes.empty())
     return;

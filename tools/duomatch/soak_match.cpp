@@ -294,6 +294,8 @@ class SoakMatch {
         out << destroying << " destroying; ";
       if (!f->fallingCandies.empty())
         out << f->fallingCandies.size() << " counted falling; ";
+      if (const std::size_t empty = f->GetEmptySquares().size(); empty > 0)
+        out << empty << " empty squares; ";
     }
     std::string text = out.str();
     if (text.size() >= 2)
@@ -301,11 +303,26 @@ class SoakMatch {
     return text;
   }
 
+  // The apparent cause of a freeze, by what holds the board.
+  std::string FreezeCause() {
+    const CandyBoard* candy = board();
+    const ScoreManager* score = impl().objects.scoreManager;
+    if (candy != nullptr && candy->FindMatchesStarted)
+      return "the resolution loop never ends";
+    if (score != nullptr && score->destroyCount > 0)
+      return "the destruction count never returns to 0";
+    if (candy != nullptr && candy->dragBlocked)
+      return "no match search after a destruction (drag stays blocked)";
+    return "the event queue is held";
+  }
+
   bool UntilIdle(const std::string& after) {
     const double limit = Seconds() + options_.maxRestSeconds;
     while (!IsIdle(impl())) {
       if (Seconds() > limit) {
-        Fail(SoakOutcome::kFreeze, "not at rest " + std::to_string(options_.maxRestSeconds) +
+        result_.cause = FreezeCause();
+        Fail(SoakOutcome::kFreeze, "not at rest " +
+                                       std::to_string(static_cast<int>(options_.maxRestSeconds)) +
                                        " s after " + after + ": " + Held());
         return false;
       }

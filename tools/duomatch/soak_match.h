@@ -32,6 +32,8 @@ struct SoakResult {
   // What went wrong, on one line: the refusal's error, the logged error, or what holds
   // the board and after which step.
   std::string detail;
+  // For a freeze, what holds the board, in a few words that group freezes of one kind.
+  std::string cause;
   int turnsPlayed = 0;
   // Local drags the module answered with no move report (the turn then timed out).
   int dragsWithoutReport = 0;

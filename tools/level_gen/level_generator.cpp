@@ -177,7 +177,7 @@ class Builder {
     if (mode < 55)
       return;
     if (mode < 72) {
-      // Columns flowing down or up: facing columns meet without a ring.
+      // Columns flowing down or up: every link stays in its column, so no ring.
       features_.insert("dir-mixed-columns");
       for (int col = 0; col < cols_; ++col) {
         const int dir = rng_.Percent(50) ? kDown : kUp;
@@ -277,12 +277,27 @@ class Builder {
     return false;
   }
 
-  // Two neighbours whose fall directions point at each other get a border between them
-  // and do not see each other as neighbours.
-  bool Facing(int col, int row, int ncol, int nrow) const {
+  bool Opposite(int col, int row, int ncol, int nrow) const {
     const Step a = kSteps[At(col, row).dir];
     const Step b = kSteps[At(ncol, nrow).dir];
-    return a.dc + b.dc == 0 && a.dr + b.dr == 0 && !At(ncol, nrow).hole;
+    return a.dc + b.dc == 0 && a.dr + b.dr == 0;
+  }
+  // The board puts a border between a square and its right neighbour when their
+  // directions are opposite, and otherwise looks at its bottom neighbour the same way;
+  // squares across a border do not see each other. A square with a border on its right
+  // gets none below, even when it faces the square below.
+  bool BorderRight(int col, int row) const {
+    return !At(col, row).hole && Inside(col + 1, row) && !At(col + 1, row).hole &&
+           Opposite(col, row, col + 1, row);
+  }
+  bool BorderBelow(int col, int row) const {
+    return !At(col, row).hole && !BorderRight(col, row) && Inside(col, row + 1) &&
+           !At(col, row + 1).hole && Opposite(col, row, col, row + 1);
+  }
+  bool Border(int col, int row, int ncol, int nrow) const {
+    if (nrow == row)
+      return ncol > col ? BorderRight(col, row) : BorderRight(ncol, nrow);
+    return nrow > row ? BorderBelow(col, row) : BorderBelow(ncol, nrow);
   }
 
   // The square a piece falls into from `square`, as the board links them; -1 for none.
@@ -301,13 +316,39 @@ class Builder {
     const Step step = kSteps[cell.dir];
     const int ncol = col + step.dc;
     const int nrow = row + step.dr;
-    if (!Inside(ncol, nrow) || At(ncol, nrow).hole || Facing(col, row, ncol, nrow))
+    if (!Inside(ncol, nrow) || At(ncol, nrow).hole || Border(col, row, ncol, nrow))
       return -1;
     return Index(ncol, nrow);
   }
 
-  // A square on a ring of fall links, or -1 when the links hold no ring.
-  int SquareOnRing() const {
+  // The square pieces fall into `square` from, as the upstream walks see it: the
+  // teleport that leads here, else the first neighbour whose direction points here; a
+  // hole ends the walk. -1 for none.
+  int Previous(int square) const {
+    const int col = square % cols_;
+    const int row = square / cols_;
+    for (int s = 0; s < cols_ * rows_; ++s) {
+      const Cell& cell = cells_[static_cast<std::size_t>(s)];
+      if (cell.teleport && Inside(cell.teleportCol, cell.teleportRow) &&
+          Index(cell.teleportCol, cell.teleportRow) == square)
+        return cell.hole ? -1 : s;
+    }
+    // Bottom pointing up, top pointing down, left pointing right, right pointing left.
+    const Step from[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    const int pointing[] = {kUp, kDown, kRight, kLeft};
+    for (int i = 0; i < 4; ++i) {
+      const int ncol = col + from[i].dc;
+      const int nrow = row + from[i].dr;
+      if (!Inside(ncol, nrow) || Border(col, row, ncol, nrow) || At(ncol, nrow).dir != pointing[i])
+        continue;
+      return At(ncol, nrow).hole ? -1 : Index(ncol, nrow);
+    }
+    return -1;
+  }
+
+  // A square on a ring of `link`s, or -1 when the links hold no ring.
+  template <typename Link>
+  int SquareOnRing(Link link) const {
     const int n = cols_ * rows_;
     std::vector<int> state(static_cast<std::size_t>(n), 0);  // 0 new, 1 on the walk, 2 done
     for (int start = 0; start < n; ++start) {
@@ -316,7 +357,7 @@ class Builder {
       while (s >= 0 && state[static_cast<std::size_t>(s)] == 0) {
         state[static_cast<std::size_t>(s)] = 1;
         walk.push_back(s);
-        s = Next(s);
+        s = link(s);
       }
       if (s >= 0 && state[static_cast<std::size_t>(s)] == 1)
         return s;
@@ -324,6 +365,12 @@ class Builder {
         state[static_cast<std::size_t>(w)] = 2;
     }
     return -1;
+  }
+
+  // Downstream and upstream walks must both end.
+  int SquareOnRing() const {
+    const int s = SquareOnRing([this](int q) { return Next(q); });
+    return s >= 0 ? s : SquareOnRing([this](int q) { return Previous(q); });
   }
 
   // Levels must not loop their falls: a ring loses its teleport, or a square becomes a hole.
