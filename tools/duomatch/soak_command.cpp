@@ -271,6 +271,23 @@ std::string Shape(const std::string& detail) {
   return std::regex_replace(detail, kNumber, "N");
 }
 
+// The options that decide a match's level and moves, as given on the command line.
+std::string LevelOptions(const SoakOptions& options) {
+  std::string text;
+  const SoakMatchOptions defaults;
+  if (options.match.level.size) {
+    text += " --size " + std::to_string(options.match.level.size->cols) + "x" +
+            std::to_string(options.match.level.size->rows);
+  } else if (options.match.level.maxSide != defaults.level.maxSide) {
+    text += " --max-side " + std::to_string(options.match.level.maxSide);
+  }
+  if (options.match.movesPerSeat != defaults.movesPerSeat)
+    text += " --turns " + std::to_string(options.match.movesPerSeat);
+  if (options.match.maxRestSeconds != defaults.maxRestSeconds)
+    text += " --max-s " + std::to_string(static_cast<int>(options.match.maxRestSeconds));
+  return text;
+}
+
 void PrintFailures(const SoakOptions& options, const std::vector<MatchReport>& reports) {
   for (const MatchReport& r : reports) {
     if (r.outcome == "AT_REST")
@@ -278,6 +295,8 @@ void PrintFailures(const SoakOptions& options, const std::vector<MatchReport>& r
     std::printf("%s seed %llu %dx%d [%s]: %s%s\n", r.outcome.c_str(),
                 static_cast<unsigned long long>(r.seed), r.cols, r.rows, Join(r.features).c_str(),
                 r.cause.empty() ? "" : (r.cause + ": ").c_str(), r.detail.c_str());
+    std::printf("  again: duomatch soak --matches 1 --seed %llu%s\n",
+                static_cast<unsigned long long>(r.seed), LevelOptions(options).c_str());
     const std::string base = options.outDir + "/" + std::to_string(r.seed);
     if (std::filesystem::exists(base + ".host.jsonl"))
       std::printf("  replay: duomatch host --seed %llu < %s.host.jsonl  (level %s.level.json)\n",

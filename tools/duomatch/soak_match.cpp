@@ -294,8 +294,16 @@ class SoakMatch {
         out << destroying << " destroying; ";
       if (!f->fallingCandies.empty())
         out << f->fallingCandies.size() << " counted falling; ";
-      if (const std::size_t empty = f->GetEmptySquares().size(); empty > 0)
-        out << empty << " empty squares; ";
+      const std::vector<Square*> empty = f->GetEmptySquares();
+      if (!empty.empty()) {
+        out << "empty squares";
+        for (const Square* square : empty) {
+          out << ' ' << square->col + level_.cols * square->row;
+          if (square->type != SquareTypes::EmptySquare)
+            out << '(' << SquareTypeName(square->type) << ')';
+        }
+        out << "; ";
+      }
     }
     std::string text = out.str();
     if (text.size() >= 2)

@@ -405,12 +405,27 @@ class Builder {
     return heads;
   }
 
+  // The square a piece would come from by this square's own direction is a hole.
+  bool BelowHole(int square) const {
+    const Step step = kSteps[cells_[static_cast<std::size_t>(square)].dir];
+    const int col = square % cols_ - step.dc;
+    const int row = square / cols_ - step.dr;
+    return Inside(col, row) && At(col, row).hole;
+  }
+
   void PlaceEntries() {
     const int mode = rng_.Below(100);
     const int n = cols_ * rows_;
     if (mode < 88) {
-      for (int s : Heads())
-        cells_[static_cast<std::size_t>(s)].enter = true;
+      // Now and then the squares below a hole are left unfed, as on a board whose only
+      // entry squares are at its edge.
+      const bool feedBelowHoles = !rng_.Percent(30);
+      for (int s : Heads()) {
+        if (feedBelowHoles || !BelowHole(s))
+          cells_[static_cast<std::size_t>(s)].enter = true;
+        else
+          features_.insert("unfed-below-hole");
+      }
     }
     if (mode >= 60 && mode < 88) {
       features_.insert("entries-extra");
