@@ -97,7 +97,7 @@ struct MatchReport {
   int rows = 0;
   std::vector<std::string> features;
   int turns = 0;
-  int dragsWithoutReport = 0;
+  std::vector<std::string> dragsWithoutReport;
 };
 
 // Runs in the child: plays the match, saves the failing level and its script, and hands
@@ -194,7 +194,7 @@ MatchReport Report(const SoakOptions& options, Running& child, int status, bool 
     report.rows = parsed.value("rows", 0);
     report.features = parsed.value("features", std::vector<std::string>{});
     report.turns = parsed.value("turns", 0);
-    report.dragsWithoutReport = parsed.value("drags", 0);
+    report.dragsWithoutReport = parsed.value("drags", std::vector<std::string>{});
     return report;
   }
   // The child died or hung: describe the level from its seed.
@@ -304,6 +304,22 @@ void PrintFailures(const SoakOptions& options, const std::vector<MatchReport>& r
   }
 }
 
+// Drags that got no move report are not failures (the turn times out as it would for a
+// player), but a few of them are shown: a piece that should have moved did not.
+void PrintDragsWithoutReport(const std::vector<MatchReport>& reports) {
+  constexpr int kShown = 10;
+  int shown = 0;
+  for (const MatchReport& r : reports) {
+    for (const std::string& drag : r.dragsWithoutReport) {
+      if (shown++ == 0)
+        std::printf("drags without a move report (the turn timed out):\n");
+      if (shown <= kShown)
+        std::printf("  seed %llu: drag %s\n", static_cast<unsigned long long>(r.seed),
+                    drag.c_str());
+    }
+  }
+}
+
 void PrintGroups(const std::vector<MatchReport>& reports) {
   std::map<std::string, int> shapes;
   std::map<std::string, int> all;
@@ -356,10 +372,11 @@ int RunSoakCommand(std::span<const std::string> args) {
   for (const MatchReport& r : reports) {
     ++counts[r.outcome];
     turns += r.turns;
-    drags += r.dragsWithoutReport;
+    drags += static_cast<int>(r.dragsWithoutReport.size());
   }
   PrintFailures(options, reports);
   PrintGroups(reports);
+  PrintDragsWithoutReport(reports);
   std::printf("turns played %d, drags without a move report %d\n", turns, drags);
   std::printf("soak: matches %zu at rest %d freezes %d refusals %d crashes %d wall %.1f s\n",
               reports.size(), counts["AT_REST"], counts["FREEZE"], counts["REFUSED"],

@@ -502,20 +502,26 @@ class SoakMatch {
   bool LocalTurn() {
     const double deadline = Seconds() + options_.turnSeconds + 1;
     bool dragged = false;
+    dragged_.reset();
     std::optional<Swap> move;
     while (Seconds() < deadline) {
       if ((move = host_.TakeMove()))
         break;
       if (!dragged && board()->gameStatus() == GameState::Playing && IsIdle(impl())) {
         dragged = true;
-        if (std::optional<Swap> swap = RandomSwap(true); swap && Drag(swap->a, swap->b))
+        if (std::optional<Swap> swap = RandomSwap(true); swap && Drag(swap->a, swap->b)) {
+          dragged_ = *swap;
           continue;
+        }
       }
       Frames(1);
     }
     if (!move) {
-      if (dragged)
-        ++result_.dragsWithoutReport;
+      if (dragged_) {
+        result_.dragsWithoutReport.push_back(std::to_string(dragged_->a) + "-" +
+                                             std::to_string(dragged_->b) + " on turn " +
+                                             std::to_string(result_.turnsPlayed + 1));
+      }
       ++missed_[0];
       return Deliver(1014, {{"data", {{"si", 0}, {"TCount", missed_[0]}}}}, "own time-out");
     }
@@ -596,6 +602,8 @@ class SoakMatch {
   std::mt19937_64 random_;
   int moves_[kSeats] = {0, 0};
   int missed_[kSeats] = {0, 0};
+  // The swap dragged in the running local turn.
+  std::optional<Swap> dragged_;
   std::vector<std::string> script_;
   int pendingFrames_ = 0;
   SoakResult result_;

@@ -35,8 +35,9 @@ struct SoakResult {
   // For a freeze, what holds the board, in a few words that group freezes of one kind.
   std::string cause;
   int turnsPlayed = 0;
-  // Local drags the module answered with no move report (the turn then timed out).
-  int dragsWithoutReport = 0;
+  // Local drags the module answered with no move report (the turn then timed out), as
+  // "A-B on turn N".
+  std::vector<std::string> dragsWithoutReport;
   // The match as a script for `duomatch host --seed SEED`, up to the failure.
   std::string hostScript;
 };
