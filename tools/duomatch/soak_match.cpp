@@ -1,5 +1,6 @@
 #include "soak_match.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -170,11 +171,12 @@ class SoakMatch {
   double Seconds() const { return clock_.RealSeconds(); }
   int Squares() const { return level_.cols * level_.rows; }
 
-  void Fail(SoakOutcome outcome, std::string detail) {
+  void Fail(SoakOutcome outcome, std::string detail, std::string cause = {}) {
     if (result_.outcome != SoakOutcome::kAtRest)
       return;
     result_.outcome = outcome;
     result_.detail = Clip(std::move(detail));
+    result_.cause = std::move(cause);
   }
   bool failed() const { return result_.outcome != SoakOutcome::kAtRest; }
 
@@ -328,10 +330,10 @@ class SoakMatch {
     const double limit = Seconds() + options_.maxRestSeconds;
     while (!IsIdle(impl())) {
       if (Seconds() > limit) {
-        result_.cause = FreezeCause();
-        Fail(SoakOutcome::kFreeze, "not at rest " +
-                                       std::to_string(static_cast<int>(options_.maxRestSeconds)) +
-                                       " s after " + after + ": " + Held());
+        Fail(SoakOutcome::kFreeze,
+             "not at rest " + std::to_string(static_cast<int>(options_.maxRestSeconds)) +
+                 " s after " + after + ": " + Held(),
+             FreezeCause());
         return false;
       }
       Frames(1);
@@ -571,7 +573,8 @@ class SoakMatch {
     Frames(1);
     const bool tableInfoAtRest = UntilIdle("table info");
     if (field() == nullptr) {
-      result_.outcome = SoakOutcome::kAtRest;
+      // A level that builds no board also holds the queue; the refusal is the finding.
+      result_ = SoakResult{};
       const std::string why = !host_.nonFatal().empty() ? host_.nonFatal() : errors_.first();
       Fail(SoakOutcome::kRefused, why.empty() ? "no board was built" : why);
       return;
