@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Generated levels: the same seed prints the same level, which the level command reads;
-# a tiny soak run on such levels completes, and its totals add up and repeat for the
-# same seed. Freezes are not asserted away here: the run counts them.
+# plain levels play to rest; a tiny soak run on mixed levels completes, and its totals
+# add up and repeat for the same seed. Its freezes are counted, not asserted away.
 set -euo pipefail
 duomatch=$1
 work=$(mktemp -d)
@@ -16,6 +16,15 @@ cmp -s "$work/a.json" "$work/b.json" || fail "genlevel 42 printed two different 
 # Seed 4 at 5 x 5 (big block, layers, a teleport, extra entry squares) builds today.
 "$duomatch" genlevel 4 --size 5x5 > "$work/level.json" 2>/dev/null
 "$duomatch" level "$work/level.json" | grep -q '^5 x 5 board' || fail "level did not read the generated level"
+
+# Plain levels flowing right (seed 9) and up (seed 37): every turn is played and the
+# match comes to rest.
+for seed in 9 37; do
+  "$duomatch" soak --matches 1 --seed $seed --size 6x6 --turns 6 --out "$work/plain" \
+    > "$work/plain.txt" 2>/dev/null || fail "plain level $seed did not come to rest"
+  grep -q '^turns played 12,' "$work/plain.txt" || fail "plain level $seed: not every turn played"
+  grep -q '^soak: matches 1 at rest 1 ' "$work/plain.txt" || fail "plain level $seed totals"
+done
 
 run_soak() {
   set +e
