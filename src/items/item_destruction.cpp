@@ -84,6 +84,11 @@ void ClearDestructionFlags(Item& piece) {
   piece.destroycoroutineStarted = false;
 }
 
+// The piece's destruction ends without the effect whose end the scoring counts.
+void EndWithoutEffect(const Item& piece) {
+  ScoreManager::OnDestroyEndedWithoutEffect.Raise(piece);
+}
+
 // An effect from the pool placed at `at`, or nullptr when the pool has none to give.
 engine::GameObject* PlaceEffect(const char* name, engine::Vec3 at) {
   ObjectPooler* pool = ObjectPooler::Instance();
@@ -130,6 +135,7 @@ void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool exp
     // The wire holds the piece: the block takes the damage instead.
     square->DestroyBlock(false);
     ClearDestructionFlags(*this);
+    EndWithoutEffect(*this);
     return;
   }
   explodedItem = cause;
@@ -138,6 +144,7 @@ void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool exp
   const bool heldBack = dontDestroyForThisCombine || dontDestroyOnThisMove || needFall;
   if ((cause == nullptr && !marmaladeActive && heldBack) || !Explodable()) {
     ClearDestructionFlags(*this);
+    EndWithoutEffect(*this);
     return;
   }
   if (currentType == ItemsTypes::INGREDIENT && square != nullptr && square->nextSquare != nullptr)
@@ -171,6 +178,8 @@ engine::Task Item::DestroyRoutine(bool particles, engine::ObjectRef<Item> cause,
   if (particles && (plain || currentType == ItemsTypes::SPIRAL)) {
     PlayDestroyAnimation("destroy");
     co_await PostDestroyAnimation();
+  } else {
+    EndWithoutEffect(*this);
   }
   const ItemMatchView* match = matchView();
   if (match != nullptr && match->limitType() == LIMIT::TIME) {

@@ -1,5 +1,6 @@
 #include "items/item_swap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -183,6 +184,30 @@ void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item&
   }
 }
 
+bool DestructionRunning(const CandyBoard& controller) {
+  const FieldBoard* board = controller.field;
+  if (board == nullptr)
+    return false;
+  const std::vector<Item*> pieces = board->GetItems();
+  return board->DestroyingItemsExist() ||
+         std::any_of(pieces.begin(), pieces.end(), [](const Item* p) { return p->destroying; });
+}
+
+// The cascade starts when the last falling piece stops. When nothing falls after the
+// destruction (no entry square feeds the gaps, or every piece stayed where it was), the
+// match search is started here, so that the turn's activity still comes to an end.
+engine::Task ResumeAfterDestruction() {
+  co_await engine::WaitWhile(
+      [] { return DestructionRunning(Controller()) || Controller().StopFall(); });
+  // The pieces above the gaps look below in the next frame's update.
+  co_await engine::NextFrame();
+  CandyBoard& controller = Controller();
+  if (!controller.FindMatchesStarted && controller.field != nullptr &&
+      controller.field->fallingCandies.empty()) {
+    controller.FindMatches();
+  }
+}
+
 engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
   CandyBoard& controller = Controller();
   Item& dragged = *pieces.dragged;
@@ -212,6 +237,8 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
   // is at rest now.
   if (destroyItems.empty())
     Controller().SetDragBlocked(false);
+  else
+    co_await ResumeAfterDestruction();
 }
 
 engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
