@@ -259,8 +259,31 @@ TEST(InitialFillTest, RandomColoursAreDrawnFromTheSeed) {
   }
 }
 
-TEST(InitialFillTest, UnknownPieceKindFailsTheBoardWithALogLine) {
+TEST(InitialFillTest, EveryPieceKindALevelCanNameIsPlaced) {
   BoardScene s;
+  // Kinds 1 to 8 across the top row, plain pieces below; colours make no run.
+  s.Build(LevelFromRows({"0 1 2 3 0 1 2 3", "1 2 3 0 1 2 3 0"},
+                        [](nlohmann::json& sq, int col, int row) {
+                          if (row == 0) {
+                            sq["item"]["ItemType"] = col + 1;
+                          }
+                        }));
+  for (int col = 0; col < 8; ++col) {
+    const Item* piece = s.At(col, 0).item();
+    ASSERT_NE(piece, nullptr) << col;
+    EXPECT_EQ(piece->currentType, static_cast<ItemsTypes>(col + 1)) << col;
+    EXPECT_TRUE(piece->tutorialItem) << col;
+    EXPECT_EQ(s.At(col, 1).item()->currentType, ItemsTypes::NONE) << col;
+  }
+  EXPECT_EQ(s.Colours(), "01230123/12301230");
+}
+
+TEST(InitialFillTest, PieceKindMissingFromThePoolFailsTheBoardWithALogLine) {
+  BoardScene s;
+  ObjectPooler& pool = *ObjectPooler::Instance();
+  std::erase_if(pool.itemsToPool, [](const ObjectPoolItem& e) { return e.poolName == "PACKAGE"; });
+  std::erase_if(pool.pooledObjects,
+                [](const ObjectPooler::PooledObject& e) { return e.key == "PACKAGE"; });
   EXPECT_THROW(s.Build(LevelFromRows({"0 0"},
                                      [](nlohmann::json& sq, int col, int) {
                                        if (col == 1) {
