@@ -193,6 +193,19 @@ TEST_F(SwapTest, SwapWithAMatchIsCommitted) {
   }
 }
 
+// Each movement lasts 0.2 s of game time: not sooner, not later.
+TEST_F(SwapTest, MovementThereLastsAFifthOfASecond) {
+  Item& dragged = PieceAt(3, 1);
+  const Vec3 target = Nearer(SquareAt(2, 1).transform().position(), 0.3f);
+  const double start = Now();
+  Drag(dragged, {-0.5f, 0, 0});
+  ASSERT_TRUE(RunUntil([&] { return dragged.transform().position() == target; }, 0.01, 100));
+  const double took = Now() - start;
+  EXPECT_GE(took, 0.2 - 1e-6);
+  // Moves happen on fixed steps of 0.02 s: the one at or after 0.2 s lands.
+  EXPECT_LE(took, 0.2 + 0.02 + 1e-6);
+}
+
 // A swap without a match moves there in 0.2 s and back in 0.2 s, then is reported with
 // the dragged piece's own square first and counted; the refused sound plays and the
 // local player sees the nudge.
