@@ -184,6 +184,43 @@ void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item&
   }
 }
 
+// What a colour bomb swap takes (this module's choice, what a player expects): the bomb,
+// and every combinable piece of the partner's colour on the board, or every combinable
+// piece when both are bombs, in square-number order (the same on both devices).
+// Ingredients and pieces waiting for their colour stay. Empty without a bomb.
+std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
+  std::vector<Item*> targets;
+  const FieldBoard* board = Controller().field;
+  if (!HasBomb(dragged, partner) || board == nullptr)
+    return targets;
+  const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
+  const std::int32_t colour = IsBomb(dragged) ? partner.color() : dragged.color();
+  for (Item* piece : board->GetItems(false, nullptr, true)) {
+    if (IsBomb(*piece)) {
+      if (piece == &dragged || piece == &partner)
+        targets.push_back(piece);
+    } else if (piece->Combinable && piece->currentType != ItemsTypes::INGREDIENT &&
+               (twoBombs || piece->color() == colour)) {
+      targets.push_back(piece);
+    }
+  }
+  return targets;
+}
+
+// The pieces a colour bomb takes are announced as one match of their colour, so that
+// they score like the pieces of a match.
+void AnnounceBombMatch(const std::vector<Item*>& targets) {
+  Combine taken;
+  for (Item* piece : targets) {
+    if (!IsBomb(*piece))
+      taken.items.push_back(piece);
+  }
+  if (taken.items.empty())
+    return;
+  taken.color = taken.items.front()->color();
+  ScoreManager::OnCombineFound.Raise(taken);
+}
+
 bool DestructionRunning(const CandyBoard& controller) {
   const FieldBoard* board = controller.field;
   if (board == nullptr)
@@ -222,7 +259,10 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
     top->Check(pieces.dragged.get(), pieces.partner.get());
   PassNextTypes(combines2, *pieces.dragged, *pieces.partner);
 
-  const std::vector<Item*> destroyItems = PiecesOf(combines2);
+  std::vector<Item*> destroyItems = PiecesOf(combines2);
+  const std::vector<Item*> bombed = ColourBombTargets(*pieces.dragged, *pieces.partner);
+  AnnounceBombMatch(bombed);
+  destroyItems.insert(destroyItems.end(), bombed.begin(), bombed.end());
   Controller().SetGameStatus(GameState::UserTurnFinished);
   if (!destroyItems.empty()) {
     CustomLog::Log("Destroying Items", LogType::debug);

@@ -24,16 +24,8 @@ namespace {
 // (3, 1) with (2, 1) makes 0 0 0 in row 1.
 const std::vector<std::string> kTopRunBoard = {"0010", "0010", "2323", "3132"};
 
-using SquareEdit = std::function<void(nlohmann::json& square, int col, int row)>;
-
-std::string EditedLevel(const std::vector<std::string>& rows, const SquareEdit& edit) {
-  nlohmann::json level = nlohmann::json::parse(testing::PlainLevel(rows));
-  nlohmann::json& squares = level["levelData"]["fields"][0]["levelSquares"];
-  const int cols = static_cast<int>(rows.at(0).size());
-  for (int n = 0; n < static_cast<int>(squares.size()); ++n)
-    edit(squares[static_cast<std::size_t>(n)], n % cols, n / cols);
-  return level.dump();
-}
+using testing::EditedLevel;
+using SquareEdit = testing::LevelSquareEdit;
 
 class RestAfterMatchTest : public testing::SwapFixture {
  protected:

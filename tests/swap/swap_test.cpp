@@ -291,14 +291,17 @@ TEST_F(SwapTest, SpecialPairsFollowTheValidityRules) {
     EXPECT_EQ(sounds_.Count(engine::sound_roles::kWrongMatch), c.committed ? 0 : 1) << c.name;
     EXPECT_EQ(SquareAt(b.col, b.row).item(), c.committed ? &dragged : &partner) << c.name;
     Frames(2);
-    EXPECT_EQ(controller().DragBlocked(), c.withMatch) << c.name;
-    EXPECT_EQ(destroyedBatches.size(), c.withMatch ? 1u : 0u) << c.name;
+    // A colour bomb takes every piece of its partner's colour.
+    const bool bomb = c.dragged == T::MULTICOLOR || c.partner == T::MULTICOLOR;
+    const bool destroys = c.withMatch || (c.committed && bomb);
+    EXPECT_EQ(controller().DragBlocked(), destroys) << c.name;
+    EXPECT_EQ(destroyedBatches.size(), destroys ? 1u : 0u) << c.name;
     EXPECT_FALSE(controller().StopFall()) << c.name;
   }
 }
 
-// Both pieces of a pair move, a colour bomb's partner too: no effect of the bomb takes
-// the partner away, so it must not stay drawn on the other square.
+// Both pieces of a pair move, a colour bomb's partner too: the bomb takes it only once
+// the movement has ended, so it must not stay drawn on the other square meanwhile.
 TEST_F(SwapTest, ColourBombSwapMovesBothPiecesOntoTheirSquares) {
   Item& bomb = PieceAt(0, 2);
   Item& partner = PieceAt(1, 2);
