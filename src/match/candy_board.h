@@ -145,6 +145,8 @@ class CandyBoard : public engine::Component {
   bool BoardAtRest(const std::vector<CombinePtr>& combines) const;
   void MarkMatches(const std::vector<CombinePtr>& combines);
   engine::Task WaitForDestruction();
+  // Asks the ingredients resting at the end of their chain to leave; true when one goes.
+  bool CollectIngredients();
   std::vector<CollectAnimation*> CollectTargets() const;
   bool CollectFinished(const std::vector<CollectAnimation*>& animations) const;
   Player* LocalPlayer() const;

@@ -111,6 +111,21 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
   }
 }
 
+bool CandyBoard::CollectIngredients() {
+  // An ingredient that has come down to a square with no square after it is collected
+  // (this module's choice): it leaves the board, and what is above falls after it.
+  bool collected = false;
+  for (Item* item : field->GetItems(false, nullptr, true)) {
+    if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
+        item->square == nullptr || item->square->nextSquare != nullptr) {
+      continue;
+    }
+    item->DestroyItem(false, true, item, false);
+    collected = collected || item->destroying;
+  }
+  return collected;
+}
+
 engine::Task CandyBoard::WaitForDestruction() {
   ItemRefs items = RefsOf(field->GetItems());
   const double start = engine::Time::time();
@@ -159,9 +174,10 @@ engine::Task CandyBoard::FallingDown() {
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
     CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
+    const bool collected = CollectIngredients();
     const std::vector<CombinePtr>* allFoundCombines = nullptr;
     combines = combineManager.GetCombines(*field, allFoundCombines, ItemsTypes::NONE, true);
-    if (BoardAtRest(combines))
+    if (!collected && BoardAtRest(combines))
       break;
     // Matches present after the first pass's waits are marked on the second pass.
     if (destLoopIterations < 2)

@@ -80,6 +80,25 @@ TEST_F(SpecialPiecesTest, StripedPiecesAndPackagesTakeTheirLineOrSquareAlong) {
   }
 }
 
+TEST_F(SpecialPiecesTest, IngredientAtTheEndOfItsChainIsCollectedByTheCascade) {
+  StartWith(ItemsTypes::INGREDIENT, 4, 3);  // the bottom row: no square after it
+  Item& ingredient = PieceAt(4, 3);
+  ASSERT_EQ(ingredient.currentType, ItemsTypes::INGREDIENT);
+  PieceAt(3, 1).AutomatedMoveSwitchDirection(true, 1);
+  ASSERT_TRUE(RunUntil([this] { return AtRest(); }, 1.0 / 60, 900));
+  EXPECT_FALSE(ingredient.gameObject().activeInHierarchy());
+  ASSERT_NE(board()->GetSquare(4, 3)->item(), nullptr);  // the column came down after it
+  EXPECT_EQ(board()->GetSquare(4, 3)->item()->currentType, ItemsTypes::NONE);
+}
+
+TEST_F(SpecialPiecesTest, IngredientWithASquareAfterItStays) {
+  StartWith(ItemsTypes::INGREDIENT, 4, 2);
+  Item& ingredient = PieceAt(4, 2);
+  PieceAt(3, 1).AutomatedMoveSwitchDirection(true, 1);
+  ASSERT_TRUE(RunUntil([this] { return AtRest(); }, 1.0 / 60, 900));
+  EXPECT_EQ(board()->GetSquare(4, 2)->item(), &ingredient);
+}
+
 TEST_F(SpecialPiecesTest, ColourBombTakesEveryPieceOfItsPartnersColour) {
   // The bomb on (4, 1) swaps with the colour-0 piece on (3, 1).
   StartWith(ItemsTypes::MULTICOLOR, 4, 1);
