@@ -94,7 +94,8 @@ bool FieldBoard::CheckIfBoardIsInSync(std::span<const char> colors) {
       piece->SetColor(server);
       inSync = false;
     }
-    piece->Combinable = true;
+    // The placeholder colour never matches, whoever paints it.
+    piece->Combinable = server != kPlaceholderColor;
   }
   if (game != nullptr) {
     game->oldBoardStateBeforeSync = _oldBoardState;
@@ -110,11 +111,12 @@ void FieldBoard::ReplenishItems(std::span<const char> colors) {
         piece->color() != kPlaceholderColor) {
       continue;
     }
-    piece->SetColor(ServerColor(colors, n));
+    const std::int32_t server = ServerColor(colors, n);
+    piece->SetColor(server);
     if (engine::SpriteRenderer* picture = piece->GetSpriteRenderer()) {
       picture->color = currentColor;
     }
-    piece->Combinable = true;
+    piece->Combinable = server != kPlaceholderColor;
   }
 }
 

@@ -77,22 +77,26 @@ std::vector<SquareChainRef> FieldBoard::BuildSquareSequence() const {
   }
   // Every other square leads upstream to a head; a head is listed once for each square
   // that leads to it.
-  std::vector<Square*> heads;
+  std::vector<Square*> rest;
   for (Square* s : squaresArray) {
-    if (inChain[static_cast<std::size_t>(s->col + maxCols() * s->row)]) {
-      continue;
+    if (!inChain[static_cast<std::size_t>(s->col + maxCols() * s->row)]) {
+      rest.push_back(s);
     }
+  }
+  if (!rest.empty()) {
+    CheckLinksForCycles(FallLink::Head, rest);
+  }
+  std::vector<Square*> heads;
+  for (Square* s : rest) {
     Square* head = s;
-    std::size_t steps = 0;
     for (Square* p = head->GetPreviousSquare(false); p != nullptr && !p->IsNone();
          p = head->GetPreviousSquare(false)) {
-      CountStep(steps, squaresArray.size());
       head = p;
     }
     heads.push_back(head);
   }
-  std::vector<SquareChainRef> rest = ListofSequences(heads);
-  chains.insert(chains.end(), rest.begin(), rest.end());
+  std::vector<SquareChainRef> headed = ListofSequences(heads);
+  chains.insert(chains.end(), headed.begin(), headed.end());
   return chains;
 }
 

@@ -117,13 +117,6 @@ void FieldBoard::ValidateFieldData(const FieldData& field) {
     if (!d) {
       throw std::invalid_argument("level square " + std::to_string(n) + " has no description");
     }
-    const Vector2Int target = d->teleportCoordinatesLinked;
-    const bool none = target == Vector2Int{-1, -1};
-    if (!none && (target.x < 0 || target.x >= cols || target.y < 0 || target.y >= rows)) {
-      throw std::out_of_range("level square " + std::to_string(n) + ": teleport target (" +
-                              std::to_string(target.x) + ", " + std::to_string(target.y) +
-                              ") is outside the grid");
-    }
   }
 }
 
@@ -233,24 +226,33 @@ void FieldBoard::CreateSquare(std::int32_t col, std::int32_t row, bool chessColo
 }
 
 // A level can link squares in a ring (opposite flows that do not face each other on the
-// restricted side, or teleports). Every walk along the links would then run for ever, so
-// such a level is refused. Previous links are walked through holes, next links stop at
-// them, as the walks that use them do.
-void FieldBoard::CheckLinksForCycles(FallLink link) const {
+// restricted side, or teleports). A walk that meets such a ring would run for ever, so
+// the level is refused; a ring that every walk leaves before closing it is harmless
+// (a hole above an entry square that flows up into it, for one).
+void FieldBoard::CheckLinksForCycles(FallLink link, const std::vector<Square*>& starts) const {
   enum : unsigned char { kUnseen, kOnPath, kDone };
   const auto follow = [link](const Square* s) -> const Square* {
-    if (link == FallLink::Previous) {
-      return s->GetPreviousSquare(false);
+    switch (link) {
+      case FallLink::Previous:
+        return s->isEnterPoint && !s->IsNone() ? nullptr : s->GetPreviousSquare(false);
+      case FallLink::Head: {
+        const Square* p = s->GetPreviousSquare(false);
+        return p != nullptr && !p->IsNone() ? p : nullptr;
+      }
+      case FallLink::Next: {
+        const Square* n = s->nextSquare;
+        return !s->IsNone() && n != nullptr && !n->IsNone() ? n : nullptr;
+      }
     }
-    const Square* n = s->nextSquare;
-    return !s->IsNone() && n != nullptr && !n->IsNone() ? n : nullptr;
+    return nullptr;
   };
   const auto number = [this](const Square* s) {
     return static_cast<std::size_t>(s->col + maxCols() * s->row);
   };
+  const char* name = link == FallLink::Next ? "next" : "previous";
   std::vector<unsigned char> state(squaresArray.size(), kUnseen);
   std::vector<const Square*> path;
-  for (const Square* start : squaresArray) {
+  for (const Square* start : starts.empty() ? squaresArray : starts) {
     path.clear();
     for (const Square* s = start; s != nullptr; s = follow(s)) {
       unsigned char& mark = state[number(s)];
@@ -258,7 +260,7 @@ void FieldBoard::CheckLinksForCycles(FallLink link) const {
         break;
       }
       if (mark == kOnPath) {
-        throw std::invalid_argument(std::string(link == FallLink::Previous ? "previous" : "next") +
+        throw std::invalid_argument(std::string(name) +
                                     "-square links of the level form a cycle through " +
                                     Describe(*s, maxCols()));
       }

@@ -198,9 +198,15 @@ class FieldBoard : public engine::Component, public OnFallListener {
 
  private:
   void CreateSquares();
-  enum class FallLink { Previous, Next };
-  // Throws std::invalid_argument naming a square on a ring of `link` links.
-  void CheckLinksForCycles(FallLink link) const;
+  // The walks along fall links, each with the links it follows and where it ends:
+  // Previous - an entry-square search: previous links through holes, ending at an entry
+  //            square that is not a hole;
+  // Head     - a chain-head search: previous links, ending before a hole;
+  // Next     - a chain or path: next links, ending before a hole.
+  enum class FallLink { Previous, Head, Next };
+  // Throws std::invalid_argument naming a square on a ring that a `link` walk started
+  // from one of `starts` (every square when empty) would go round for ever.
+  void CheckLinksForCycles(FallLink link, const std::vector<Square*>& starts = {}) const;
   std::vector<SquareChainRef> BuildSquareSequence() const;
   void LinkEnterSquares();
   Square* NeighbourForSide(const Square& square, engine::Vec2 side) const;

@@ -11,6 +11,7 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
+#include "host/custom_log.h"
 #include "items/item.h"
 
 namespace duomatch {
@@ -410,9 +411,13 @@ void Square::SetTeleports() {
   }
   teleportDestination = field->GetSquare(teleportDestinationCoord);
   if (teleportDestination == nullptr) {
-    throw std::out_of_range(Where(*this) + ": teleport target (" +
-                            std::to_string(teleportDestinationCoord.x) + ", " +
-                            std::to_string(teleportDestinationCoord.y) + ") is outside the grid");
+    // A teleport that leads nowhere stays empty: its square ends the fall chain.
+    CustomLog::Log(Where(*this) + ": teleport target (" +
+                       std::to_string(teleportDestinationCoord.x) + ", " +
+                       std::to_string(teleportDestinationCoord.y) +
+                       ") is outside the grid; the teleport is left empty",
+                   LogType::warning);
+    return;
   }
   teleportDestination->teleportOrigin = this;
 }
@@ -446,6 +451,8 @@ void Square::SetOutline() {
 void Square::SetDirection() {
   if (teleportDestination != nullptr) {
     nextSquare = teleportDestination;
+  } else if (HasEmptyTeleport()) {
+    nextSquare = nullptr;
   } else if (direction == kDown) {
     nextSquare = GetNeighborBottom();
   } else if (direction == kUp) {

@@ -150,8 +150,14 @@ class Square : public engine::Component {
   void SetType(const SquareBlocks& squareBlocks);
   void SetBorderDirection();
   void SetSquareRestriction(engine::Vec2 dir);
-  // Links the teleport target; throws std::out_of_range when it is outside the grid.
+  // Links the teleport target; a target outside the grid leaves the teleport empty and
+  // writes one warning.
   void SetTeleports();
+  // The level gives a teleport whose target is outside the grid: the square ends its
+  // fall chain.
+  bool HasEmptyTeleport() const {
+    return teleportDestination == nullptr && teleportDestinationCoord != Vector2Int{-1, -1};
+  }
   void SetOutline();
   void SetDirection();
   // The upstream squares of `sequence`, ordered by orderInSequence, nearest first.
@@ -159,6 +165,9 @@ class Square : public engine::Component {
 
   // Damages the top layer (see the source for the order of effects).
   void DestroyBlock(bool destroyTarget);
+  // A wire holds the piece and the square takes no more damage (its guard is set), so
+  // no destruction request will ever free the piece.
+  bool HoldsPieceForGood() const { return type == SquareTypes::WireBlock && destroyIteration != 0; }
   // A layer-removal animation of this square is running.
   bool LayerRemovalRunning() const { return !layerRemoval_.IsFinished(); }
 

@@ -67,6 +67,9 @@ Item* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t color,
   } else {
     piece->SetColor(color);
   }
+  if (color == kPlaceholderColor) {
+    piece->Combinable = false;
+  }
   piece->needFall = falling;
   piece->field = field;
   // Every piece the board creates reports its falls to the board.

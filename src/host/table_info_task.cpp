@@ -68,6 +68,10 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
 
   if (applied) {
     CandyBoard& controller = Controller();
+    // A level that could not be built leaves no board: the next turn start asks for
+    // table info again, and that table info builds the board.
+    if (controller.field == nullptr)
+      GTI_FAILED = true;
     // Only a board that is being built can still come up; without one there is
     // nothing to wait for.
     if (!controller.levelLoaded && controller.field != nullptr) {

@@ -191,7 +191,8 @@ engine::Task GameEventHandler::ProcessUserTurnStartedResponse(std::string eventJ
 void GameEventHandler::ApplyTurnStart(const UTS::Data& data) {
   if (GTI_FAILED && !data.tbid.empty() && _javaBridge != nullptr)
     _javaBridge->sendGTIEvent(data.tbid);
-  if (!gti)
+  // Without a board (its level could not be built) there is no turn to play.
+  if (!gti || Board() == nullptr)
     return;
   SendEventTrace("UTS", data.bfs);
 

@@ -310,6 +310,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   engine::Task ReInitAfterDelay();
 
   engine::Task DestroyRoutine(bool particles, engine::ObjectRef<Item> cause, bool explEffect);
+  // A striped piece or a package, destroyed, asks the pieces its effect reaches.
+  void TakeOthersAlong();
   // The effect sequence, whose length follows the scoring state of the turn.
   engine::Task PostDestroyAnimation();
   engine::Task DestroyBehaviourRoutine();

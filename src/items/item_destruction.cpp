@@ -84,6 +84,11 @@ void ClearDestructionFlags(Item& piece) {
   piece.destroycoroutineStarted = false;
 }
 
+// The piece's destruction ends without the effect whose end the scoring counts.
+void EndWithoutEffect(const Item& piece) {
+  ScoreManager::OnDestroyEndedWithoutEffect.Raise(piece);
+}
+
 // An effect from the pool placed at `at`, or nullptr when the pool has none to give.
 engine::GameObject* PlaceEffect(const char* name, engine::Vec3 at) {
   ObjectPooler* pool = ObjectPooler::Instance();
@@ -121,6 +126,41 @@ void PlayLineEffect(const char* name, engine::Vec3 at, std::int32_t color) {
 
 }  // namespace
 
+// What a special piece takes along when it is destroyed (this module's choice, what a
+// player expects): a striped piece its column or row, a package the 3 x 3 around it. The
+// pieces are asked with this piece as the cause, in square-number order; those already
+// being destroyed are left alone, so chains of special pieces end.
+void Item::TakeOthersAlong() {
+  if (square == nullptr || field == nullptr || nextType != ItemsTypes::NONE)
+    return;
+  std::vector<Item*> taken;
+  const auto add = [&taken, this](Square* s) {
+    Item* piece = s != nullptr ? s->item() : nullptr;
+    if (piece != nullptr && piece != this && (piece->Combinable || piece->Explodable()))
+      taken.push_back(piece);
+  };
+  switch (currentType) {
+    case ItemsTypes::VERTICAL_STRIPED:
+      for (std::int32_t row = 0; row < field->maxRows(); ++row)
+        add(field->GetSquare(square->col, row));
+      break;
+    case ItemsTypes::HORIZONTAL_STRIPED:
+      for (std::int32_t col = 0; col < field->maxCols(); ++col)
+        add(field->GetSquare(col, square->row));
+      break;
+    case ItemsTypes::PACKAGE:
+      for (std::int32_t row = square->row - 1; row <= square->row + 1; ++row) {
+        for (std::int32_t col = square->col - 1; col <= square->col + 1; ++col)
+          add(field->GetSquare(col, row));
+      }
+      break;
+    default:
+      return;
+  }
+  for (Item* piece : taken)
+    piece->DestroyItem(false, true, this, false);
+}
+
 // Requesting.
 
 void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool explEffect) {
@@ -130,6 +170,7 @@ void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool exp
     // The wire holds the piece: the block takes the damage instead.
     square->DestroyBlock(false);
     ClearDestructionFlags(*this);
+    EndWithoutEffect(*this);
     return;
   }
   explodedItem = cause;
@@ -138,6 +179,7 @@ void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool exp
   const bool heldBack = dontDestroyForThisCombine || dontDestroyOnThisMove || needFall;
   if ((cause == nullptr && !marmaladeActive && heldBack) || !Explodable()) {
     ClearDestructionFlags(*this);
+    EndWithoutEffect(*this);
     return;
   }
   if (currentType == ItemsTypes::INGREDIENT && square != nullptr && square->nextSquare != nullptr)
@@ -171,6 +213,9 @@ engine::Task Item::DestroyRoutine(bool particles, engine::ObjectRef<Item> cause,
   if (particles && (plain || currentType == ItemsTypes::SPIRAL)) {
     PlayDestroyAnimation("destroy");
     co_await PostDestroyAnimation();
+  } else {
+    TakeOthersAlong();
+    EndWithoutEffect(*this);
   }
   const ItemMatchView* match = matchView();
   if (match != nullptr && match->limitType() == LIMIT::TIME) {

@@ -1,5 +1,6 @@
 #include "items/item_swap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -183,6 +184,67 @@ void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item&
   }
 }
 
+// What a colour bomb swap takes (this module's choice, what a player expects): the bomb,
+// and every combinable piece of the partner's colour on the board, or every combinable
+// piece when both are bombs, in square-number order (the same on both devices).
+// Ingredients and pieces waiting for their colour stay. Empty without a bomb.
+std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
+  std::vector<Item*> targets;
+  const FieldBoard* board = Controller().field;
+  if (!HasBomb(dragged, partner) || board == nullptr)
+    return targets;
+  const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
+  const std::int32_t colour = IsBomb(dragged) ? partner.color() : dragged.color();
+  for (Item* piece : board->GetItems(false, nullptr, true)) {
+    if (IsBomb(*piece)) {
+      if (piece == &dragged || piece == &partner)
+        targets.push_back(piece);
+    } else if (piece->Combinable && piece->currentType != ItemsTypes::INGREDIENT &&
+               (twoBombs || piece->color() == colour)) {
+      targets.push_back(piece);
+    }
+  }
+  return targets;
+}
+
+// The pieces a colour bomb takes are announced as one match of their colour, so that
+// they score like the pieces of a match.
+void AnnounceBombMatch(const std::vector<Item*>& targets) {
+  Combine taken;
+  for (Item* piece : targets) {
+    if (!IsBomb(*piece))
+      taken.items.push_back(piece);
+  }
+  if (taken.items.empty())
+    return;
+  taken.color = taken.items.front()->color();
+  ScoreManager::OnCombineFound.Raise(taken);
+}
+
+bool DestructionRunning(const CandyBoard& controller) {
+  const FieldBoard* board = controller.field;
+  if (board == nullptr)
+    return false;
+  const std::vector<Item*> pieces = board->GetItems();
+  return board->DestroyingItemsExist() ||
+         std::any_of(pieces.begin(), pieces.end(), [](const Item* p) { return p->destroying; });
+}
+
+// The cascade starts when the last falling piece stops. When nothing falls after the
+// destruction (no entry square feeds the gaps, or every piece stayed where it was), the
+// match search is started here, so that the turn's activity still comes to an end.
+engine::Task ResumeAfterDestruction() {
+  co_await engine::WaitWhile(
+      [] { return DestructionRunning(Controller()) || Controller().StopFall(); });
+  // The pieces above the gaps look below in the next frame's update.
+  co_await engine::NextFrame();
+  CandyBoard& controller = Controller();
+  if (!controller.FindMatchesStarted && controller.field != nullptr &&
+      controller.field->fallingCandies.empty()) {
+    controller.FindMatches();
+  }
+}
+
 engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
   CandyBoard& controller = Controller();
   Item& dragged = *pieces.dragged;
@@ -197,7 +259,10 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
     top->Check(pieces.dragged.get(), pieces.partner.get());
   PassNextTypes(combines2, *pieces.dragged, *pieces.partner);
 
-  const std::vector<Item*> destroyItems = PiecesOf(combines2);
+  std::vector<Item*> destroyItems = PiecesOf(combines2);
+  const std::vector<Item*> bombed = ColourBombTargets(*pieces.dragged, *pieces.partner);
+  AnnounceBombMatch(bombed);
+  destroyItems.insert(destroyItems.end(), bombed.begin(), bombed.end());
   Controller().SetGameStatus(GameState::UserTurnFinished);
   if (!destroyItems.empty()) {
     CustomLog::Log("Destroying Items", LogType::debug);
@@ -212,6 +277,8 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
   // is at rest now.
   if (destroyItems.empty())
     Controller().SetDragBlocked(false);
+  else
+    co_await ResumeAfterDestruction();
 }
 
 engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {

@@ -11,11 +11,13 @@
 //   destroyed, the status is set) instead of stopping after CheckAndChangeTypes;
 // - the pair puts no game blocker on the dragged piece: nothing would ever remove it,
 //   and the swap itself waits while a blocker exists;
-// - a colour bomb's partner moves to the square the bomb left, like any partner: no
-//   bomb effect takes it away, so it must not stay drawn where the bomb now stands;
-// - a committed swap that destroys nothing (valid only as a bonus pair or through a
-//   colour bomb) starts no fall and so no cascade: it releases the drag block itself,
-//   since the board is at rest.
+// - a colour bomb's partner moves to the square the bomb left, like any partner;
+// - a colour bomb takes itself and every combinable piece of its partner's colour (two
+//   bombs: every combinable piece), announced as one match so that they score;
+// - a committed swap that destroys nothing (valid only as a bonus pair) starts no fall
+//   and so no cascade: it releases the drag block itself, since the board is at rest;
+// - after a destruction that nothing falls after, the swap starts the match search
+//   itself, so that the turn's activity still ends.
 
 #include <cstdint>
 

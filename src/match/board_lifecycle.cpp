@@ -15,10 +15,18 @@
 namespace duomatch {
 
 void CandyBoard::OnBoardDataRecieved(levelData& board) {
-  StartCoroutine(LoadLevel(std::make_shared<FieldData>(board.GetField())));
+  // Built at once: a level that cannot be built then fails the table info that brought
+  // it, whose guarded section reports it, instead of ending a frame task unheard.
+  BuildBoard(std::make_shared<FieldData>(board.GetField()));
+  StartCoroutine(EnterLevel());
 }
 
 engine::Task CandyBoard::LoadLevel(std::shared_ptr<FieldData> fieldData) {
+  BuildBoard(std::move(fieldData));
+  co_await EnterLevel();
+}
+
+void CandyBoard::BuildBoard(std::shared_ptr<FieldData> fieldData) {
   CustomLog::Log("Generating Level", LogType::debug);
   levelLoaded = false;
   if (!FieldBoardPrefab)
@@ -27,10 +35,10 @@ engine::Task CandyBoard::LoadLevel(std::shared_ptr<FieldData> fieldData) {
   FieldBoard* board = boardObject.GetComponent<FieldBoard>();
   if (board == nullptr)
     throw std::logic_error("the board template carries no FieldBoard");
-  board->fieldData = fieldData;
   // A grid outside the board's limits fails in CreateField; do not size it here.
   const std::int32_t rows = fieldData->maxRows;
   const std::int32_t cols = fieldData->maxCols;
+  board->fieldData = std::move(fieldData);
   board->squaresArray.clear();
   if (rows > 0 && cols > 0 && rows <= FieldBoard::kMaxGridSide &&
       cols <= FieldBoard::kMaxGridSide) {
@@ -48,6 +56,9 @@ engine::Task CandyBoard::LoadLevel(std::shared_ptr<FieldData> fieldData) {
     throw;
   }
   field->SetAlpha(static_cast<float>(alpha), alpha != 1);
+}
+
+engine::Task CandyBoard::EnterLevel() {
   co_await engine::WaitWhile([this] {
     UIManager* ui = uiManager();
     return ui == nullptr || !ui->isUILerpCompleted;

@@ -109,6 +109,7 @@ class CandyBoard : public engine::Component {
 
   // Board lifecycle.
   void OnBoardDataRecieved(levelData& board);
+  // Builds the board (throws what board creation throws), then enters the level.
   engine::Task LoadLevel(std::shared_ptr<FieldData> fieldData);
   void GenerateLevel();
   void InitTempBoard();
@@ -139,9 +140,16 @@ class CandyBoard : public engine::Component {
 
  private:
   void ReportLocalMove();
+  // Builds and fills the board from the level; a level that cannot be built throws and
+  // leaves no board behind.
+  void BuildBoard(std::shared_ptr<FieldData> fieldData);
+  // Waits for the HUD to settle, then announces the level.
+  engine::Task EnterLevel();
   bool BoardAtRest(const std::vector<CombinePtr>& combines) const;
   void MarkMatches(const std::vector<CombinePtr>& combines);
   engine::Task WaitForDestruction();
+  // Asks the ingredients resting at the end of their chain to leave; true when one goes.
+  bool CollectIngredients();
   std::vector<CollectAnimation*> CollectTargets() const;
   bool CollectFinished(const std::vector<CollectAnimation*>& animations) const;
   Player* LocalPlayer() const;

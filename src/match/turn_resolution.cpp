@@ -5,6 +5,7 @@
 
 #include "board/field_board.h"
 #include "board/linq_utils.h"
+#include "board/square.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -45,9 +46,22 @@ bool AnyFalling(const ItemRefs& items) {
   });
 }
 
+// A wire whose square takes no more damage keeps its piece for good: destroying it
+// changes nothing.
+bool HeldForGood(const Item* item) {
+  return item != nullptr && item->square != nullptr && item->square->HoldsPieceForGood();
+}
+
+// A match that destroying can change; one made only of pieces held for good would be
+// found, marked and kept again on every pass, and the loop would never end.
+bool CanBeDestroyed(const Combine& combine) {
+  return std::any_of(combine.items.begin(), combine.items.end(),
+                     [](const Item* item) { return !HeldForGood(item); });
+}
+
 bool AnyPiece(const std::vector<CombinePtr>& combines) {
   return std::any_of(combines.begin(), combines.end(),
-                     [](const CombinePtr& c) { return c && !c->items.empty(); });
+                     [](const CombinePtr& c) { return c && CanBeDestroyed(*c); });
 }
 
 }  // namespace
@@ -69,7 +83,7 @@ bool CandyBoard::BoardAtRest(const std::vector<CombinePtr>& combines) const {
 void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
   std::vector<const Combine*> valid;
   for (const CombinePtr& combine : combines) {
-    if (!combine)
+    if (!combine || (!combine->items.empty() && !CanBeDestroyed(*combine)))
       continue;
     const bool protectedPiece = std::any_of(
         combine->items.begin(), combine->items.end(),
@@ -95,6 +109,21 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
     if (item != nullptr)
       item->destroyNext = true;
   }
+}
+
+bool CandyBoard::CollectIngredients() {
+  // An ingredient that has come down to a square with no square after it is collected
+  // (this module's choice): it leaves the board, and what is above falls after it.
+  bool collected = false;
+  for (Item* item : field->GetItems(false, nullptr, true)) {
+    if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
+        item->square == nullptr || item->square->nextSquare != nullptr) {
+      continue;
+    }
+    item->DestroyItem(false, true, item, false);
+    collected = collected || item->destroying;
+  }
+  return collected;
 }
 
 engine::Task CandyBoard::WaitForDestruction() {
@@ -145,9 +174,10 @@ engine::Task CandyBoard::FallingDown() {
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
     CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
+    const bool collected = CollectIngredients();
     const std::vector<CombinePtr>* allFoundCombines = nullptr;
     combines = combineManager.GetCombines(*field, allFoundCombines, ItemsTypes::NONE, true);
-    if (BoardAtRest(combines))
+    if (!collected && BoardAtRest(combines))
       break;
     // Matches present after the first pass's waits are marked on the second pass.
     if (destLoopIterations < 2)

@@ -1,5 +1,6 @@
 #include "scene/match_templates.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "board/field_board.h"
@@ -89,6 +90,22 @@ engine::GameObject& BuildItemTemplate(engine::Scene& scene, const SceneSettings&
   return root;
 }
 
+engine::GameObject& BuildSpecialItemTemplate(engine::Scene& scene, const SceneSettings& settings,
+                                             ItemsTypes kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  if (kind == ItemsTypes::NONE || index > settings.piecePictures.kindMarks.size())
+    throw std::invalid_argument("no special piece template for kind " + std::to_string(index));
+  engine::GameObject& root = BuildItemTemplate(scene, settings);
+  root.SetName(std::string(ItemsTypeName(kind)));
+  root.GetComponent<ItemSimple>()->currentType = kind;
+  engine::GameObject& sprite = root.transform().GetChild(0)->gameObject();
+  engine::GameObject& mark = scene.CreateObject("Kind", &sprite);
+  AddPicture(mark, settings.piecePictures.kindMarks[index - 1], settings.pieceSpriteSize * 0.6f, 2);
+  if (kind == ItemsTypes::VERTICAL_STRIPED)
+    mark.transform().localEulerAngles = {0.0f, 0.0f, 90.0f};
+  return root;
+}
+
 engine::GameObject& BuildPlusFiveTemplate(engine::Scene& scene, const SceneSettings& settings) {
   engine::GameObject& root = scene.CreateObject(std::string(kPlusFiveName));
   root.SetActive(false);
@@ -119,6 +136,13 @@ ObjectTemplate ItemTemplate(const SceneSettings& settings) {
   return Named(kItemTemplateName, settings, BuildItemTemplate);
 }
 
+ObjectTemplate SpecialItemTemplate(const SceneSettings& settings, ItemsTypes kind) {
+  return ObjectTemplate{std::string(ItemsTypeName(kind)),
+                        [settings, kind](engine::Scene& scene) -> engine::GameObject& {
+                          return BuildSpecialItemTemplate(scene, settings, kind);
+                        }};
+}
+
 ObjectTemplate PlusFiveTemplate(const SceneSettings& settings) {
   return Named(kPlusFiveName, settings, BuildPlusFiveTemplate);
 }
@@ -131,6 +155,11 @@ std::vector<ObjectPoolItem> MatchPoolContents(const SceneSettings& settings) {
   const EffectPictures& pictures = settings.effectPictures;
   std::vector<ObjectPoolItem> items;
   items.push_back(PoolEntry(ItemTemplate(settings), settings.pieces));
+  // Levels may place a piece of any kind; the pool key is the kind's name.
+  for (std::int32_t kind = 1; kind < kItemsTypesCount; ++kind) {
+    items.push_back(PoolEntry(SpecialItemTemplate(settings, static_cast<ItemsTypes>(kind)),
+                              settings.specialPieces));
+  }
   items.push_back(
       PoolEntry(EffectTemplate(kZipLineName, pictures.zipLine, settings), settings.zipLine));
   items.push_back(PoolEntry(EffectTemplate(kZipLineHorizontalName, pictures.zipLine, settings),

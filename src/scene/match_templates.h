@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/level_data.h"
 #include "engine/game_object.h"
 #include "items/object_pooler.h"
 #include "items/object_template.h"
@@ -28,6 +29,10 @@ inline constexpr std::string_view kBoardName = "FieldBoard";
 // CircleCollider2D) > "Sprite" (the colour's picture, the animator) > "Special" (the
 // colour-0 overlay, hidden).
 engine::GameObject& BuildItemTemplate(engine::Scene& scene, const SceneSettings& settings);
+// A special piece of `kind` (ItemsTypes 1 to 8): the plain piece's tree, named and keyed
+// by the kind's name, with the kind's mark ("Kind", over the colour's picture).
+engine::GameObject& BuildSpecialItemTemplate(engine::Scene& scene, const SceneSettings& settings,
+                                             ItemsTypes kind);
 // The plus-five marker a piece may carry in time-limit play (inactive).
 engine::GameObject& BuildPlusFiveTemplate(engine::Scene& scene, const SceneSettings& settings);
 // An effect: root `name` (inactive, PooledEffect, the effect's picture) > "Splash" (the
@@ -40,11 +45,12 @@ engine::GameObject& BuildBoardTemplate(engine::Scene& scene, const SceneSettings
 
 // The same builders as named templates (the settings are copied into each).
 ObjectTemplate ItemTemplate(const SceneSettings& settings);
+ObjectTemplate SpecialItemTemplate(const SceneSettings& settings, ItemsTypes kind);
 ObjectTemplate PlusFiveTemplate(const SceneSettings& settings);
 ObjectTemplate BoardTemplate(const SceneSettings& settings);
 
-// The pool's template list: the piece and every effect, with sizes and growth from the
-// settings.
+// The pool's template list: the plain piece, a piece of every special kind and every
+// effect, with sizes and growth from the settings.
 std::vector<ObjectPoolItem> MatchPoolContents(const SceneSettings& settings);
 // A root object "ObjectPooler" carrying the pool, its copies made.
 ObjectPooler& BuildPool(engine::Scene& scene, const SceneSettings& settings);

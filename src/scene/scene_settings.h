@@ -26,6 +26,15 @@ struct PiecePictures {
   std::string colorZeroOverlay = "piece_red_glow";
   std::string editorRandom = "piece_random";
   std::string plusFive = "plus_five";
+  // The mark drawn over a special piece, by kind (ItemsTypes 1 to 8).
+  std::array<std::string, 8> kindMarks = {"effect_firework",       // MULTICOLOR
+                                          "effect_special_burst",  // MARMALADE
+                                          "effect_shockwave",      // PACKAGE
+                                          "effect_zip_line",  // VERTICAL_STRIPED (turned upright)
+                                          "effect_zip_line",  // HORIZONTAL_STRIPED
+                                          "piece_random",     // INGREDIENT
+                                          "teleport",         // SPIRAL
+                                          "plus_five"};       // TimeBomb
 };
 
 struct EffectPictures {
@@ -52,6 +61,8 @@ struct SceneSettings {
 
   // Pieces: a 9 x 9 board plus a refill wave fits without growing.
   PoolSize pieces{100, true};
+  // Each special kind a level can place, and conversions.
+  PoolSize specialPieces{4, true};
   PoolSize zipLine{8, true};
   PoolSize zipLineHorizontal{8, true};
   PoolSize liquidExplosionWater{30, true};

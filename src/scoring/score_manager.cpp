@@ -123,6 +123,8 @@ void ScoreManager::OnEnable() {
   subscriptions_.emplace_back(OnItemsDestroyed,
                               [this](const std::vector<Item*>& items) { OnItemsDestroy(items); });
   subscriptions_.emplace_back(OnPostItemsDestroyed, [this] { onPostItemsDestroyed(); });
+  subscriptions_.emplace_back(OnDestroyEndedWithoutEffect,
+                              [this](const Item& item) { OnItemDestroyEndedWithoutEffect(item); });
   subscriptions_.emplace_back(GameEventHandler::OnGtiReceived,
                               [this](const GTI& gti) { OnGTIReceived(gti); });
   subscriptions_.emplace_back(GameEventHandler::onScoreReceived,
@@ -240,6 +242,7 @@ void ScoreManager::OnItemsDestroy(const std::vector<Item*>& items) {
       list.push_back(item);
   }
   destroyCount = static_cast<std::int32_t>(list.size());
+  pendingQuietIDs_ = seen;
   if (list.empty())
     return;
   MarkScored(seen);
@@ -326,6 +329,13 @@ void ScoreManager::onPostItemsDestroyed() {
   horizontalIDs.clear();
   verticalIDs.clear();
   combineColors.fill(0);
+}
+
+void ScoreManager::OnItemDestroyEndedWithoutEffect(const Item& item) {
+  // Once per reported piece: a piece asked twice (two matches, a second request) or one
+  // outside the batch takes nothing off the count.
+  if (pendingQuietIDs_.erase(item.instanceID) != 0)
+    onPostItemsDestroyed();
 }
 
 void ScoreManager::CandiesFallStateChanged(bool falling) {

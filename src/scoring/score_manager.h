@@ -37,6 +37,10 @@ class ScoreManager : public engine::Component {
   static inline engine::Event<const std::vector<Item*>&> OnItemsDestroyed;
   // Raised by the destruction effect of each destroyed plain piece when it ends.
   static inline engine::Event<> OnPostItemsDestroyed;
+  // Raised for a piece whose destruction request ended without that effect: the piece
+  // stayed (its wire held it, or the request was refused) or its kind plays no effect.
+  // A reported piece that stays must not hold the running destruction count.
+  static inline engine::Event<const Item&> OnDestroyEndedWithoutEffect;
 
   // The live scoring component, or nullptr when there is none.
   static inline ScoreManager* Singelton = nullptr;
@@ -97,6 +101,8 @@ class ScoreManager : public engine::Component {
   void OnCombinesFound(const Combine& combine);
   void OnItemsDestroy(const std::vector<Item*>& items);
   void onPostItemsDestroyed();
+  // Counts the piece down once when it belongs to the last reported batch.
+  void OnItemDestroyEndedWithoutEffect(const Item& item);
   void OnGTIReceived(const GTI& gti);
   void OnScoreReceived(Player& player);
   void OnNewTurnBegin();
@@ -125,6 +131,8 @@ class ScoreManager : public engine::Component {
   void MarkScored(const std::unordered_set<std::int32_t>& destroyed);
   // Per entry of `sequence`: one of its pieces has been destroyed since it was recorded.
   std::vector<bool> sequenceScored_;
+  // instanceIDs of the last reported batch not yet counted down without an effect.
+  std::unordered_set<std::int32_t> pendingQuietIDs_;
   engine::Task PlayBurstSound();
   ScoreView* FreeScoreView() const;
   TrailEffect* CreateTrail(engine::Vec3 origin);

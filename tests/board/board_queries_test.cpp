@@ -245,6 +245,26 @@ TEST(CheckFallOutTest, EntrySquareRefillsWhenItsPieceMovesOn) {
   EXPECT_EQ(actions.falls.size(), 2u);  // the refill falls in, the old piece moves on
 }
 
+TEST(CheckFallOutTest, PieceNearItsCentreMovesOnAndOneFartherAwayWaits) {
+  // A piece counts as settled within 0.3 of its square's centre.
+  struct Case {
+    float offset;
+    bool movesOn;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{0.2f, true}, Case{0.29f, true}, Case{0.31f, false}}) {
+    BoardScene s;
+    RecordingPieceActions actions;
+    s.Build(LevelFromRows({"1", "2"}));
+    s.At(0, 1).SetItem(nullptr);
+    Item* piece = s.At(0, 0).item();
+    engine::Transform& t = piece->transform();
+    t.SetPosition(t.position() + engine::Vec3{0, -c.offset, 0});
+    s.At(0, 0).CheckFallOut();
+    EXPECT_EQ(s.At(0, 1).item() == piece, c.movesOn) << c.offset;
+    EXPECT_EQ(actions.falls.size(), c.movesOn ? 1u : 0u) << c.offset;
+  }
+}
+
 TEST(CheckFallOutTest, NothingMovesWhenHeldOrBlockedOrAway) {
   struct Case {
     const char* name;

@@ -121,15 +121,17 @@ const SyncCase kSyncCases[] = {
 INSTANTIATE_TEST_SUITE_P(Boards, BoardSyncTest, ::testing::ValuesIn(kSyncCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BoardSyncChecksTest, SyncMakesEveryCheckedPieceCombinable) {
+TEST(BoardSyncChecksTest, SyncMakesEveryPieceOfARealColourCombinable) {
   BoardScene s;
-  FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
+  FieldBoard& board = s.Build(LevelFromRows({"1 2 3"}));
   MakePlaceholder(*s.At(0, 0).item());
   MakePlaceholder(*s.At(1, 0).item());
-  EXPECT_FALSE(board.CheckIfBoardIsInSync(Chars("42")));
-  EXPECT_TRUE(s.At(0, 0).item()->Combinable);
+  s.At(2, 0).item()->Combinable = true;
+  EXPECT_FALSE(board.CheckIfBoardIsInSync(Chars("424")));
+  EXPECT_FALSE(s.At(0, 0).item()->Combinable);  // painted with the placeholder colour
   EXPECT_TRUE(s.At(1, 0).item()->Combinable);
-  EXPECT_EQ(s.Colours(), "42");
+  EXPECT_FALSE(s.At(2, 0).item()->Combinable);  // was combinable, painted 4
+  EXPECT_EQ(s.Colours(), "424");
 }
 
 TEST(BoardSyncChecksTest, BadServerCharactersEndTheCheckWithAnError) {
@@ -177,13 +179,32 @@ TEST(ReplenishTest, PaintsOnlyPlainPlaceholders) {
   EXPECT_FALSE(special.Combinable);
 }
 
-TEST(ReplenishTest, ServerFourKeepsThePlaceholderButMakesItCombinable) {
+TEST(ReplenishTest, PiecesPaintedFourStayOutOfEveryMatch) {
+  // Colour 4 is the placeholder: three pieces painted with it neither match nor score.
   BoardScene s;
-  FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
-  MakePlaceholder(*s.At(0, 0).item());
-  board.ReplenishItems(Chars("4"));
-  EXPECT_EQ(s.At(0, 0).item()->color(), kPlaceholderColor);
-  EXPECT_TRUE(s.At(0, 0).item()->Combinable);
+  FieldBoard& board = s.Build(LevelFromRows({"1 2 3 1"}));
+  for (int col = 0; col < 3; ++col) {
+    MakePlaceholder(*s.At(col, 0).item());
+  }
+  board.ReplenishItems(Chars("4440"));
+  for (int col = 0; col < 3; ++col) {
+    EXPECT_EQ(s.At(col, 0).item()->color(), kPlaceholderColor);
+    EXPECT_FALSE(s.At(col, 0).item()->Combinable) << col;
+  }
+  EXPECT_TRUE(s.At(1, 0).FindMatchesAround(FindSeparating::NONE, 3, nullptr).empty());
+  // The turn start's sync check, which repaints nothing here, leaves them out too.
+  EXPECT_TRUE(board.CheckIfBoardIsInSync(Chars("4441")));
+  EXPECT_TRUE(s.At(1, 0).FindMatchesAround(FindSeparating::NONE, 3, nullptr).empty());
+}
+
+TEST(InitialFillTest, LevelPieceOfThePlaceholderColourIsNotCombinable) {
+  BoardScene s;
+  s.Build(LevelFromRows({"4 4 4 1"}));
+  for (int col = 0; col < 3; ++col) {
+    EXPECT_FALSE(s.At(col, 0).item()->Combinable) << col;
+  }
+  EXPECT_TRUE(s.At(3, 0).item()->Combinable);
+  EXPECT_TRUE(s.At(0, 0).FindMatchesAround(FindSeparating::NONE, 3, nullptr).empty());
 }
 
 TEST(ReplenishTest, TooShortOrBadStringsEndPaintingWithAnError) {
@@ -238,8 +259,31 @@ TEST(InitialFillTest, RandomColoursAreDrawnFromTheSeed) {
   }
 }
 
-TEST(InitialFillTest, UnknownPieceKindFailsTheBoardWithALogLine) {
+TEST(InitialFillTest, EveryPieceKindALevelCanNameIsPlaced) {
   BoardScene s;
+  // Kinds 1 to 8 across the top row, plain pieces below; colours make no run.
+  s.Build(LevelFromRows({"0 1 2 3 0 1 2 3", "1 2 3 0 1 2 3 0"},
+                        [](nlohmann::json& sq, int col, int row) {
+                          if (row == 0) {
+                            sq["item"]["ItemType"] = col + 1;
+                          }
+                        }));
+  for (int col = 0; col < 8; ++col) {
+    const Item* piece = s.At(col, 0).item();
+    ASSERT_NE(piece, nullptr) << col;
+    EXPECT_EQ(piece->currentType, static_cast<ItemsTypes>(col + 1)) << col;
+    EXPECT_TRUE(piece->tutorialItem) << col;
+    EXPECT_EQ(s.At(col, 1).item()->currentType, ItemsTypes::NONE) << col;
+  }
+  EXPECT_EQ(s.Colours(), "01230123/12301230");
+}
+
+TEST(InitialFillTest, PieceKindMissingFromThePoolFailsTheBoardWithALogLine) {
+  BoardScene s;
+  ObjectPooler& pool = *ObjectPooler::Instance();
+  std::erase_if(pool.itemsToPool, [](const ObjectPoolItem& e) { return e.poolName == "PACKAGE"; });
+  std::erase_if(pool.pooledObjects,
+                [](const ObjectPooler::PooledObject& e) { return e.key == "PACKAGE"; });
   EXPECT_THROW(s.Build(LevelFromRows({"0 0"},
                                      [](nlohmann::json& sq, int col, int) {
                                        if (col == 1) {

@@ -161,6 +161,22 @@ TEST(FallChainQueriesTest, UpstreamOfAStraightColumnIsNearestFirst) {
   EXPECT_EQ(Numbers(nine.GetCurrentSequence(&t.At(2, 3))), "74 65 56 47 38 29 20 11 2");
 }
 
+TEST(FallChainQueriesTest, HoleMarkedAsEntrySquareFeedsNothing) {
+  // (0, 1) is a hole the level marks as an entry square. The entry-square search passes
+  // it, and its chain (it heads one) has a hole upstream of every other square.
+  BoardScene s;
+  s.Build(LevelFromRows({"E1", "E#", "2", "3"}));
+  EXPECT_TRUE(s.At(0, 1).IsNone());
+  EXPECT_TRUE(s.At(0, 1).isEnterPoint);
+  EXPECT_EQ(s.At(0, 2).enterSquare, &s.At(0, 0));
+  EXPECT_EQ(s.At(0, 3).enterSquare, &s.At(0, 0));
+  ASSERT_TRUE(s.At(0, 3).sequence);
+  EXPECT_EQ(*s.At(0, 3).sequence, (SquareChain{&s.At(0, 3), &s.At(0, 2), &s.At(0, 1)}));
+  EXPECT_TRUE(s.At(0, 2).IsHaveSolidAbove());
+  EXPECT_TRUE(s.At(0, 3).IsHaveSolidAbove());
+  EXPECT_FALSE(s.At(0, 3).linkedEnterSquare);
+}
+
 TEST(FallChainQueriesTest, MergedSquareSeesOnlyTheChainProcessedLast) {
   BoardScene s;
   s.Build(LevelFromRows({"E E", "> v", "0 0"}));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "board/field_board.h"
 #include "board/square.h"
 #include "board_fixture.h"
@@ -250,8 +252,6 @@ const BadLevelCase kBadLevels[] = {
      "3 square descriptions for a grid of 4"},
     {"NullSquare", Field(R"("maxRows":1,"maxCols":2,"levelSquares":[{},null])"),
      "square 1 has no description"},
-    {"TeleportRightOfGrid", TeleportLevel(0, 0, 2, 0), "teleport target (2, 0)"},
-    {"TeleportHalfNone", TeleportLevel(1, 1, -1, 0), "teleport target (-1, 0)"},
     {"TooManyBlockLayers",
      LevelFromRows({"0"},
                    [](nlohmann::json& sq, int, int) {
@@ -277,6 +277,10 @@ const BadLevelCase kBadLevels[] = {
     // Down-flow square over an up-flow one, whose border goes to the right neighbour:
     // the pair still sees each other and links in a ring.
     {"FlowsFacingEachOther", LevelFromRows({"v ^", "^ 0"}), "cycle through square"},
+    // An up-flowing square under a hole, no entry square: the entry-square search goes
+    // through the hole and back for ever.
+    {"HoleAndUpFlowWithoutEntry", LevelFromRows({"#", "^"}),
+     "previous-square links of the level form a cycle"},
     {"BlockAnchorMissing",
      LevelFromRows({"0 0"},
                    [](nlohmann::json& sq, int col, int) {
@@ -292,6 +296,52 @@ const BadLevelCase kBadLevels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BadLevelTest, ::testing::ValuesIn(kBadLevels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Levels that build although their links look odd ----
+
+TEST_F(FieldGridTest, TeleportOutsideTheGridIsLeftEmptyAndEndsItsChain) {
+  struct Case {
+    int toCol, toRow;
+  };
+  for (const Case c : {Case{2, 0}, Case{-1, 0}, Case{0, -1}, Case{0, 5}}) {
+    BoardScene b;
+    // Column 0 falls from its entry square onto the teleport at (0, 1).
+    FieldBoard& board =
+        b.Build(LevelFromRows({"E1 E2", "2 3", "3 1"}, [c](nlohmann::json& sq, int col, int row) {
+          if (col == 0 && row == 1) {
+            sq["teleportCoordinatesLinked"] = {{"x", c.toCol}, {"y", c.toRow}};
+          }
+        }));
+    const std::string where = std::to_string(c.toCol) + ", " + std::to_string(c.toRow);
+    Square& teleport = b.At(0, 1);
+    EXPECT_EQ(teleport.teleportDestination, nullptr) << where;
+    EXPECT_EQ(teleport.nextSquare, nullptr) << where;
+    EXPECT_EQ(b.At(0, 2).teleportOrigin, nullptr) << where;
+    // The chain from the entry square ends at the teleport's square.
+    ASSERT_TRUE(b.At(0, 0).sequence) << where;
+    EXPECT_EQ(*b.At(0, 0).sequence, (SquareChain{&teleport, &b.At(0, 0)})) << where;
+    EXPECT_EQ(b.logs.sink().Count(engine::LogLevel::Warning,
+                                  "teleport target (" + where + ") is outside the grid"),
+              1)
+        << where;
+    EXPECT_EQ(board.squaresArray.size(), 6u);
+  }
+}
+
+TEST_F(FieldGridTest, HoleAboveAnUpFlowingEntrySquareBuilds) {
+  // 2 x 1: the hole keeps the default direction; the entry square below flows up into
+  // it. The walks along the links stop at the entry square and before the hole.
+  FieldBoard& board = s.Build(LevelFromRows({"#", "E^1"}));
+  Square& entry = s.At(0, 1);
+  EXPECT_TRUE(s.At(0, 0).IsNone());
+  EXPECT_EQ(entry.enterSquare, &entry);
+  EXPECT_EQ(entry.nextSquare, &s.At(0, 0));
+  ASSERT_TRUE(entry.sequence);
+  EXPECT_EQ(*entry.sequence, (SquareChain{&entry}));
+  EXPECT_TRUE(entry.linkedEnterSquare);
+  EXPECT_EQ(board.enterPoints, 1);
+  EXPECT_EQ(s.Colours(), "#/1");
+}
 
 }  // namespace
 }  // namespace duomatch::testing

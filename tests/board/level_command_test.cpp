@@ -70,8 +70,10 @@ TEST(LevelCommandTest, PlainBoardAsJson) {
 }
 
 TEST(LevelCommandTest, EverySampleBuilds) {
-  for (const char* name : {"plain_9x9.json", "holes_9x9.json", "layers_9x9.json",
-                           "opposite_flow_9x9.json", "teleports_9x9.json", "table_info_5x5.json"}) {
+  for (const char* name :
+       {"plain_9x9.json", "holes_9x9.json", "layers_9x9.json", "opposite_flow_9x9.json",
+        "teleports_9x9.json", "table_info_5x5.json", "hole_column_run_9x9.json",
+        "hole_over_up_entry_2x1.json", "teleport_outside_3x3.json", "special_pieces_9x9.json"}) {
     const CommandRun grid = Level({kExamples + name});
     EXPECT_EQ(grid.code, 0) << name << ": " << grid.err;
     EXPECT_NE(grid.out.find("board: "), std::string::npos) << name;

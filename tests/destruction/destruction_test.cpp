@@ -361,6 +361,10 @@ TEST_F(ConversionTest, DestroyedPieceMarkedForAKindLeavesTheNewPieceBehind) {
 
 TEST_F(DestructionTest, ConversionThatFailsStillLetsThePieceGo) {
   // No pooled piece of the kind: the conversion ends with its error, the piece leaves.
+  ObjectPooler& pool = *ObjectPooler::Instance();
+  std::erase_if(pool.itemsToPool, [](const ObjectPoolItem& e) { return e.poolName == "PACKAGE"; });
+  std::erase_if(pool.pooledObjects,
+                [](const ObjectPooler::PooledObject& e) { return e.key == "PACKAGE"; });
   Item& piece = b.PieceAt(0, 1);
   piece.nextType = ItemsTypes::PACKAGE;
   piece.DestroyItem(true, true, nullptr, false);

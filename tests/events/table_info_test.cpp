@@ -231,6 +231,12 @@ TEST_F(TableInfoTest, LevelThatCannotBeBuiltIsReportedAndTheQueueMovesOn) {
       "not a level",
       testing::PlainLevel({}),  // no rows
       R"({"levelData":{"currentFieldIndex":3}})",
+      // Readable levels whose board cannot be built: a ring of links, a layer count
+      // beyond the type's variants.
+      R"({"levelData":{"fields":[{"maxRows":1,"maxCols":1,"levelSquares":[
+          {"teleportCoordinatesLinked":{"x":0,"y":0}}]}]}})",
+      R"({"levelData":{"fields":[{"maxRows":1,"maxCols":2,"levelSquares":[
+          {"block":4,"blockLayer":4},{}]}]}})",
   };
   for (const std::string& level : levels) {
     const std::size_t before = NonFatals().size();
@@ -244,6 +250,12 @@ TEST_F(TableInfoTest, LevelThatCannotBeBuiltIsReportedAndTheQueueMovesOn) {
     EXPECT_EQ(board(), nullptr) << level;
     // The players were set up before the level was read; no turn runs without a board.
     EXPECT_NE(player(1), nullptr);
+    EXPECT_EQ(ClockSeconds(), 0.0f) << level;
+    // The next turn start asks for table info again and hands no turn out.
+    const std::size_t asked = host_.CallsTo("sendGTIToServer").size();
+    ASSERT_TRUE(Deliver(1012, nlohmann::json{{"data", {{"nt", 0}, {"tbid", "table-1"}}}}));
+    EXPECT_EQ(host_.CallsTo("sendGTIToServer").size(), asked + 1) << level;
+    EXPECT_NE(controller().gameStatus(), GameState::Playing) << level;
     EXPECT_EQ(ClockSeconds(), 0.0f) << level;
   }
   // A good table info afterwards builds the board.

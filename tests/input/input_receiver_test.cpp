@@ -266,13 +266,14 @@ TEST_F(InputTest, TouchDuringARunningSwapOnlyRecordsThePiece) {
 
 // The finger is lifted only after the committed swap set UserTurnFinished: the release is
 // not handled, so the dragged piece keeps its direction into the next own turn, where its
-// first touch swaps nothing and its release clears the direction for the second. A colour
-// bomb without a match commits without destroying anything, so the board is at rest at
-// once and the next turn can start.
+// first touch swaps nothing and its release clears the direction for the second. A pair
+// of striped pieces commits without destroying anything, so the board is at rest at once
+// and the next turn can start.
 TEST_F(InputTest, ReleaseAfterTheMoveEndedIsHandledInTheNextOwnTurn) {
   Item& bomb = PieceAt(0, 2);
   Item& partner = PieceAt(1, 2);
-  bomb.currentType = bomb.debugType = ItemsTypes::MULTICOLOR;
+  bomb.currentType = bomb.debugType = ItemsTypes::VERTICAL_STRIPED;
+  partner.currentType = partner.debugType = ItemsTypes::HORIZONTAL_STRIPED;
   Touch(bomb);
   Run(1, 1.0 / 60);
   MoveFinger({0.6f * SquareWidth(), 0, 0});

@@ -16,6 +16,7 @@ namespace duomatch::testing {
 inline SceneSettings SmallPoolSettings() {
   SceneSettings settings;
   settings.pieces = {3, true};
+  settings.specialPieces = {0, false};
   for (PoolSize* effect : {&settings.zipLine, &settings.zipLineHorizontal,
                            &settings.liquidExplosionWater, &settings.shockwaveCandies,
                            &settings.fireworkSplashMulticolor, &settings.specialCandyBurst}) {

@@ -66,8 +66,10 @@ TEST_F(ObjectPoolerTest, HandsOutEffectsByTheirKeyOnly) {
   ASSERT_NE(zip, nullptr);
   EXPECT_EQ(zip, CopiesKeyed("Zip_Line").front());
   EXPECT_EQ(zip->GetComponent<Item>(), nullptr);
-  // A key without a template, and an effect whose one copy is out and may not grow.
+  // A kind without copies that may not grow, and an effect whose one copy is out and may
+  // not grow.
   EXPECT_EQ(pool_->GetPooledObject("PACKAGE", nullptr, true, false), nullptr);
+  EXPECT_EQ(pool_->GetPooledObject("NoSuchKey", nullptr, true, false), nullptr);
   EXPECT_EQ(pool_->GetPooledObject("Zip_Line", nullptr, true, false), nullptr);
   EXPECT_EQ(pool_->GetPooledObject("Zip_Line", nullptr, true, true), zip);
 }
@@ -119,6 +121,23 @@ TEST_F(ObjectPoolerTest, PutBackResetsThePieceAnimatedPartScale) {
   piece.transform().GetChild(0)->localScale = {0.3f, 0.3f, 1.0f};
   pool_->PutBack(piece.gameObject());
   EXPECT_EQ(piece.transform().GetChild(0)->localScale, engine::Vec3::One());
+}
+
+TEST(ObjectPoolerKinds, HoldsAPieceOfEveryKindALevelCanName) {
+  testing::ScopedLogCapture logs;
+  engine::Scene scene;
+  SceneSettings settings = testing::SmallPoolSettings();
+  settings.specialPieces = {1, false};
+  ObjectPooler& pool = BuildPool(scene, settings);
+  for (std::int32_t kind = 1; kind < kItemsTypesCount; ++kind) {
+    const std::string key(ItemsTypeName(static_cast<ItemsTypes>(kind)));
+    engine::GameObject* object = pool.GetPooledObject(key, nullptr, true, false);
+    ASSERT_NE(object, nullptr) << key;
+    const Item* piece = object->GetComponent<Item>();
+    ASSERT_NE(piece, nullptr) << key;
+    EXPECT_EQ(piece->currentType, static_cast<ItemsTypes>(kind)) << key;
+    EXPECT_NE(object->transform().Find("Sprite/Kind"), nullptr) << key;
+  }
 }
 
 TEST(ObjectPoolerGrowth, DoesNotGrowWithoutExpansion) {

@@ -22,4 +22,13 @@ std::string PlainLevel(const std::vector<std::string>& rows) {
   return level.dump();
 }
 
+std::string EditedLevel(const std::vector<std::string>& rows, const LevelSquareEdit& edit) {
+  nlohmann::json level = nlohmann::json::parse(PlainLevel(rows));
+  nlohmann::json& squares = level["levelData"]["fields"][0]["levelSquares"];
+  const int cols = rows.empty() ? 1 : static_cast<int>(rows[0].size());
+  for (int n = 0; n < static_cast<int>(squares.size()); ++n)
+    edit(squares[static_cast<std::size_t>(n)], n % cols, n / cols);
+  return level.dump();
+}
+
 }  // namespace duomatch::testing

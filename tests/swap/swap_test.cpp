@@ -193,6 +193,19 @@ TEST_F(SwapTest, SwapWithAMatchIsCommitted) {
   }
 }
 
+// Each movement lasts 0.2 s of game time: not sooner, not later.
+TEST_F(SwapTest, MovementThereLastsAFifthOfASecond) {
+  Item& dragged = PieceAt(3, 1);
+  const Vec3 target = Nearer(SquareAt(2, 1).transform().position(), 0.3f);
+  const double start = Now();
+  Drag(dragged, {-0.5f, 0, 0});
+  ASSERT_TRUE(RunUntil([&] { return dragged.transform().position() == target; }, 0.01, 100));
+  const double took = Now() - start;
+  EXPECT_GE(took, 0.2 - 1e-6);
+  // Moves happen on fixed steps of 0.02 s: the one at or after 0.2 s lands.
+  EXPECT_LE(took, 0.2 + 0.02 + 1e-6);
+}
+
 // A swap without a match moves there in 0.2 s and back in 0.2 s, then is reported with
 // the dragged piece's own square first and counted; the refused sound plays and the
 // local player sees the nudge.
@@ -278,14 +291,17 @@ TEST_F(SwapTest, SpecialPairsFollowTheValidityRules) {
     EXPECT_EQ(sounds_.Count(engine::sound_roles::kWrongMatch), c.committed ? 0 : 1) << c.name;
     EXPECT_EQ(SquareAt(b.col, b.row).item(), c.committed ? &dragged : &partner) << c.name;
     Frames(2);
-    EXPECT_EQ(controller().DragBlocked(), c.withMatch) << c.name;
-    EXPECT_EQ(destroyedBatches.size(), c.withMatch ? 1u : 0u) << c.name;
+    // A colour bomb takes every piece of its partner's colour.
+    const bool bomb = c.dragged == T::MULTICOLOR || c.partner == T::MULTICOLOR;
+    const bool destroys = c.withMatch || (c.committed && bomb);
+    EXPECT_EQ(controller().DragBlocked(), destroys) << c.name;
+    EXPECT_EQ(destroyedBatches.size(), destroys ? 1u : 0u) << c.name;
     EXPECT_FALSE(controller().StopFall()) << c.name;
   }
 }
 
-// Both pieces of a pair move, a colour bomb's partner too: no effect of the bomb takes
-// the partner away, so it must not stay drawn on the other square.
+// Both pieces of a pair move, a colour bomb's partner too: the bomb takes it only once
+// the movement has ended, so it must not stay drawn on the other square meanwhile.
 TEST_F(SwapTest, ColourBombSwapMovesBothPiecesOntoTheirSquares) {
   Item& bomb = PieceAt(0, 2);
   Item& partner = PieceAt(1, 2);
