@@ -148,9 +148,14 @@ TEST(LevelGeneratorTest, EverySquareKindPieceKindAndLinkAppearsAcrossSeeds) {
   EXPECT_TRUE(seen.obstacleForm);
 }
 
+// A colour bomb keeps the colour it was made with and never matches by colour.
+bool ColourBomb(const Square* s) {
+  return s->item()->currentType == ItemsTypes::MULTICOLOR;
+}
+
 bool SameColour(const Square* a, const Square* b) {
   return a != nullptr && b != nullptr && a->item() != nullptr && b->item() != nullptr &&
-         a->item()->color() == b->item()->color();
+         !ColourBomb(a) && !ColourBomb(b) && a->item()->color() == b->item()->color();
 }
 
 // Builds the levels the module accepts and checks their first board: a piece exactly
@@ -181,7 +186,9 @@ TEST(LevelGeneratorTest, BuiltBoardsStartWithTheGivenPiecesAndNoRun) {
           EXPECT_EQ(s->item(), nullptr) << "seed " << seed << " (" << col << ", " << row << ")";
         } else {
           ASSERT_NE(s->item(), nullptr) << "seed " << seed << " (" << col << ", " << row << ")";
-          EXPECT_EQ(s->item()->color(), expected) << "seed " << seed;
+          if (!ColourBomb(s)) {
+            EXPECT_EQ(s->item()->color(), expected) << "seed " << seed;
+          }
         }
         const Square* right = board.GetSquare(col + 1, row);
         const Square* below = board.GetSquare(col, row + 1);
