@@ -38,7 +38,6 @@ HostActivity* CurrentHostActivity() {
 JavaBridge::JavaBridge() : javaObject(CurrentHostActivity()) {
   if (javaObject == nullptr)
     throw std::runtime_error("no host activity to bind the bridge to");
-  ListenerGate::Instance().Open(this);
 }
 
 JavaBridge::~JavaBridge() {
@@ -95,8 +94,11 @@ void JavaBridge::Call(std::string_view method, std::vector<HostArg> args) {
 }
 
 void JavaBridge::setVexelCallback() {
-  // The host holds the gate, which outlives the bridge, not the bridge itself.
-  Call("setVexelCallback", {static_cast<GameplayVexelListener*>(&ListenerGate::Instance())});
+  // The host holds the gate, which outlives the bridge, not the bridge itself. The gate
+  // leads here from now on: the scene is built and running.
+  ListenerGate& gate = ListenerGate::Instance();
+  gate.Open(this);
+  Call("setVexelCallback", {static_cast<GameplayVexelListener*>(&gate)});
 }
 
 void JavaBridge::sendOnRoomReadyEvent() {

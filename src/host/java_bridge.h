@@ -19,8 +19,8 @@ HostActivity* CurrentHostActivity();
 class JavaBridge final : public GameplayVexelListener {
  public:
   // Takes the current host activity; throws std::runtime_error when there is none. The
-  // host's calls reach the bridge through the ListenerGate, from construction until
-  // destruction.
+  // host's calls reach the bridge through the ListenerGate, from setVexelCallback until
+  // the bridge is destroyed.
   JavaBridge();
   ~JavaBridge() override;
   JavaBridge(const JavaBridge&) = delete;
