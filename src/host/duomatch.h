@@ -7,11 +7,12 @@
 // The listener may be called from the host's own thread; everything else, Frame and
 // SetPaused included, belongs to one main thread. No exception leaves any of these.
 //
-// Lifetime: the listener stays valid for the life of the process. Calls made on it while
-// no Module exists (before, during or after its destruction) are ignored; the Module's
-// destructor waits until the calls already inside the module have returned, so the host
-// need not stop its thread first. Create and destroy the Module on the main thread,
-// outside Frame, HostActivity::Call and any listener call.
+// Lifetime: the listener stays valid for the life of the process. Once a Module's
+// destruction has begun, calls on it are ignored (also after the Module is gone, until a
+// new Module hands the listener over again); the destructor first waits until the calls
+// already inside the module have returned, so the host need not stop its thread before.
+// Create and destroy the Module on the main thread, outside Frame, HostActivity::Call
+// and any listener call.
 //
 // One Module per process at a time: the module's state is process-wide. Creating a
 // second one while the first exists throws std::logic_error from the constructor; once
