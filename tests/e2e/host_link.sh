@@ -18,7 +18,8 @@ start() {
 }
 own_turn='{"op": "event", "code": 1012, "json": {"data": {"pt": -1, "nt": 0, "tbid": "table-1", "bfs": "1231223123001013123212313"}}}'
 run() { "$duomatch" host > "$dir/out" 2> "$dir/err" || fail "exit code $?"; }
-field() { python3 -c "import json,sys; s=json.loads(sys.argv[1])['state']; print(eval(sys.argv[2]))" "$1" "$2"; }
+# The value of a top-level key of a state line (strings without their quotes).
+value() { grep -o "\"$2\":\"\?[A-Za-z0-9]*" <<<"$1" | head -1 | sed 's/.*:"\?//'; }
 last_state() { grep '^{"state"' "$dir/out" | tail -1; }
 
 # 1. A reconnect notice in any frame while the board is built: the table info ends once
@@ -49,11 +50,12 @@ for text in '{}' '{"data": null}' '{"data": 5}'; do
     echo '{"op": "until", "idle": true, "max_s": 10}'
     echo '{"op": "state"}'; } | run
   before=$(grep '^{"state"' "$dir/out" | head -1)
-  [ "$(field "$before" "s['status']")" = WaitingForNextTurn ] || fail "$text: the turn went somewhere"
-  [ "$(field "$before" "[p['isActive'] for p in s['players']]")" = "[True, True]" ] || fail "$text: a seat was marked gone"
+  [ "$(value "$before" status)" = WaitingForNextTurn ] || fail "$text: the turn went somewhere"
+  [ "$(grep -o '"isActive":[a-z]*' <<<"$before" | tr '\n' ' ')" = '"isActive":true "isActive":true ' ] ||
+    fail "$text: a seat was marked gone"
   # Each processed turn start or move result sends its trace: only the real one did.
   [ "$(grep -c '"logAnalyticsEventToFirebase"' "$dir/out")" -eq 1 ] || fail "$text: an event without data was processed"
-  [ "$(field "$(last_state)" "s['status']")" = Playing ] || fail "$text: the real turn start was not played"
+  [ "$(value "$(last_state)" status)" = Playing ] || fail "$text: the real turn start was not played"
 done
 
 # 3. A stuck-check period below 1 s turns the watchdog off with one warning.
@@ -83,11 +85,12 @@ while read -r at sq way reports board; do
   state=$(last_state)
   case="drag of $sq $way after $at s"
   [ "$(grep -c '"sendUserMovedEventToServer"' "$dir/out")" -eq "$reports" ] || fail "$case: expected $reports move reports"
-  [ "$(field "$state" "s['players'][0]['moveCount']")" = 1 ] || fail "$case: the turn was counted twice"
-  [ "$(field "$state" "s['movesLeft']")" = 9 ] || fail "$case: moves left"
+  # Seat 0 is the local player, listed first.
+  [ "$(value "$state" moveCount)" = 1 ] || fail "$case: the turn was counted twice"
+  [ "$(value "$state" movesLeft)" = 9 ] || fail "$case: moves left"
   ends=$(grep -o 'Game status \(UserTurnTimeout\|UserTurnFinished\)' "$dir/err" | wc -l)
   [ "$ends" -eq 1 ] || fail "$case: the turn ended $ends times"
-  [ "$board" = "-" ] || [ "$(field "$state" "s['board']")" = "$board" ] || fail "$case: the board"
+  [ "$board" = "-" ] || [ "$(value "$state" board)" = "$board" ] || fail "$case: the board"
 done <<'CASES'
 10 13 left 1 -
 14.8 13 left 0 1231223123001013123212313
