@@ -42,9 +42,10 @@ bool IsMyTurn() {
   return board != nullptr && board->Game.isMyTurn();
 }
 
+// The local turn is open. A reconnect notice from the host's thread does not close it.
 bool IsPlaying() {
   const CandyBoard* board = Controller();
-  return board != nullptr && board->gameStatus() == GameState::Playing;
+  return board != nullptr && board->TurnStatus() == GameState::Playing;
 }
 
 }  // namespace
@@ -161,9 +162,10 @@ void TurnTimer::UpdateText() {
 }
 
 void TurnTimer::CheckTurnExpire() {
-  // Only the local turn expires here; the opponent's clock at 0 is display only.
+  // Only the local turn expires here; the opponent's clock at 0 is display only. A swap
+  // that ended first has already closed the turn, and then this does nothing.
   CandyBoard* board = Controller();
-  if (board != nullptr && board->gameStatus() == GameState::Playing && turnTimeLimit <= 0)
+  if (board != nullptr && board->TurnStatus() == GameState::Playing && turnTimeLimit <= 0)
     board->SetGameStatus(GameState::UserTurnTimeout);
 }
 

@@ -6,6 +6,17 @@
 // GameplayVexelListener, which the module hands over in the "setVexelCallback" call.
 // The listener may be called from the host's own thread; everything else, Frame and
 // SetPaused included, belongs to one main thread. No exception leaves any of these.
+//
+// Lifetime: the listener stays valid for the life of the process. Once a Module's
+// destruction has begun, calls on it are ignored (also after the Module is gone, until a
+// new Module hands the listener over again); the destructor first waits until the calls
+// already inside the module have returned, so the host need not stop its thread before.
+// Create and destroy the Module on the main thread, outside Frame, HostActivity::Call
+// and any listener call.
+//
+// One Module per process at a time: the module's state is process-wide. Creating a
+// second one while the first exists throws std::logic_error from the constructor; once
+// the first is destroyed a new one may be created.
 
 #include <cstdint>
 #include <memory>
@@ -59,13 +70,21 @@ class Module {
 
   // Runs one frame of `seconds` of game time.
   void Frame(double seconds);
-  // The app went to the background (true) or came back (false).
+  // The app went to the background (true) or came back (false). The host may go on
+  // calling Frame while paused or stop calling it; the match is the same either way.
+  // Paused frames keep pieces and the clock moving, but no event is taken from the
+  // queue: events that arrive while paused wait there until the resume, and each turn
+  // start among them drops what waits before it (unless a table info is waiting), so
+  // only what is still current is played after the resume.
   void SetPaused(bool paused);
 
   struct Impl;
   Impl& impl() { return *impl_; }
 
  private:
+  void Build(const ModuleOptions& options);
+  void TearDown();
+
   std::unique_ptr<Impl> impl_;
 };
 

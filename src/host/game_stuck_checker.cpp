@@ -43,8 +43,17 @@ void GameStuckChecker::OnDisable() {
 
 void GameStuckChecker::SetStateCheckTimer(std::int32_t value) {
   CustomLog::Log(engine::Format("Setting game Check timer to {0}", value), LogType::debug);
+  if (value < 1) {
+    off_.store(true);
+    CustomLog::Log(engine::Format("Game check timer {0} is below 1 s: the stuck-board "
+                                  "watchdog is off",
+                                  value),
+                   LogType::warning);
+    return;
+  }
   stateCheckTime.store(static_cast<float>(value));
   tempStateChecker.store(static_cast<float>(value));
+  off_.store(false);
 }
 
 void GameStuckChecker::OnGtiReceived(const GTI& /*gti*/) {
@@ -70,6 +79,8 @@ void GameStuckChecker::Start() {
 }
 
 void GameStuckChecker::Update() {
+  if (off_.load())
+    return;
   const auto dt = static_cast<float>(engine::Time::deltaTime());
   tempTimer -= dt;
   // fetch_sub, so that a new period stored by the host's thread meanwhile is not lost.

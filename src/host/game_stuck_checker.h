@@ -31,8 +31,10 @@ class GameStuckChecker : public engine::Component {
   std::string networkStability;
 
   // Any thread (the host's parameter call): the new period, which also restarts the
-  // countdown.
+  // countdown. A period below 1 s turns the watchdog off (one warning), since it would
+  // report every frame; a later period of 1 s or more turns it on again.
   void SetStateCheckTimer(std::int32_t value);
+  bool IsOff() const { return off_.load(); }
   void OnGtiReceived(const GTI& gti);
   void OnNewEventRecieved() {}
   void ResetTimer();
@@ -47,6 +49,7 @@ class GameStuckChecker : public engine::Component {
   void Update() override;
 
  private:
+  std::atomic<bool> off_{false};
   engine::ScopedSubscription newEventSubscription_;
   engine::ScopedSubscription thresholdSubscription_;
   engine::ScopedSubscription gtiSubscription_;

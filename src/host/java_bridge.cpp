@@ -9,6 +9,7 @@
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
+#include "host/listener_gate.h"
 #include "host/log_catcher.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
@@ -37,6 +38,10 @@ HostActivity* CurrentHostActivity() {
 JavaBridge::JavaBridge() : javaObject(CurrentHostActivity()) {
   if (javaObject == nullptr)
     throw std::runtime_error("no host activity to bind the bridge to");
+}
+
+JavaBridge::~JavaBridge() {
+  ListenerGate::Instance().Close(this);
 }
 
 void JavaBridge::setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
@@ -89,7 +94,11 @@ void JavaBridge::Call(std::string_view method, std::vector<HostArg> args) {
 }
 
 void JavaBridge::setVexelCallback() {
-  Call("setVexelCallback", {static_cast<GameplayVexelListener*>(this)});
+  // The host holds the gate, which outlives the bridge, not the bridge itself. The gate
+  // leads here from now on: the scene is built and running.
+  ListenerGate& gate = ListenerGate::Instance();
+  gate.Open(this);
+  Call("setVexelCallback", {static_cast<GameplayVexelListener*>(&gate)});
 }
 
 void JavaBridge::sendOnRoomReadyEvent() {

@@ -18,8 +18,13 @@ HostActivity* CurrentHostActivity();
 
 class JavaBridge final : public GameplayVexelListener {
  public:
-  // Takes the current host activity; throws std::runtime_error when there is none.
+  // Takes the current host activity; throws std::runtime_error when there is none. The
+  // host's calls reach the bridge through the ListenerGate, from setVexelCallback until
+  // the bridge is destroyed.
   JavaBridge();
+  ~JavaBridge() override;
+  JavaBridge(const JavaBridge&) = delete;
+  JavaBridge& operator=(const JavaBridge&) = delete;
 
   HostActivity* javaObject = nullptr;
 
@@ -29,7 +34,7 @@ class JavaBridge final : public GameplayVexelListener {
   static inline engine::SharedEvent<std::int32_t> onGameStuckThresholdReceived;
   static inline engine::SharedEvent<> onGameParamsSet;
 
-  // Host to module (host's thread).
+  // Host to module (host's thread, through the ListenerGate).
   void setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
                          std::string lang, bool isMusicOn, bool isSoundOn, bool isDebug,
                          std::int32_t gameStuckCheckTime) override;

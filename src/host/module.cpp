@@ -1,6 +1,8 @@
 #include "host/duomatch.h"
 
+#include <atomic>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/image_fetch.h"
 #include "engine/random.h"
@@ -9,11 +11,43 @@
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
+#include "host/listener_gate.h"
 #include "host/module_impl.h"
 
 namespace duomatch {
 
-Module::Module(const ModuleOptions& options) : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// Set while a Module exists: the module's singletons and ports are process-wide.
+std::atomic<bool> moduleExists{false};
+
+// Takes the process's one Module place, or throws.
+void ClaimModulePlace() {
+  if (moduleExists.exchange(true)) {
+    throw std::logic_error(
+        "duomatch: a Module already exists in this process; destroy it before creating "
+        "another");
+  }
+}
+
+}  // namespace
+
+Module::Module(const ModuleOptions& options) {
+  ClaimModulePlace();
+  try {
+    Build(options);
+  } catch (...) {
+    TearDown();
+    throw;
+  }
+}
+
+Module::~Module() {
+  TearDown();
+}
+
+void Module::Build(const ModuleOptions& options) {
+  impl_ = std::make_unique<Impl>();
   if (options.prefsPath.empty()) {
     impl_->prefs = std::make_unique<engine::MemoryPrefStore>();
   } else {
@@ -30,11 +64,18 @@ Module::Module(const ModuleOptions& options) : impl_(std::make_unique<Impl>()) {
       JavaBridge::onMusicGet, [](bool on) { engine::CurrentSoundPlayer().SetMusicOn(on); });
 }
 
-Module::~Module() {
-  impl_->musicSubscription.Reset();
-  impl_->scene.reset();
+void Module::TearDown() {
+  // First of all no host call may reach the scene any more; calls already inside it
+  // finish before anything is freed.
+  ListenerGate::Instance().Close();
+  if (impl_) {
+    impl_->musicSubscription.Reset();
+    impl_->scene.reset();
+  }
+  impl_.reset();
   SetCurrentHostActivity(nullptr);
   engine::SetPrefStore(nullptr);
+  moduleExists.store(false);
 }
 
 void Module::Frame(double seconds) {

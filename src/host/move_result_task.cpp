@@ -48,7 +48,7 @@ Square& SquareAt(const FieldBoard& board, std::int32_t number) {
 }  // namespace
 
 engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
-  const std::optional<MoveUserResp> record = ReadMoveUserResp(eventJson);
+  const std::optional<MoveUserResp::Data> record = ReadMoveUserRespData(eventJson);
   const engine::ObjectRef<FieldBoard> board(Controller().field);
   if (!board) {
     if (_javaBridge != nullptr)
@@ -62,7 +62,7 @@ engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
     co_await engine::NextFrame();
     co_return;
   }
-  const MoveUserResp::Data& data = record->data;
+  const MoveUserResp::Data& data = *record;
   co_await engine::WaitWhile([] { return IsBoardBusy(); });
 
   Alive(board);

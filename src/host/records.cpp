@@ -329,6 +329,24 @@ std::optional<R> ReadRecord(std::string_view text) {
   }
 }
 
+// The record's `data`, only when the text has one as an object.
+template <Record R>
+std::optional<decltype(R::data)> ReadRecordData(std::string_view text) {
+  try {
+    std::optional<Json> tree = ParseObject(text);
+    if (!tree)
+      return std::nullopt;
+    const auto data = tree->find("data");
+    if (data == tree->end() || !data->is_object())
+      return std::nullopt;
+    R record{};
+    ReadValue(*tree, record);
+    return std::move(record.data);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<GTI> ReadGTI(std::string_view json) {
@@ -375,6 +393,16 @@ std::optional<TurnTimeout> ReadTurnTimeout(std::string_view json) {
 }
 std::optional<LeaveTable> ReadLeaveTable(std::string_view json) {
   return ReadRecord<LeaveTable>(json);
+}
+
+std::optional<UTS::Data> ReadUTSData(std::string_view json) {
+  return ReadRecordData<UTS>(json);
+}
+std::optional<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json) {
+  return ReadRecordData<MoveUserResp>(json);
+}
+std::optional<LeaveTable::Data> ReadLeaveTableData(std::string_view json) {
+  return ReadRecordData<LeaveTable>(json);
 }
 
 std::string ToJson(const PayoutDistribution& record) {

@@ -171,6 +171,13 @@ std::optional<MoveUserResp> ReadMoveUserResp(std::string_view json);
 std::optional<TurnTimeout> ReadTurnTimeout(std::string_view json);
 std::optional<LeaveTable> ReadLeaveTable(std::string_view json);
 
+// The `data` of a turn start, move result or leave event, or nothing when the text is
+// not a record or its `data` is absent or not an object (null included): such an event
+// carries nothing to act on, and its defaults must not pass for a seat or a move.
+std::optional<UTS::Data> ReadUTSData(std::string_view json);
+std::optional<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json);
+std::optional<LeaveTable::Data> ReadLeaveTableData(std::string_view json);
+
 // Compact JSON, keys in field order, floats in their shortest form ("12.5", "0.0"),
 // non-finite floats as null, non-UTF-8 bytes in texts as U+FFFD. For logs and reports.
 std::string ToJson(const PayoutDistribution& record);

@@ -73,12 +73,12 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
     if (controller.field == nullptr)
       GTI_FAILED = true;
     // Only a board that is being built can still come up; without one there is
-    // nothing to wait for.
+    // nothing to wait for. The wait is for the board, not for a status: a reconnect
+    // notice from the host can replace WaitingForNextTurn before the wait looks at it.
     if (!controller.levelLoaded && controller.field != nullptr) {
       co_await engine::WaitWhile([] {
         CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
-        return board != nullptr && board->field != nullptr &&
-               board->gameStatus() != GameState::WaitingForNextTurn;
+        return board != nullptr && board->field != nullptr && !board->levelLoaded;
       });
     }
     if (record && record->data.tst == "RoundStarted")

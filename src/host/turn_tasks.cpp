@@ -169,15 +169,15 @@ engine::Task GameEventHandler::ProcessUserTurnStartedResponse(std::string eventJ
   CheckBoardIsVisible();
   onGameStart.Raise();
 
-  const std::optional<UTS> record = ReadUTS(eventJson);
-  if (!record) {
+  const std::optional<UTS::Data> data = ReadUTSData(eventJson);
+  if (!data) {
     LeaveRunningList(ResponseCodes::UserTurnStartedResp);
     co_return;
   }
   co_await engine::WaitWhile([] { return IsBoardBusy(); });
 
   try {
-    ApplyTurnStart(record->data);
+    ApplyTurnStart(*data);
   } catch (const std::exception& ex) {
     DoOnException(ex, "ProcessUserTurnStartedResponse");
   }
@@ -213,7 +213,8 @@ void GameEventHandler::ApplyTurnStart(const UTS::Data& data) {
   ApplyTurnStartScores(data.tbdata);
 
   CandyBoard* controller = Controller();
-  if (data.pt != -1 && controller != nullptr && controller->gameStatus() == GameState::Playing)
+  // The local turn is still open; a reconnect notice shown meanwhile does not close it.
+  if (data.pt != -1 && controller != nullptr && controller->TurnStatus() == GameState::Playing)
     controller->StartCoroutine(controller->FinishUserTurn(data.si));
 
   std::int32_t timer = GetTableTurnTime();
@@ -335,11 +336,11 @@ engine::Task GameEventHandler::ProcessTurnTimeOutResponse(std::string eventJson)
 }
 
 void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
-  const std::optional<LeaveTable> record = ReadLeaveTable(eventJson);
+  const std::optional<LeaveTable::Data> record = ReadLeaveTableData(eventJson);
   CandyBoard* controller = Controller();
-  if (!record || controller == nullptr || record->data.uid == controller->Game.myUid())
+  if (!record || controller == nullptr || record->uid == controller->Game.myUid())
     return;
-  const LeaveTable::Data& data = record->data;
+  const LeaveTable::Data& data = *record;
   if (data.si == GameProperties::currTurnIndex && uiManager != nullptr)
     uiManager->UpdateTimer(0, 0, false);
   if (auto found = controller->players.find(data.si); found != controller->players.end())

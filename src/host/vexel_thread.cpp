@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/text_format.h"
 #include "host/custom_log.h"
+#include "host/game_event_handler.h"
 
 namespace duomatch {
 
@@ -48,8 +49,17 @@ void VexelThread::GetQueueCount() {
                  LogType::debug);
 }
 
+void VexelThread::Awake() {
+  VexelThread* none = nullptr;
+  instance.compare_exchange_strong(none, this);
+}
+
 void VexelThread::Update() {
   if (noActionQueueToExecuteUpdateFunc.load(std::memory_order_acquire))
+    return;
+  // While the app is in the background the actions wait, also when the host keeps
+  // running frames: the turn starts that arrive meanwhile may still drop them.
+  if (GameEventHandler::isApplicationPaused.load(std::memory_order_acquire))
     return;
   actionCopiedQueueUpdateFunc.clear();
   std::uint64_t generation = 0;
@@ -69,7 +79,6 @@ void VexelThread::Update() {
       CustomLog::Log(std::string("Exception in queued action: ") + e.what(), LogType::error);
     }
   }
-  actionCopiedQueueUpdateFunc.clear();
 }
 
 void VexelThread::OnDisable() {

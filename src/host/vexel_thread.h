@@ -29,6 +29,8 @@ class VexelThread : public engine::Component {
   // Actions waiting for the next frame (for state reports).
   static std::size_t PendingCount();
 
+  // The queue registers itself when it is created, so that a second one is not made.
+  void Awake() override;
   void Update() override;
   void OnDisable() override;
 
@@ -39,6 +41,7 @@ class VexelThread : public engine::Component {
   // Written under the lock by the pause-time clear so that a batch being run stops.
   static inline std::atomic<std::uint64_t> clearGeneration_{0};
 
+  // The batch of the last drain; it is replaced at the next one.
   std::vector<Action> actionCopiedQueueUpdateFunc;
 };
 

@@ -245,7 +245,24 @@ engine::Task ResumeAfterDestruction() {
   }
 }
 
-engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
+// A swap the local player started counts only while that turn is still open: the clock
+// may have run out while the pieces moved, and a turn ends once. A replayed swap of the
+// opponent always ends with its status.
+bool SwapStillCounts(bool localSwap) {
+  return !localSwap || Controller().TurnStatus() == GameState::Playing;
+}
+
+// A local swap whose turn ended before the swap did: the pieces go back where they were
+// and nothing is reported or counted.
+engine::Task Withdraw(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
+  PutBack(*pieces.dragged, *pieces.partner, *a, *b);
+  co_await MoveBack(pieces, startPos, b->transform().position());
+  if (pieces.Alive())
+    pieces.dragged->ResetDrag();
+}
+
+engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool localSwap, Square* a,
+                    Square* b, Vec3 startPos) {
   CandyBoard& controller = Controller();
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
@@ -255,6 +272,10 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
   co_await engine::WaitWhile([] { return Controller().StopFall(); });
   if (!pieces.Alive())
     co_return;
+  if (!SwapStillCounts(localSwap)) {
+    co_await Withdraw(pieces, a, b, startPos);
+    co_return;
+  }
   if (IItemInterface* top = pieces.dragged->GetTopItemInterface())
     top->Check(pieces.dragged.get(), pieces.partner.get());
   PassNextTypes(combines2, *pieces.dragged, *pieces.partner);
@@ -281,7 +302,7 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2) {
     co_await ResumeAfterDestruction();
 }
 
-engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
+engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool localSwap) {
   CandyBoard& controller = Controller();
   PutBack(*pieces.dragged, *pieces.partner, *a, *b);
   SoundBase::PlayOneShot(engine::sound_roles::kWrongMatch);
@@ -292,14 +313,18 @@ engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
   co_await MoveBack(pieces, startPos, b->transform().position());
   if (!pieces.Alive())
     co_return;
-  Controller().lastDraggedItem = pieces.dragged;
-  Controller().lastSwitchedItem = pieces.partner;
-  Controller().SetGameStatus(GameState::UserTurnFinished);
+  if (SwapStillCounts(localSwap)) {
+    Controller().lastDraggedItem = pieces.dragged;
+    Controller().lastSwitchedItem = pieces.partner;
+    Controller().SetGameStatus(GameState::UserTurnFinished);
+  }
   pieces.dragged->ResetDrag();
 }
 
 // The swap task. The squares are the board's, which lives as long as the match.
 engine::Task RunSwap(SwapPieces pieces, Square* a, Square* b) {
+  // The local player drags only in an open local turn; a replayed swap runs in another.
+  const bool localSwap = Controller().TurnStatus() == GameState::Playing;
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
   Exchange(dragged, partner, *a, *b);
@@ -316,9 +341,9 @@ engine::Task RunSwap(SwapPieces pieces, Square* a, Square* b) {
     co_return;
 
   if (IsValidSwap(*pieces.dragged, *pieces.partner, HasMatch(combines2)))
-    co_await Commit(pieces, std::move(combines2));
+    co_await Commit(pieces, std::move(combines2), localSwap, a, b, startPos);
   else
-    co_await Undo(pieces, a, b, startPos);
+    co_await Undo(pieces, a, b, startPos, localSwap);
 }
 
 }  // namespace
@@ -422,7 +447,7 @@ void Item::BonusesAnimation(Item& item1, Item& item2) {
 
 void Item::CheckAndChangeTypes() {
   CandyBoard& controller = Controller();
-  if (controller.gameStatus() != GameState::Playing || controller.field == nullptr)
+  if (controller.TurnStatus() != GameState::Playing || controller.field == nullptr)
     return;
   for (Item* piece : controller.field->GetItems(false, nullptr, true)) {
     if (piece->nextType != ItemsTypes::NONE)

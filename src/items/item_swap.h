@@ -5,8 +5,10 @@
 // the move. The operations are members of Item (item.h); this header holds what the
 // swap adds around them. Main thread only.
 //
-// Every swap ends with the status UserTurnFinished, so every move is reported once. For
-// pairs of special pieces this module chooses:
+// Every swap ends with the status UserTurnFinished, so every move is reported once. A
+// turn ends once, too: when the clock runs out on the local turn while the pieces still
+// move, the swap that ends afterwards puts its pieces back and reports and counts nothing.
+// For pairs of special pieces this module chooses:
 // - a valid pair of special pieces goes on like any committed swap (its matches are
 //   destroyed, the status is set) instead of stopping after CheckAndChangeTypes;
 // - the pair puts no game blocker on the dragged piece: nothing would ever remove it,

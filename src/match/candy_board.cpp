@@ -88,6 +88,8 @@ UIManager* CandyBoard::uiManager() const {
 }
 
 void CandyBoard::SetGameStatus(GameState value) {
+  if (value != GameState::Reconnecting)
+    turnStatus_ = value;
   GameStatus.store(value, std::memory_order_release);
   CustomLog::Log(std::string("Game status ") + std::string(GameStateName(value)), LogType::debug);
   switch (value) {

@@ -86,9 +86,18 @@ class CandyBoard : public engine::Component {
   static inline engine::Event<> OnDragUnblocked;
   static inline engine::Event<> OnFindMatchesStop;
 
+  // The status shown: the match's own, or Reconnecting once the host announced a
+  // reconnect (until the match sets its next status). Any thread.
   GameState gameStatus() const { return GameStatus.load(std::memory_order_acquire); }
   GameState GetGameStatus() const { return gameStatus(); }
+  // The status the match itself set last; a reconnect notice does not change it. Main
+  // thread. Decisions about the turn and the board read this one: the host's thread can
+  // replace the shown status at any moment, also between a test and the step that
+  // depends on it.
+  GameState TurnStatus() const { return turnStatus_; }
   // The status change with its side effects (move report, move counting, clock).
+  // Reconnecting comes from the host's thread and changes only the status shown; every
+  // other value is set on the main thread.
   void SetGameStatus(GameState value);
 
   bool DragBlocked() const { return dragBlocked; }
@@ -156,6 +165,7 @@ class CandyBoard : public engine::Component {
   Player* OpponentPlayer() const;
 
   std::atomic<GameState> GameStatus{GameState::PrepareGame};
+  GameState turnStatus_ = GameState::PrepareGame;
   ControllerBoardHost boardHost_{*this};
   ControllerMatchView matchView_{*this};
   std::vector<std::function<void()>> unsubscribers_;

@@ -5,8 +5,10 @@
 
 namespace duomatch {
 
+// The board and the pieces see the match's own status: a reconnect notice from the
+// host must not change how a cascade plays out, which both devices play alike.
 GameState ControllerBoardHost::gameStatus() const {
-  return board_.gameStatus();
+  return board_.TurnStatus();
 }
 bool ControllerBoardHost::StopFall() const {
   return board_.StopFall();
@@ -31,7 +33,7 @@ void ControllerBoardHost::PlayLayerBreakSound() {
 }
 
 GameState ControllerMatchView::gameStatus() const {
-  return board_.gameStatus();
+  return board_.TurnStatus();
 }
 bool ControllerMatchView::FindMatchesStarted() const {
   return board_.FindMatchesStarted;

@@ -190,7 +190,7 @@ engine::Task CandyBoard::FallingDown() {
                  LogType::debug);
   SetfindMatchesStarted(false);
   checkMatchesAgain = false;
-  const GameState status = gameStatus();
+  const GameState status = TurnStatus();
   if (status == GameState::UserTurnFinished || status == GameState::Playing) {
     if (!animateItems.empty())
       co_await engine::WaitWhile([this] { return !animateItems.empty(); });

@@ -223,6 +223,21 @@ TEST_F(TurnTimerTest, ExpiresOnlyWhileTheStatusIsPlaying) {
   }
 }
 
+// The host's reconnect notice replaces the status shown, not the open local turn: its
+// clock still runs out, whenever the notice lands.
+TEST_F(TurnTimerTest, AReconnectNoticeDoesNotKeepTheLocalTurnFromRunningOut) {
+  for (double noticeAt : {0.0, 1.0, 1.99}) {
+    SCOPED_TRACE(noticeAt);
+    board().players.at(0).SetMoveCount(0);
+    StartTurn(0, 2, 0);
+    Run(noticeAt, kDt);
+    board().SetGameStatus(GameState::Reconnecting);
+    Run(3 - noticeAt, kDt);
+    EXPECT_EQ(board().TurnStatus(), GameState::UserTurnTimeout);
+    EXPECT_EQ(board().players.at(0).moveCount(), 1);
+  }
+}
+
 TEST_F(TurnTimerTest, ZeroClockOnTheLocalTurnExpiresAtTheEndOfTheNudge) {
   StartTurn(0, 0, 2);
   while (status() == GameState::Playing && SinceTurnStart() < 5)

@@ -62,6 +62,27 @@ TEST_F(GameStuckCheckerTest, PeriodFromTheHostDecidesWhenAnUnchangedBoardIsRepor
   EXPECT_EQ(Stuck().size(), 2u);
 }
 
+// A period below 1 s would report every frame: it turns the watchdog off, with one
+// warning per such call, until a usable period comes.
+TEST_F(GameStuckCheckerTest, PeriodBelowOneSecondTurnsTheWatchdogOff) {
+  for (std::int32_t period : {0, -3}) {
+    log_.sink().Clear();
+    Listener()->setGamePlayParams("me", 0, 15, "en", true, true, true, period);
+    EXPECT_EQ(log_.sink().Count(LogLevel::Warning, "below 1 s"), 1) << period;
+    EXPECT_TRUE(checker()->IsOff()) << period;
+  }
+  StartTable();
+  RunUntil(60);
+  EXPECT_TRUE(Stuck().empty());
+  EXPECT_EQ(log_.sink().Count(LogLevel::Warning, "below 1 s"), 1);
+
+  Listener()->setGamePlayParams("me", 0, 15, "en", true, true, true, 2);
+  EXPECT_FALSE(checker()->IsOff());
+  RunUntil(67);
+  ASSERT_FALSE(Stuck().empty());
+  EXPECT_EQ(Stuck()[0].metaData.rfind("User me , for 2 seconds ", 0), 0u) << Stuck()[0].metaData;
+}
+
 TEST_F(GameStuckCheckerTest, NetworkTextMarksTheSecondsSpentReconnecting) {
   StartTable();
   RunUntil(10);

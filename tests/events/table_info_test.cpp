@@ -309,5 +309,27 @@ TEST_F(TableInfoTest, BoardThatNeverComesUpHoldsTheQueue) {
   EXPECT_TRUE(QueueIdle());
 }
 
+// The host's reconnect notice can land in the frame between the board coming up and
+// the table info looking at it: the table info still ends, and the events behind it run.
+TEST_F(TableInfoTest, ReconnectNoticeAsTheBoardComesUpDoesNotHoldTheQueue) {
+  engine::ScopedSubscription s(GameEventHandler::onBoardDataRecieved,
+                               [this](levelData&) { PieceAt(0, 0).falling = true; });
+  SendEvent(1006, TableInfo().dump());
+  SendEvent(1012, nlohmann::json{{"data", {{"nt", 0}}}}.dump());
+  Frames(10);
+  ASSERT_FALSE(controller().levelLoaded);
+  PieceAt(0, 0).falling = false;
+  for (int frame = 0; frame < 60 && !controller().levelLoaded; ++frame)
+    Frames(1);
+  ASSERT_TRUE(controller().levelLoaded);
+  ASSERT_EQ(handler().RunningEventCode(), 1006);
+  Listener()->ConnectionRetry(true);
+  EXPECT_EQ(controller().gameStatus(), GameState::Reconnecting);
+
+  Frames(10);
+  EXPECT_TRUE(QueueIdle());
+  EXPECT_EQ(controller().gameStatus(), GameState::Playing);  // the turn start ran
+}
+
 }  // namespace
 }  // namespace duomatch

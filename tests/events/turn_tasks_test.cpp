@@ -307,6 +307,8 @@ TEST_F(TurnTaskTest, AnOpenOwnTurnIsFinishedOnlyWhenTheEventEndsATurn) {
   };
   const Case cases[] = {
       {"open own turn", GameState::Playing, 0, 1},
+      // The host's notice replaces the status shown, but the own turn is still open.
+      {"open own turn, reconnect notice", GameState::Reconnecting, 0, 1},
       {"no turn ended", GameState::Playing, -1, 0},
       {"own turn already closed", GameState::WaitingForNextTurn, 0, 0},
       {"own turn timed out", GameState::UserTurnTimeout, 0, 0},
@@ -450,6 +452,28 @@ TEST_F(TurnTaskTest, LeaveWithoutARecordChangesNothing) {
   Frames(2);
   EXPECT_TRUE(player(0)->isActive);
   EXPECT_TRUE(player(1)->isActive);
+}
+
+// Without data there is no seat and no move: a default record must not pass for one
+// (seat 0, the local seat, with no user id).
+TEST_F(TurnTaskTest, EventsWithoutDataEndWithoutActing) {
+  StartTable();
+  ASSERT_TRUE(Deliver(1012, TurnStart(1)));
+  const std::string colours = Colours();
+  for (const char* text : {"{}", R"({"data":null})", R"({"data":[{"nt":0}]})", R"({"data":"x"})"}) {
+    const std::size_t traces = host_.CallsTo("logAnalyticsEventToFirebase").size();
+    ASSERT_TRUE(Deliver(1012, std::string(text))) << text;
+    ASSERT_TRUE(Deliver(5024, std::string(text))) << text;
+    SendEvent(1009, text);
+    Frames(2);
+    EXPECT_EQ(controller().gameStatus(), GameState::WaitingForNextTurn) << text;
+    EXPECT_EQ(GameProperties::currTurnIndex, 1) << text;
+    EXPECT_TRUE(player(0)->isActive) << text;
+    EXPECT_TRUE(player(1)->isActive) << text;
+    EXPECT_EQ(host_.CallsTo("logAnalyticsEventToFirebase").size(), traces) << text;
+    EXPECT_EQ(Colours(), colours) << text;
+    EXPECT_TRUE(QueueIdle()) << text;
+  }
 }
 
 TEST_F(TurnTaskTest, BoardOutOfViewIsReportedAndTheCameraAskedToFitIt) {

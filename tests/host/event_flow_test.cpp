@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,31 @@ TEST_F(EventFlowTest, PausedTurnStartsDiscardWhatIsWaiting) {
   EXPECT_TRUE(handler().wasInBackground);
 }
 
+// A host may go on running frames while the app is paused: the events still wait in
+// the queue, so the turn starts that arrive meanwhile discard what waits before them.
+TEST_F(EventFlowTest, PausedFramesRunNoEventAndTheDiscardRulesHold) {
+  InstallRecordingTasks(0);
+  SendParams();
+  std::vector<std::string> atOnce;
+  handler().SetLeaveHandler([&](const std::string& json) { atOnce.push_back(json); });
+  handler().OnApplicationPause(true);
+  SendEvent(5024, "A");
+  Frames(5);
+  SendEvent(1009, "L");
+  SendEvent(1012, "B");  // discards A and L
+  Frames(5);
+  SendEvent(1009, "M");
+  SendEvent(1014, "C");
+  Frames(5);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_TRUE(atOnce.empty());
+  EXPECT_EQ(handler().GetFrameTaskCount(), 0);
+  handler().OnApplicationPause(false);
+  Frames(8);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"start B", "end B", "start C", "end C"}));
+  EXPECT_EQ(atOnce, (std::vector<std::string>{"M"}));
+}
+
 TEST_F(EventFlowTest, PausedTableInfoStopsTurnStartsFromDiscarding) {
   InstallRecordingTasks(0);
   SendParams();
@@ -238,6 +264,28 @@ TEST_F(EventFlowTest, ResumeAsksARunningLoopToLookAgainUnlessAMoveResultWaits) {
   handler().OnApplicationPause(true);
   handler().OnApplicationPause(false);
   EXPECT_FALSE(board.checkMatchesAgain);
+}
+
+// The queue registers itself when it is created: asking for one again makes none, and
+// the count at resume gives the last batch's real length.
+TEST_F(EventFlowTest, MainThreadQueueIsMadeOnceAndCountsItsLastBatch) {
+  auto holders = [this] {
+    return std::count_if(
+        scene_->roots().begin(), scene_->roots().end(),
+        [](const engine::GameObject* o) { return o->name() == "MainThreadExecuter"; });
+  };
+  ASSERT_EQ(holders(), 1);
+  EXPECT_EQ(VexelThread::instance.load(), scene_->FindObjectOfType<VexelThread>());
+  VexelThread::initVexelThread(false);
+  EXPECT_EQ(holders(), 1);
+
+  SendParams();
+  for (int i = 0; i < 3; ++i)
+    SendEvent(1013, "{}");
+  Frames(1);
+  handler().OnApplicationPause(true);
+  handler().OnApplicationPause(false);
+  EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "Action Update Queue Count 0 Copy count 3"));
 }
 
 TEST_F(EventFlowTest, DoOnExceptionReportsToHostAndLogsError) {

@@ -374,6 +374,22 @@ TEST(RecordsTest, ArraysAndNestedRecordsOfTheWrongTypeKeepDefaults) {
   }
 }
 
+// The events that act on a seat or a move need their `data`: without an object there,
+// there is nothing to read, not a default record.
+TEST(RecordsTest, DataOfAnEventIsThereOnlyAsAnObject) {
+  for (const char* text : {"{}", R"({"data":null})", R"({"data":5})", R"({"data":"x"})",
+                           R"({"data":[{"si":1}]})", R"({"Data":{"si":1}})", "not json", ""}) {
+    EXPECT_FALSE(ReadUTSData(text).has_value()) << text;
+    EXPECT_FALSE(ReadMoveUserRespData(text).has_value()) << text;
+    EXPECT_FALSE(ReadLeaveTableData(text).has_value()) << text;
+  }
+  // An empty object is data with every default; the fields read as in the whole record.
+  EXPECT_EQ(ReadUTSData(R"({"data":{}})"), UTS::Data{});
+  EXPECT_EQ(ReadUTSData(InData("nt", "1")), MustReadUTS(InData("nt", "1")).data);
+  EXPECT_EQ(ReadMoveUserRespData(InData("dragSq", "7")), MustReadMove(InData("dragSq", "7")).data);
+  EXPECT_EQ(ReadLeaveTableData(InData("uid", "\"u\"")), (LeaveTable::Data{.uid = "u"}));
+}
+
 TEST(RecordsTest, KeysAreCaseSensitiveAndUnknownKeysAreIgnored) {
   struct Case {
     const char* text;

@@ -8,6 +8,7 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
+#include "clock/turn_timer.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
@@ -361,6 +362,93 @@ TEST_F(SwapTest, PendingKindsConvertOnlyWhilePlaying) {
     PieceAt(1, 3).CheckAndChangeTypes();
     EXPECT_EQ(sounds_.Count(engine::sound_roles::kAppearStipedColorBomb), playing ? 1 : 0)
         << "turn of seat " << nt;
+  }
+}
+
+// One turn ends once. When the clock runs out while the pieces of a local swap still
+// move, the time-out decides: the swap then puts its pieces back and reports and counts
+// nothing. A swap that ends first is the move, and the clock does nothing after it. A
+// reconnect notice from the host during the swap changes neither.
+TEST_F(SwapTest, ATurnEndsOnceWhicheverOfTheClockAndTheSwapEndsItFirst) {
+  struct Case {
+    const char* name;
+    Cell dragged;
+    Vec3 finger;
+    // Seconds left on the clock when the finger moves.
+    float leftAtDrag;
+    bool reconnectNotice;
+    GameState end;
+    std::size_t reports;
+    bool boardKept;
+  };
+  const Case cases[] = {
+      {"match, the clock runs out first",
+       {3, 1},
+       {-0.5f, 0, 0},
+       0.1f,
+       false,
+       GameState::UserTurnTimeout,
+       0,
+       true},
+      {"no match, the clock runs out first",
+       {0, 2},
+       {0.5f, 0, 0},
+       0.3f,
+       false,
+       GameState::UserTurnTimeout,
+       0,
+       true},
+      {"match, the swap ends first",
+       {3, 1},
+       {-0.5f, 0, 0},
+       0.5f,
+       false,
+       GameState::UserTurnFinished,
+       1,
+       false},
+      {"no match, the swap ends first",
+       {0, 2},
+       {0.5f, 0, 0},
+       0.6f,
+       false,
+       GameState::UserTurnFinished,
+       1,
+       true},
+      {"match, a reconnect notice during the swap",
+       {3, 1},
+       {-0.5f, 0, 0},
+       5,
+       true,
+       GameState::UserTurnFinished,
+       1,
+       false},
+  };
+  for (const Case& c : cases) {
+    FreshBoard();
+    destroyedBatches.clear();
+    const std::string colours = Colours();
+    const std::int32_t moves = player(0)->moveCount();
+    ASSERT_TRUE(
+        RunUntil([&] { return objects_.turnTimer->turnTimeLimit <= c.leftAtDrag; }, 1.0 / 60, 1200))
+        << c.name;
+    Item& dragged = PieceAt(c.dragged.col, c.dragged.row);
+    Drag(dragged, c.finger);
+    if (c.reconnectNotice) {
+      Run(3, 1.0 / 60);
+      Listener()->ConnectionRetry(true);
+    }
+    Run(120, 1.0 / 60);
+
+    EXPECT_EQ(controller().TurnStatus(), c.end) << c.name;
+    EXPECT_EQ(MoveReports().size(), c.reports) << c.name;
+    EXPECT_EQ(player(0)->moveCount(), moves + 1) << c.name;
+    if (c.boardKept) {
+      EXPECT_EQ(Colours(), colours) << c.name;
+      EXPECT_EQ(dragged.square, &SquareAt(c.dragged.col, c.dragged.row)) << c.name;
+      EXPECT_EQ(dragged.transform().position(), RestOn(c.dragged.col, c.dragged.row)) << c.name;
+      EXPECT_FALSE(controller().DragBlocked()) << c.name;
+      EXPECT_TRUE(destroyedBatches.empty()) << c.name;
+    }
   }
 }
 
