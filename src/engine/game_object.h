@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,7 @@ class GameObject final : public Object {
       throw;
     }
     detail::constructingOwner = nullptr;
+    component->phases_ = PhasesOf<T>();
     T& ref = *component;
     Attach(std::move(component));
     return ref;
@@ -130,6 +132,22 @@ class GameObject final : public Object {
   friend class Component;
 
   GameObject(Scene& scene, std::string name);
+  // The frame phases T overrides, so that the scene calls only those. Naming a hook
+  // through T finds Component's own declaration unless T or a class between redeclared
+  // it; a redeclaration that is not public cannot be named from here at all, and counts
+  // as an override too.
+  template <class T>
+  static constexpr std::uint8_t PhasesOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t phases = 0;
+    if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; })
+      phases |= detail::kFixedPhase;
+    if (!requires { requires std::is_same_v<decltype(&T::Update), Hook>; })
+      phases |= detail::kUpdatePhase;
+    if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; })
+      phases |= detail::kLatePhase;
+    return phases;
+  }
   void Attach(std::unique_ptr<Component> component);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -365,7 +365,8 @@ bool TweenRunner::IsTweening(const GameObject& target) const {
   return false;
 }
 
-bool TweenRunner::Guard(std::uint32_t index, const char* what, const std::function<void()>& f) {
+template <class F>
+bool TweenRunner::Guard(std::uint32_t index, const char* what, F&& f) {
   const std::uint32_t generation = slots_[index].generation;
   try {
     f();

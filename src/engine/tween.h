@@ -176,7 +176,9 @@ class TweenRunner {
   // cancelled by a callback, or a callback threw).
   bool Apply(std::uint32_t index, Tween& tween, float progress);
   void CaptureFrom(Tween& tween);
-  bool Guard(std::uint32_t index, const char* what, const std::function<void()>& f);
+  // Runs a callback of the tween; a template so that no std::function is made per call.
+  template <class F>
+  bool Guard(std::uint32_t index, const char* what, F&& f);
 
   std::vector<Tween> slots_;  // index 0 unused
   std::vector<Entry> running_;

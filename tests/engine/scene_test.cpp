@@ -306,6 +306,74 @@ TEST(SceneTest, ExceptionInUpdateIsLoggedAndFrameGoesOn) {
   EXPECT_NE(std::find(log.begin(), log.end(), "a.LateUpdate"), log.end());
 }
 
+// Phase hooks declared at every access level, in a base class, or not at all: each
+// component writes its tag and phase when called.
+class PublicHooks : public Component {
+ public:
+  explicit PublicHooks(Log* log) : log_(log) {}
+  void FixedUpdate() override { log_->push_back("pub.Fixed"); }
+  void Update() override { log_->push_back("pub.Update"); }
+  void LateUpdate() override { log_->push_back("pub.Late"); }
+
+ protected:
+  Log* log_;
+};
+class PrivateUpdate : public Component {
+ public:
+  explicit PrivateUpdate(Log* log) : log_(log) {}
+
+ private:
+  void Update() override { log_->push_back("priv.Update"); }
+  Log* log_;
+};
+class ProtectedLate : public Component {
+ public:
+  explicit ProtectedLate(Log* log) : log_(log) {}
+
+ protected:
+  void LateUpdate() override { log_->push_back("prot.Late"); }
+  Log* log_;
+};
+// Inherits every hook from its base and declares none itself.
+class InheritedHooks final : public ProtectedLate {
+ public:
+  using ProtectedLate::ProtectedLate;
+};
+// Overrides a hook its base left public, privately.
+class ReprivatisedHooks final : public PublicHooks {
+ public:
+  using PublicHooks::PublicHooks;
+
+ private:
+  void Update() override { log_->push_back("repriv.Update"); }
+};
+class NoHooks final : public Component {};
+
+TEST(SceneTest, PhaseHooksAreCalledWhateverTheirAccessAndInStartOrder) {
+  Log log;
+  Scene scene;
+  scene.CreateObject("none").AddComponent<NoHooks>();
+  scene.CreateObject("late").AddComponent<InheritedHooks>(&log);
+  scene.CreateObject("pub").AddComponent<PublicHooks>(&log);
+  scene.CreateObject("none2").AddComponent<NoHooks>();
+  scene.CreateObject("priv").AddComponent<PrivateUpdate>(&log);
+  scene.CreateObject("repriv").AddComponent<ReprivatisedHooks>(&log);
+  scene.Tick(0.02);  // one fixed step
+  const Log expected = {"pub.Fixed",     "pub.Fixed", "pub.Update", "priv.Update",
+                        "repriv.Update", "prot.Late", "pub.Late",   "pub.Late"};
+  EXPECT_EQ(log, expected);
+  // A component destroyed and one started later: the lists stay in start order.
+  log.clear();
+  scene.Destroy(*scene.Find("pub"));
+  scene.Tick(0);
+  scene.CreateObject("pub2").AddComponent<PublicHooks>(&log);
+  log.clear();
+  scene.Tick(0);
+  const Log after = {"priv.Update", "repriv.Update", "pub.Update",
+                     "prot.Late",   "pub.Late",      "pub.Late"};
+  EXPECT_EQ(log, after);
+}
+
 class FixedCounter : public Component {
  public:
   int steps = 0;
