@@ -4,10 +4,12 @@
 // of the frame in which it was destroyed. Hold an ObjectRef<GameObject> to keep a
 // reference across frames.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,29 @@ class Scene;
 namespace detail {
 // The object the component under construction belongs to (see Component()).
 extern GameObject* constructingOwner;
+
+// dynamic_cast<T*>(component), remembered per class: a component's class alone decides
+// whether it is a T and where the T part lies, so the class tree is searched once per
+// class and T instead of at every lookup. Per thread, as lookups of different scenes
+// may run on different threads.
+template <class T>
+T* ComponentCast(Component* component) {
+  struct Known {
+    const std::type_info* type;
+    bool isT;
+    std::ptrdiff_t offset;  // from the component to its T part
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*component);
+  char* base = reinterpret_cast<char*>(component);
+  for (const Known& k : known) {
+    if (k.type == type)
+      return k.isT ? reinterpret_cast<T*>(base + k.offset) : nullptr;
+  }
+  T* t = dynamic_cast<T*>(component);
+  known.push_back({type, t != nullptr, t != nullptr ? reinterpret_cast<char*>(t) - base : 0});
+  return t;
+}
 }  // namespace detail
 
 class GameObject final : public Object {
@@ -81,7 +106,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         return t;
     }
     return nullptr;
@@ -90,7 +115,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         out.push_back(t);
     }
     return out;
@@ -154,7 +179,7 @@ class GameObject final : public Object {
     if (!includeInactive && !activeInHierarchy_)
       return;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         out.push_back(t);
     }
     for (GameObject* child : children_)

@@ -265,6 +265,53 @@ TEST(SceneTest, FindHierarchyAndComponentQueries) {
   EXPECT_TRUE(logs.sink().Contains(LogLevel::Error, "SetParent refused"));
 }
 
+// Interfaces held by components at different places in their classes, as module code
+// does (a component that is also a destroyable, a scorer, or both).
+struct Destroyable {
+  virtual ~Destroyable() = default;
+  virtual int destroyTag() const = 0;
+};
+struct Scorer {
+  virtual ~Scorer() = default;
+  int points = 0;
+};
+class DestroyablePiece : public Component, public Destroyable {
+ public:
+  int destroyTag() const override { return 1; }
+};
+class ScoringDestroyable : public Component, public Scorer, public Destroyable {
+ public:
+  int destroyTag() const override { return 2; }
+};
+class ScoreOnly : public Component, public Scorer {};
+class DerivedPiece final : public DestroyablePiece {
+ public:
+  int destroyTag() const override { return 3; }
+};
+
+TEST(SceneTest, InterfaceLookupsFindThePartOfEachClass) {
+  Scene scene;
+  GameObject& root = scene.CreateObject("root");
+  auto& a = scene.CreateObject("a", &root).AddComponent<DestroyablePiece>();
+  auto& b = scene.CreateObject("b", &root).AddComponent<ScoringDestroyable>();
+  auto& c = scene.CreateObject("c", &root).AddComponent<ScoreOnly>();
+  auto& d = scene.CreateObject("d", &root).AddComponent<DerivedPiece>();
+  // Twice: the second round answers from what the first learned about each class.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<Destroyable*> found = root.GetComponentsInChildren<Destroyable>();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], static_cast<Destroyable*>(&a));
+    EXPECT_EQ(found[1], static_cast<Destroyable*>(&b));
+    EXPECT_EQ(found[2], static_cast<Destroyable*>(&d));
+    EXPECT_EQ(found[0]->destroyTag() + found[1]->destroyTag() + found[2]->destroyTag(), 6);
+    EXPECT_EQ(c.gameObject().GetComponent<Destroyable>(), nullptr);
+    EXPECT_EQ(c.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&c));
+    EXPECT_EQ(b.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&b));
+    EXPECT_EQ(d.gameObject().GetComponent<DestroyablePiece>(), &d);
+    EXPECT_EQ(a.gameObject().GetComponent<DerivedPiece>(), nullptr);
+  }
+}
+
 TEST(SceneTest, WorldPositionThroughParents) {
   Scene scene;
   GameObject& parent = scene.CreateObject("p");
