@@ -5,6 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcurl4-openssl-dev fonts-noto-core
+  default-jdk-headless
 )
 missing=()
 for p in "${packages[@]}"; do

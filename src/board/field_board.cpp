@@ -412,6 +412,21 @@ void FieldBoard::SetAlpha(float alpha, bool instantChange) {
   }
 }
 
+namespace {
+
+// The square's outline, border lines and teleport portal (its children that are not
+// layers) fade with it, so that a hidden board leaves no frame behind.
+void TintDecorations(const Square& square, engine::Color color) {
+  for (engine::GameObject* child : square.gameObject().children()) {
+    if (child->GetComponent<Square>() != nullptr)
+      continue;
+    if (auto* picture = child->GetComponent<engine::SpriteRenderer>())
+      picture->color = color;
+  }
+}
+
+}  // namespace
+
 void FieldBoard::ChangeAlpha(engine::Color color) {
   for (Square* square : squaresArray) {
     if (square == nullptr) {
@@ -420,6 +435,7 @@ void FieldBoard::ChangeAlpha(engine::Color color) {
     if (engine::SpriteRenderer* picture = square->GetSpriteRenderer()) {
       picture->color = color;
     }
+    TintDecorations(*square, color);
     if (Item* piece = square->item()) {
       if (engine::SpriteRenderer* picture = piece->GetSpriteRenderer()) {
         picture->color = color;

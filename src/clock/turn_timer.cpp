@@ -81,8 +81,7 @@ void TurnTimer::setTurnTimer(std::int32_t time, float nudgeTime) {
     filler->fillOrigin = 1;
     filler->sprite = purpleFiller;
   }
-  if (txt != nullptr)
-    txt->text = ClockText(time, turnText);
+  ShowSeconds(time);
 }
 
 void TurnTimer::ClearText() {
@@ -103,9 +102,17 @@ void TurnTimer::OnEnable() {
   UpdateText();
   nextUpdateTime = static_cast<float>(scene().time());
   targetGlowColor.a = 0;
+  language_.Start();
+}
+
+void TurnTimer::OnDisable() {
+  language_.Stop();
 }
 
 void TurnTimer::Update() {
+  // Caption and word order follow the language; a cleared clock stays clear.
+  if (language_.TakeChange() && txt != nullptr && !txt->text.empty())
+    ShowSeconds(shownSeconds_);
   EaseLabel();
   // The nudge phase and the countdown run on real seconds, so a paused app still loses
   // its turn time; the text refresh runs on game seconds.
@@ -166,6 +173,7 @@ void TurnTimer::SetFill(float seconds) {
 }
 
 void TurnTimer::ShowSeconds(std::int32_t seconds) {
+  shownSeconds_ = seconds;
   if (txt != nullptr)
     txt->text = ClockText(seconds, turnText);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "i18n/language_watch.h"
 
 namespace duomatch::engine {
 class Animator;
@@ -75,6 +76,7 @@ class TurnTimer : public engine::Component {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
@@ -83,6 +85,10 @@ class TurnTimer : public engine::Component {
   void CheckTurnExpire();
   void SetFill(float seconds);
   void ShowSeconds(std::int32_t seconds);
+
+  // The seconds in the text, so that a language change can write it again.
+  std::int32_t shownSeconds_ = 0;
+  LanguageWatch language_;
 };
 
 }  // namespace duomatch

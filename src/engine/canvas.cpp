@@ -1,5 +1,6 @@
 #include "engine/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ float Canvas::scaleFactor() const {
     return 1;
   const float logWidth = std::log2(screen.x / referenceResolution.x);
   const float logHeight = std::log2(screen.y / referenceResolution.y);
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return std::exp2(std::min(logWidth, logHeight));
   return std::exp2(Lerp(logWidth, logHeight, matchWidthOrHeight));
 }
 

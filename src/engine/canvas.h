@@ -7,7 +7,7 @@
 // - ScreenSpaceCamera: the canvas fills the camera's view, planeDistance in front of it.
 // The canvas's size in its own units is Screen size / scaleFactor, where scaleFactor
 // blends the width and height ratios to referenceResolution (logarithmically, by
-// matchWidthOrHeight: 0 width, 1 height).
+// matchWidthOrHeight: 0 width, 1 height), or takes the smaller one (Expand).
 //
 // The layout follows a change of the screen, the settings or the camera in
 // UpdateLayout(), which runs when the canvas is enabled and in every LateUpdate; it keeps
@@ -24,6 +24,11 @@ namespace duomatch::engine {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
+// How the scale follows the screen: blended between the width and height ratios by
+// matchWidthOrHeight, or the smaller ratio (Expand), so that the whole reference area fits
+// on any screen shape.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 class Canvas final : public Component {
  public:
   Canvas();
@@ -33,6 +38,7 @@ class Canvas final : public Component {
   float planeDistance = 10;
   Vec2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   int sortingOrder = 0;
 
   // The current screen's scale from canvas units to pixels; 1 for an unusable reference.

@@ -346,8 +346,7 @@ void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
   const auto active = std::count_if(controller->players.begin(), controller->players.end(),
                                     [](const auto& seat) { return seat.second.isActive; });
   if (active <= 1 && !data.tbStatus.empty() && uiManager != nullptr) {
-    uiManager->ShowLoadingMenu(
-        true, LanguageTranslator::Instance().TranslateToCurrentLanguage("Leave Game").value_or(""));
+    uiManager->ShowTranslatedLoadingMenu(true, "Leave Game");
   }
 }
 

@@ -16,8 +16,11 @@ namespace duomatch {
 void InputReceiver::HandleInput() {
   CandyBoard* controller = CandyBoard::Singelton.load();
   const engine::InputState& input = scene().input();
-  if (controller != nullptr && controller->gameStatus() == GameState::Playing &&
-      !ExitDialogShown()) {
+  if (controller != nullptr && controller->leaveRequested) {
+    // Leaving the table ends the local turns: a drag begun earlier is dropped too.
+    DropDrag();
+  } else if (controller != nullptr && controller->gameStatus() == GameState::Playing &&
+             !ExitDialogShown()) {
     if (input.pointerDown())
       OnPointerDown(*controller);
     else if (input.pointerUp())
@@ -62,6 +65,14 @@ void InputReceiver::OnPointerDown(CandyBoard& controller) {
                    LogType::debug);
   }
   inputStarted = true;
+}
+
+void InputReceiver::DropDrag() {
+  if (Item* piece = lastTouchedItem.get(); piece != nullptr && piece->dragThis) {
+    piece->dragThis = false;
+    piece->switchDirection = engine::Vec3::Zero();
+  }
+  inputStarted = false;
 }
 
 void InputReceiver::OnPointerUp() {

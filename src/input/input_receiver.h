@@ -1,7 +1,8 @@
 #pragma once
 // Touch input: once per frame, during the local turn, a new touch on a piece starts its
 // drag (the piece then measures the drag and starts the swap) and the release ends it;
-// the back key's release is passed on in every status. Main thread only.
+// the back key's release is passed on in every status. Once the player has chosen to
+// leave the table no touch is taken. Main thread only.
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -44,6 +45,7 @@ class InputReceiver : public engine::Component {
   bool ExitDialogShown() const;
   void OnPointerDown(CandyBoard& controller);
   void OnPointerUp();
+  void DropDrag();
   // The piece under the pointer, or nullptr.
   Item* TouchedPiece() const;
 };

@@ -70,8 +70,7 @@ void CandyBoard::Start() {
   }
   if (UIManager* ui = uiManager()) {
     ui->LerpGameUiToNormal();
-    ui->ShowLoadingMenu(
-        true, LanguageTranslator::Instance().TranslateToCurrentLanguage("Game Start").value_or(""));
+    ui->ShowTranslatedLoadingMenu(true, "Game Start");
   }
 }
 
@@ -199,6 +198,8 @@ void CandyBoard::LeaveTable() {
   if (UIManager* ui = uiManager())
     ui->ShowLoadingMenu(true, "Please wait...");
   CandyBoard* registered = Singelton.load();
+  if (registered != nullptr)
+    registered->leaveRequested = true;
   if (registered != nullptr && registered->javaBridge) {
     registered->javaBridge->sendLeaveTableEvent(registered->Game.tableId,
                                                 registered->Game.selfSeatIndex);

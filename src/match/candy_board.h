@@ -52,6 +52,8 @@ class CandyBoard : public engine::Component {
 
   bool levelLoaded = false;
   bool dragBlocked = false;
+  // The player chose to leave the table: no local move is taken from then on.
+  bool leaveRequested = false;
   bool FindMatchesStarted = false;
   bool checkMatchesAgain = false;
   std::int32_t destLoopIterations = 0;
@@ -119,6 +121,7 @@ class CandyBoard : public engine::Component {
   void CheckTurn() {}
   void InitPlayers();
   void GameStart() { SetGameStatus(GameState::WaitingForNextTurn); }
+  // Shows "Please wait...", sends the leave request and stops taking local moves.
   void LeaveTable();
   void OpenTermsAndCondition();
   void SendCallToOpenUserProfile(const std::string& uid);

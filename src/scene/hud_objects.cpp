@@ -200,6 +200,7 @@ engine::Canvas& HudBuilder::PrepareHudCanvas() {
     canvas = &canvasObject.AddComponent<engine::Canvas>();
   canvas->referenceResolution = settings_.referenceResolution;
   canvas->matchWidthOrHeight = settings_.matchWidthOrHeight;
+  canvas->screenMatchMode = settings_.screenMatchMode;
   canvas->UpdateLayout();
   return *canvas;
 }
@@ -534,6 +535,7 @@ void HudBuilder::BuildCamera() {
   handle.bottomPanel = hud_.bottomPanel != nullptr ? hud_.bottomPanel->_rectTransform : nullptr;
   handle.canvas = hud_.hudCanvas;
   handle.margin = settings_.cameraMargin;
+  handle.captionBand = settings_.captionBand;
   handle.offsetFieldPosition = settings_.offsetFieldPosition;
   handle.offsetFollowsBoard = settings_.offsetFollowsBoard;
   handle.speed = settings_.cameraSpeed;
@@ -590,6 +592,7 @@ void HudBuilder::BuildExitDialog() {
   engine::Canvas& canvas = root.AddComponent<engine::Canvas>();
   canvas.referenceResolution = settings_.referenceResolution;
   canvas.matchWidthOrHeight = settings_.matchWidthOrHeight;
+  canvas.screenMatchMode = settings_.screenMatchMode;
   canvas.sortingOrder = 10;
   canvas.UpdateLayout();
   hud_.exitCanvas = &canvas;

@@ -1,12 +1,14 @@
 #pragma once
 // The presentation's scene objects: the HUD's panels, the seat panels' parts, the
 // nudges, the camera fit with its shake, the coin effect, the prize panel and the exit
-// dialog, with the values a scene editor would set for a portrait phone. Built into a
-// match scene after its HUD canvas, seat panels, turn clock and scoring exist.
+// dialog, with the values a scene editor would set, laid out for a 1080 x 1920 phone and
+// scaled to any other screen. Built into a match scene after its HUD canvas, seat
+// panels, turn clock and scoring exist.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/canvas.h"
 #include "engine/math.h"
 #include "engine/scene.h"
 #include "scene/match_scene.h"
@@ -15,7 +17,6 @@
 namespace duomatch {
 
 namespace engine {
-class Canvas;
 class UiEventSystem;
 }  // namespace engine
 
@@ -28,11 +29,14 @@ class OrientationListener;
 class PrizePoolView;
 class RectLerper;
 
-// Canvas units are those of a 1080 x 1920 screen; other portrait screens scale with
-// their width, so a 720 x 1280 phone shows the same layout at two thirds of the pixels.
+// Canvas units are those of a 1080 x 1920 screen. Other screens scale so that the whole
+// 1080 x 1920 area fits: a 720 x 1280 phone shows the same layout at two thirds of the
+// pixels, a taller phone scales with its width, and a squarer or landscape screen with
+// its height, the panels spreading over the extra width.
 struct HudSceneSettings {
   engine::Vec2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0;
+  engine::ScreenMatchMode screenMatchMode = engine::ScreenMatchMode::Expand;
   std::string font = "Noto Sans";
   // Added to every label's size per Hindi notice.
   float hindiTextSizeIncrease = 4;
@@ -77,6 +81,9 @@ struct HudSceneSettings {
   // edges on a 9 x 9 board; the offset follows the board, so every board height sits in
   // the middle between the panels.
   float cameraMargin = 1.6f;
+  // The turn caption's height and a little air, kept free between the top panel and the
+  // board (canvas units).
+  float captionBand = 100;
   engine::Vec2 offsetFieldPosition{0, 0};
   bool offsetFollowsBoard = true;
   float cameraSpeed = 8;

@@ -42,10 +42,33 @@ void NudgeController::OnEnable() {
   }
   subscriptions_.emplace_back(OrientationGameCameraHandle::OnCameraPosChanged,
                               [this] { OrientationChanged(); });
+  language_.Start();
 }
 
 void NudgeController::OnDisable() {
   subscriptions_.clear();
+  language_.Stop();
+}
+
+void NudgeController::Update() {
+  if (language_.TakeChange())
+    Retranslate();
+}
+
+void NudgeController::Retranslate() {
+  if (!captionKey_.empty())
+    ShowTranslation(turnNudge.get(), captionKey_);
+  if (!bottomKey_.empty())
+    ShowTranslation(bottomTutorial_ ? tutorialText.get() : wrongText.get(), bottomKey_);
+  if (shownNudgeType)
+    ShowNudgePicture(*shownNudgeType);
+}
+
+void NudgeController::ShowTranslation(engine::TextLabel* label, const std::string& key) {
+  if (label == nullptr)
+    return;
+  if (auto text = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
+    label->text = *text;
 }
 
 void NudgeController::ShowTurnNudge(bool show) {
@@ -86,10 +109,8 @@ void NudgeController::ShowCaptionText() {
   const CandyBoard* controller = CandyBoard::Singelton.load();
   if (caption == nullptr || controller == nullptr)
     return;
-  const char* key = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";
-  // Without a translation the caption keeps its text.
-  if (auto text = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
-    caption->text = *text;
+  captionKey_ = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";
+  ShowTranslation(caption, captionKey_);
 }
 
 void NudgeController::ShowBottomNudge(NudgeType type) {
@@ -116,11 +137,9 @@ void NudgeController::SlideBottomNudge(bool tutorialPart, const std::string& key
     part->SetActive(tutorialPart);
   if (engine::GameObject* part = textOnly.get())
     part->SetActive(!tutorialPart);
-  engine::TextLabel* label = tutorialPart ? tutorialText.get() : wrongText.get();
-  if (label != nullptr) {
-    if (auto text = LanguageTranslator::Instance().TranslateToCurrentLanguage(key))
-      label->text = *text;
-  }
+  bottomKey_ = key;
+  bottomTutorial_ = tutorialPart;
+  ShowTranslation(tutorialPart ? tutorialText.get() : wrongText.get(), key);
   if (RectLerper* panel = bottomNudge.get())
     panel->TranslateToTargetAndDefault(seconds);
 }
@@ -147,6 +166,10 @@ void NudgeController::ShowNudge(std::int32_t seconds, NudgeType nudgeType, float
     text->SetAnchoredPosition({0, fieldPos.y});
   if (RectLerper* lerper = rectLerper.get())
     lerper->ScaleToTargetAndDefault(static_cast<float>(seconds), delay);
+  ShowNudgePicture(nudgeType);
+}
+
+void NudgeController::ShowNudgePicture(NudgeType nudgeType) {
   const std::vector<NudgeItem>& items =
       LanguageTranslator::Instance().isEnglish() ? nudgeItems : nudgeItemsHindi;
   const auto found = std::find_if(items.begin(), items.end(), [nudgeType](const NudgeItem& item) {
@@ -180,7 +203,11 @@ void NudgeController::SetTurnTextPos() {
   const engine::RectTransform* top = topPanel.get();
   const float topHeight = top != nullptr ? top->rect().height : 0;
   const float height = hud->size().y;
-  captionRect->SetAnchoredPosition({0, -(topHeight + (height / 2 - y - topHeight) / 2)});
+  float below = topHeight + (height / 2 - y - topHeight) / 2;
+  // While the camera still glides the board can stand high; the caption stays below the
+  // top panel all the same.
+  below = std::max(below, topHeight + captionRect->rect().height / 2);
+  captionRect->SetAnchoredPosition({0, -below});
 }
 
 engine::Vec2 NudgeController::ToCanvas(engine::Vec3 world) const {

@@ -13,6 +13,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "i18n/language_watch.h"
 
 namespace duomatch {
 
@@ -90,15 +91,26 @@ class NudgeController : public engine::Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
 
  private:
   void FadeCaption(bool show);
   void ShowCaptionText();
+  // Shows the translation of `key` on `label`; without one the label keeps its text.
+  static void ShowTranslation(engine::TextLabel* label, const std::string& key);
+  // What is shown again in the new language when the host changes it.
+  void Retranslate();
+  void ShowNudgePicture(NudgeType nudgeType);
   void SlideBottomNudge(bool tutorialPart, const std::string& key, float seconds);
   // World point -> screen (main camera) -> the canvas rectangle's local space.
   engine::Vec2 ToCanvas(engine::Vec3 world) const;
 
   std::vector<engine::ScopedSubscription> subscriptions_;
+  LanguageWatch language_;
+  // The keys of the texts shown last on the caption and on the bottom panel.
+  std::string captionKey_;
+  std::string bottomKey_;
+  bool bottomTutorial_ = false;
 };
 
 }  // namespace duomatch

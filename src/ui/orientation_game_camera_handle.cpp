@@ -131,28 +131,38 @@ engine::Vec3 OrientationGameCameraHandle::TargetFor(engine::Vec2 position) const
   return {position.x, position.y, z};
 }
 
+engine::Rect OrientationGameCameraHandle::FreeArea() const {
+  const engine::RectTransform* top = topPanel.get();
+  const engine::RectTransform* bottom = bottomPanel.get();
+  const engine::Rect T = top != nullptr ? GetWorldRect(*top) : engine::Rect{};
+  const auto height = static_cast<float>(engine::Screen::height());
+  // Without a bottom panel the area reaches the screen's bottom edge.
+  const float bottomEdge = bottom != nullptr ? GetWorldRect(*bottom).yMin() : height;
+  const engine::Canvas* hud = canvas.get();
+  const float band = captionBand * (hud != nullptr ? hud->scaleFactor() : 1.0f);
+  const float areaTop = T.yMax() + band;
+  return {T.xMin(), areaTop, T.xMax(), bottomEdge - areaTop};
+}
+
 OrientationGameCameraHandle::CameraParameters OrientationGameCameraHandle::GetCameraParameters() {
-  if (currentOrientation != ScreenOrientation::Portrait) {
-    // Remembered, so that the next portrait report fits the camera again.
-    previousOrientation = currentOrientation;
-    return {0, {0, 0}};
-  }
   const FieldBoard* board = CurrentBoard();
   if (board == nullptr)
     CustomLog::Log("Field is null", LogType::debug);
   previousOrientation = currentOrientation;
 
   const engine::RectTransform* top = topPanel.get();
-  const engine::RectTransform* bottom = bottomPanel.get();
   const engine::Rect T = top != nullptr ? GetWorldRect(*top) : engine::Rect{};
-  const engine::Rect B = bottom != nullptr ? GetWorldRect(*bottom) : engine::Rect{};
   const engine::Rect F = board != nullptr ? board->GetFieldRect() : engine::Rect{};
-  // The free area between the panels, in the top-down coordinates of GetWorldRect.
-  const engine::Rect A{T.xMin(), T.yMax(), T.xMax(), B.yMin() - T.yMax()};
+  const engine::Rect A = FreeArea();
 
   const auto width = static_cast<float>(engine::Screen::width());
   const auto height = static_cast<float>(engine::Screen::height());
-  float size = std::max(margin + F.width * height / width * 0.5f, F.height * 0.5f + margin);
+  // The board's width with its margin fits the screen's width; its height with the
+  // margin fits the free area's height (a half-height of h world units shows h x
+  // screen height / area height within the area).
+  const float heightShare = A.height > 0 ? height / A.height : 1.0f;
+  float size =
+      std::max(margin + F.width * height / width * 0.5f, (F.height * 0.5f + margin) * heightShare);
   size = std::max(size, kMinSize);
 
   engine::Vec2 offset;

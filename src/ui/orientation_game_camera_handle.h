@@ -2,9 +2,10 @@
 // The game camera's fit: when the orientation changes, the match view is entered or the
 // board is reported out of view, computes an orthographic size and a position that fit
 // the board into the free area between the HUD's top and bottom panels, zooms to that
-// size in about a tenth of a second and glides the camera there. The game is laid out
-// for portrait: any other orientation fits to size 0. When the camera has settled, the
-// shake elements take its position as their rest. Main thread only.
+// size in about a tenth of a second and glides the camera there. The fit is the same in
+// every orientation: the board keeps clear of the panels and of the band under the top
+// panel where the turn caption stands, on any screen shape. When the camera has settled,
+// the shake elements take its position as their rest. Main thread only.
 //
 // Also here: InCameraViewUpdater (the board's view test for any transform).
 
@@ -63,6 +64,9 @@ class OrientationGameCameraHandle : public engine::Component {
   static inline engine::Event<> OnCameraPosChanged;
   // Extra half-height around the board, world units.
   float margin = 0.5f;
+  // Kept free under the top panel for the turn caption, in the canvas's units; the board
+  // is fitted into the area below it.
+  float captionBand = 0;
   // Subtracted from the computed camera position.
   engine::Vec2 offsetFieldPosition;
   // The fit measures from the board's top row, so a fixed offset centres boards of one
@@ -86,6 +90,9 @@ class OrientationGameCameraHandle : public engine::Component {
   CameraParameters GetCameraParameters();
   // The element's rectangle in screen pixels with y measured from the top.
   engine::Rect GetWorldRect(const engine::RectTransform& uiElement) const;
+  // The area the board is fitted into: between the panels, below the caption band, in
+  // the top-down screen pixels of GetWorldRect.
+  engine::Rect FreeArea() const;
 
  protected:
   void Awake() override;

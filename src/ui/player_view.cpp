@@ -47,10 +47,18 @@ void PlayerView::OnEnable() {
     infoClick_ = engine::ScopedSubscription(button->onClick, [this] { ShowSkips(); });
   if (startLoadingProfile)
     LoadProfilePicture();
+  language_.Start();
 }
 
 void PlayerView::OnDisable() {
   infoClick_.Reset();
+  language_.Stop();
+}
+
+void PlayerView::Update() {
+  // The mover label is worded per language, not by one key, so it is written anew.
+  if (language_.TakeChange() && moverShown_ && player != nullptr)
+    UpdateMoverText(*player);
 }
 
 void PlayerView::Start() {
@@ -103,6 +111,9 @@ void PlayerView::UpdateMoverText(const Player& mover) {
         first ? "First Mover" : "Second Mover");
     if (engine::TextLabel* label = mover_text.get(); label != nullptr && translated)
       label->text = *translated;
+    // The translation has no superscript; one left from English would stand beside it.
+    if (engine::TextLabel* high = mover_text_high.get())
+      high->text.clear();
   } else {
     // The gap in the text is where the superscript sits.
     if (engine::TextLabel* label = mover_text.get())
@@ -113,6 +124,7 @@ void PlayerView::UpdateMoverText(const Player& mover) {
   }
   if (engine::TextLabel* high = mover_text_high.get())
     high->margin.left = first ? startMargin : startMargin - kSecondMoverMarginShift;
+  moverShown_ = true;
 }
 
 void PlayerView::UpdateScore(Player& scored) {

@@ -15,6 +15,7 @@
 #include "engine/image_fetch.h"
 #include "engine/object.h"
 #include "engine/tween.h"
+#include "i18n/language_watch.h"
 
 namespace duomatch {
 
@@ -76,6 +77,7 @@ class PlayerView : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -88,6 +90,9 @@ class PlayerView : public engine::Component {
   engine::ScopedSubscription profileClick_;
   engine::TweenHandle scoreTween_;
   std::optional<engine::FetchId> fetch_;
+  LanguageWatch language_;
+  // The mover label has been written for the bound player.
+  bool moverShown_ = false;
 };
 
 }  // namespace duomatch

@@ -1,5 +1,6 @@
 #include "ui/ui_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "clock/turn_timer.h"
@@ -9,6 +10,7 @@
 #include "engine/ui.h"
 #include "host/custom_log.h"
 #include "host/game_event_handler.h"
+#include "i18n/language_translator.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
@@ -23,11 +25,13 @@ void UIManager::OnEnable() {
                               [this](Player& player) { OnNewPlayerAdded(player); });
   subscriptions_.emplace_back(GameEventHandler::OnMoveReceived, [this] { OnMoveReceived(); });
   subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
+  language_.Start();
 }
 
 void UIManager::OnDisable() {
   subscriptions_.clear();
   moveCountSubscriptions_.clear();
+  language_.Stop();
 }
 
 void UIManager::Start() {
@@ -36,18 +40,32 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
+  if (language_.TakeChange() && loadingKey_)
+    SetLoadingText(
+        LanguageTranslator::Instance().TranslateToCurrentLanguage(*loadingKey_).value_or(""));
   engine::Image* image = tint.get();
   if (image != nullptr && image->color != tintColor)
     image->color = engine::Lerp(image->color, tintColor, kTintFollow);
 }
 
 void UIManager::ShowLoadingMenu(bool value, const std::string& text) {
-  loadingText = text;
-  if (engine::TextLabel* label = loadingLabel.get())
-    label->text = text;
+  loadingKey_.reset();
+  SetLoadingText(text);
   loadingMenuShown = value;
   if (engine::GameObject* overlay = loadingMenu.get())
     overlay->SetActive(value);
+}
+
+void UIManager::ShowTranslatedLoadingMenu(bool value, const std::string& key) {
+  ShowLoadingMenu(value,
+                  LanguageTranslator::Instance().TranslateToCurrentLanguage(key).value_or(""));
+  loadingKey_ = key;
+}
+
+void UIManager::SetLoadingText(const std::string& text) {
+  loadingText = text;
+  if (engine::TextLabel* label = loadingLabel.get())
+    label->text = text;
 }
 
 void UIManager::UpdateTimer(float time, float nudgeTime, bool show) {
@@ -85,7 +103,9 @@ void UIManager::UpdateTotalMoveCounts(Player& player) {
   CandyBoard* board = CandyBoard::Singelton.load();
   if (board == nullptr)
     return;
-  moves_left = std::to_string(board->Game.totalMovesCount - player.moveCount());
+  // A move that ends at the limit still counts, so the count can pass the total; the
+  // player has no moves left then, not fewer than none.
+  moves_left = std::to_string(std::max(0, board->Game.totalMovesCount - player.moveCount()));
   if (engine::TextLabel* label = movesLeftLabel.get())
     label->text = moves_left;
 }

@@ -4,6 +4,7 @@
 // of the HUD's parts, and the end-of-match display. It decides nothing about the match
 // but when to show its end. Works with any of its scene parts missing. Main thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/task.h"
+#include "i18n/language_watch.h"
 
 namespace duomatch {
 
@@ -55,6 +57,9 @@ class UIManager : public engine::Component {
   bool isUILerpCompleted = false;
 
   void ShowLoadingMenu(bool value, const std::string& text);
+  // The same with the translation of `key` (empty without one); the text follows the
+  // language when the host changes it.
+  void ShowTranslatedLoadingMenu(bool value, const std::string& key);
   void UpdateTimer(float time, float nudgeTime, bool show);
   // Shows a hidden clock when `show` (never hides a shown one); clears its text when
   // not; shows or hides the turn caption with it.
@@ -77,6 +82,11 @@ class UIManager : public engine::Component {
 
  private:
   engine::Task ShowGameOver();
+  void SetLoadingText(const std::string& text);
+
+  // The key the overlay's text was translated from; none for a text given as it stands.
+  std::optional<std::string> loadingKey_;
+  LanguageWatch language_;
 
   std::vector<engine::ScopedSubscription> subscriptions_;
   std::vector<engine::ScopedSubscription> moveCountSubscriptions_;

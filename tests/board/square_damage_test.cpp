@@ -8,6 +8,7 @@
 #include "board/field_board.h"
 #include "board/square.h"
 #include "board_fixture.h"
+#include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
 #include "items/color_component.h"
@@ -202,6 +203,28 @@ TEST(BoardFadeTest, TintMovesTenPercentPerFrameTowardsTheTarget) {
   s.At(0, 0).spriteRenderer->color = engine::Color::Red();
   s.scene.Tick(0.02);
   EXPECT_EQ(s.At(0, 0).spriteRenderer->color, engine::Color::Red());
+}
+
+// The outline around the board's edge fades with the squares: a hidden board leaves no
+// frame behind, and the outline comes back with the fade-in.
+TEST(BoardFadeTest, TheOutlineIsHiddenAndShownWithTheBoard) {
+  BoardScene s;
+  FieldBoard& board = s.Build(LevelFromRows({"0 0", "0 0"}));
+  std::vector<const engine::SpriteRenderer*> outline;
+  for (const Square* square : board.squaresArray) {
+    for (const engine::GameObject* child : square->gameObject().children()) {
+      if (child->name() == "Border")
+        outline.push_back(child->GetComponent<engine::SpriteRenderer>());
+    }
+  }
+  ASSERT_EQ(outline.size(), 8u);  // two sides of each corner square
+  board.SetAlpha(0.0f, true);
+  for (const engine::SpriteRenderer* piece : outline)
+    EXPECT_FLOAT_EQ(piece->color.a, 0.0f);
+  board.SetAlpha(1.0f, false);
+  s.Run(10.0);
+  for (const engine::SpriteRenderer* piece : outline)
+    EXPECT_NEAR(piece->color.a, 1.0f, 1e-3f);
 }
 
 }  // namespace

@@ -138,6 +138,33 @@ TEST_F(UiLayoutTest, ReferenceResolutionScalesTheCanvasToTheScreen) {
   ExpectNear(corners[2].xy(), {1080, 1920}, "top-right");
 }
 
+// Expand takes the smaller of the two ratios, so the whole reference area stays on screen
+// whatever the screen's shape; matching the width alone lets a wide screen cut it off.
+TEST_F(UiLayoutTest, ExpandKeepsTheWholeReferenceAreaOnEveryScreen) {
+  struct Case {
+    int width;
+    int height;
+    float widthScale;
+    float expandScale;
+  };
+  const Case cases[] = {{1080, 1920, 1, 1},
+                        {720, 1280, 2.0f / 3, 2.0f / 3},
+                        {1080, 2400, 1, 1},
+                        {1200, 1600, 1200.0f / 1080, 1600.0f / 1920},
+                        {1920, 1080, 1920.0f / 1080, 1080.0f / 1920}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+    Screen::SetResolution(c.width, c.height);
+    canvas.screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    EXPECT_NEAR(canvas.scaleFactor(), c.widthScale, 1e-5f) << name;
+    canvas.screenMatchMode = ScreenMatchMode::Expand;
+    EXPECT_NEAR(canvas.scaleFactor(), c.expandScale, 1e-5f) << name;
+    canvas.UpdateLayout();
+    EXPECT_GE(canvasRect.rect().width, 1080 - 0.01f) << name;
+    EXPECT_GE(canvasRect.rect().height, 1920 - 0.01f) << name;
+  }
+}
+
 TEST_F(UiLayoutTest, CameraCanvasFillsTheViewAndFollowsTheCamera) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.transform().localPosition = {3, 4, -10};

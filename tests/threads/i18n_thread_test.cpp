@@ -15,6 +15,7 @@
 #include "i18n/devanagari_fixup.h"
 #include "i18n/font_assets.h"
 #include "i18n/language_translator.h"
+#include "i18n/language_watch.h"
 #include "i18n/localize_text_mesh_pro.h"
 #include "support/match_fixture.h"
 #include "support/scoped_ports.h"
@@ -110,6 +111,28 @@ TEST_F(I18nThreadTest, LabelsMaySubscribeWhileTheHostRaises) {
   SetLanguageOnThisThread(1);
   Frame();
   EXPECT_EQ(label.text, "ध्वनि");
+}
+
+// The watch that HUD parts use to re-translate what they show: changes raised on the
+// host's thread are taken on the main thread, and the last one is never lost.
+TEST_F(I18nThreadTest, ALanguageWatchTakesHostThreadChangesOnTheMainThread) {
+  LanguageWatch watch;
+  watch.Start();
+  std::atomic<bool> hostFinished{false};
+  std::thread host([&] {
+    for (int i = 0; i < 400; ++i)
+      SetLanguageOnThisThread(i % 2);
+    hostFinished.store(true);
+  });
+  while (!hostFinished.load())
+    watch.TakeChange();
+  host.join();
+  SetLanguageOnThisThread(0);
+  EXPECT_TRUE(watch.TakeChange());
+  EXPECT_FALSE(watch.TakeChange());
+  watch.Stop();
+  SetLanguageOnThisThread(1);
+  EXPECT_FALSE(watch.TakeChange());
 }
 
 }  // namespace

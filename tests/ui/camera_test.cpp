@@ -32,11 +32,16 @@ using testing::TableInfo;
 // 9:16 screen: margin 1.6 + 9.6 x 16/9 / 2.
 constexpr float kSceneMargin = 1.6f;
 constexpr float kSceneFit = kSceneMargin + 9.6f * 1920.0f / 1080.0f * 0.5f;  // 10.1333
-// The free area between the panels (380 and 220 of 1920) is centred 80 of 1920 below
-// the screen's middle; the camera rises by that much, in world units at the fitted size.
-constexpr float kSceneCameraY = 80.0f / 1920.0f * 2 * kSceneFit;  // 0.8444
+// The free area between the panels (380 and 220 of 1920) less the caption band (100)
+// under the top panel is centred 130 of 1920 below the screen's middle; the camera rises
+// by that much, in world units at the fitted size.
+constexpr float kSceneCameraY = 130.0f / 1920.0f * 2 * kSceneFit;  // 1.3722
 // The board's pivot: the board object stands at x -0.9, its grid is 9.6 wide.
 constexpr float kBoardCentreX = -0.9f + 4.8f;
+// The board's height with its margins, 4.8 + 1.6 on each side of its middle, fills the
+// free area on a screen that is not as tall as 9:16: on 1920 x 1080 the canvas scales
+// by 1080/1920, the area is 1080 - (380 + 220 + 100) x 0.5625 = 686.25 pixels high.
+constexpr float kLandscapeFit = (4.8f + kSceneMargin) * 1080.0f / 686.25f;  // 10.0721
 
 class CameraFitTest : public HudTest {
  protected:
@@ -56,14 +61,13 @@ TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
     int height;
     float margin;
     float size;
-    bool portrait;
   };
   const Case cases[] = {
-      {"1080 x 1920 with margin 0.5", 1080, 1920, 0.5f, 0.5f + 9.6f * 1920 / 1080 * 0.5f, true},
-      {"1080 x 1920, the scene's margin", 1080, 1920, kSceneMargin, kSceneFit, true},
-      {"720 x 1280, the scene's margin", 720, 1280, kSceneMargin, kSceneFit, true},
-      {"1920 x 1080 landscape", 1920, 1080, kSceneMargin, 0, false},
-      {"1280 x 720 landscape", 1280, 720, kSceneMargin, 0, false},
+      {"1080 x 1920 with margin 0.5", 1080, 1920, 0.5f, 0.5f + 9.6f * 1920 / 1080 * 0.5f},
+      {"1080 x 1920, the scene's margin", 1080, 1920, kSceneMargin, kSceneFit},
+      {"720 x 1280, the scene's margin", 720, 1280, kSceneMargin, kSceneFit},
+      {"1920 x 1080 landscape", 1920, 1080, kSceneMargin, kLandscapeFit},
+      {"1280 x 720 landscape", 1280, 720, kSceneMargin, kLandscapeFit},
   };
   for (const Case& c : cases) {
     Rebuild(c.width, c.height);
@@ -71,18 +75,15 @@ TEST_F(CameraFitTest, FitOfANineByNineBoardByScreenAndOrientation) {
     handle().margin = c.margin;
     const auto fit = handle().GetCameraParameters();
     EXPECT_NEAR(fit.size, c.size, 1e-4f) << c.name;
-    if (c.portrait) {
-      EXPECT_NEAR(fit.size, c.margin == 0.5f ? 9.0333f : 10.1333f, 1e-4f) << c.name;
-      EXPECT_NEAR(fit.position.x, kBoardCentreX, 1e-4f) << c.name;
+    EXPECT_NEAR(fit.position.x, kBoardCentreX, 1e-4f) << c.name;
+    if (c.width == 1080) {
       EXPECT_NEAR(fit.position.y, kSceneCameraY, 1e-3f) << c.name;
-      EXPECT_EQ(camera().orthographicSize, kSceneFit) << c.name;
-      EXPECT_LE(Distance(camera().transform().position().xy(), fit.position), handle().threshold)
-          << c.name;
-      EXPECT_TRUE(controller().field->checkIsInView()) << c.name;
-    } else {
-      EXPECT_EQ(fit.position, (Vec2{0, 0})) << c.name;
-      EXPECT_EQ(camera().orthographicSize, 0) << c.name;
     }
+    EXPECT_NEAR(camera().orthographicSize, c.margin == kSceneMargin ? c.size : kSceneFit, 1e-4f)
+        << c.name;
+    EXPECT_LE(Distance(camera().transform().position().xy(), fit.position), handle().threshold)
+        << c.name;
+    EXPECT_TRUE(controller().field->checkIsInView()) << c.name;
   }
 }
 
@@ -108,9 +109,8 @@ TEST_F(CameraFitTest, BoardsOfEveryHeightSitInTheMiddleOfTheFreeArea) {
     handle().offsetFollowsBoard = c.follows;
     handle().offsetFieldPosition = {0, c.offsetY};
     Settle(TableInfo(testing::QuietBoard(c.rows, c.cols)));
-    const engine::Rect top = handle().GetWorldRect(*handle().topPanel);
-    const engine::Rect bottom = handle().GetWorldRect(*handle().bottomPanel);
-    const float freeMiddle = (top.yMax() + bottom.yMin()) / 2;  // from the top
+    const engine::Rect free = handle().FreeArea();
+    const float freeMiddle = free.yMin() + free.height / 2;  // from the top
     const FieldBoard& board = *controller().field;
     const Vec2 pivot = board.GetPosition();
     const Vec2 pivotOnScreen = camera().WorldToScreenPoint({pivot.x, pivot.y, 0}).xy();
@@ -125,6 +125,7 @@ TEST_F(CameraFitTest, BoardsOfEveryHeightSitInTheMiddleOfTheFreeArea) {
 }
 
 TEST_F(CameraFitTest, ATinyBoardGetsAtLeastSizeThree) {
+  handle().margin = 0.5f;  // the scene's margin alone asks for more
   Settle(TableInfo(2));
   EXPECT_EQ(handle().GetCameraParameters().size, 3);
   EXPECT_EQ(camera().orthographicSize, 3);
@@ -219,12 +220,13 @@ TEST_F(CameraFitTest, OnArrivalTheShakeElementsAreEnabledAndRestAtTheCamerasTarg
   EXPECT_EQ(camera().transform().position(), handle().targetPosition);
 }
 
-TEST_F(CameraFitTest, LandscapeZoomsTowardsNothingAndTurningBackFitsAgain) {
+TEST_F(CameraFitTest, TurningToLandscapeFitsTheBoardBetweenThePanelsAndBackAgain) {
   Settle();
   engine::Screen::SetResolution(1920, 1080);
-  Seconds(1);
+  Seconds(2);
   EXPECT_EQ(OrientationGameCameraHandle::currentOrientation, ScreenOrientation::LandscapeLeft);
-  EXPECT_EQ(camera().orthographicSize, 0);
+  EXPECT_NEAR(camera().orthographicSize, kLandscapeFit, 1e-4f);
+  EXPECT_TRUE(controller().field->checkIsInView());
   engine::Screen::SetResolution(1080, 1920);
   Seconds(2);
   EXPECT_EQ(OrientationGameCameraHandle::currentOrientation, ScreenOrientation::Portrait);

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "genlevel_command.h"
 #include "host_command.h"
 #include "level_command.h"
 #include "play_command.h"
 #include "sim_command.h"
+#include "soak_command.h"
 
 namespace {
 int Usage() {
@@ -17,7 +19,10 @@ int Usage() {
                "  duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--bot ...]\n"
                "  duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] [--fps N] "
                "[--screen WxH] [--window] < script.jsonl\n"
-               "  duomatch level FILE [--json | --scan | --settle]\n";
+               "  duomatch level FILE [--json | --scan | --settle]\n"
+               "  duomatch genlevel SEED [--size WxH | --max-side N] [--table-info]\n"
+               "  duomatch soak [--matches N] [--seed S] [--jobs J] [--turns T] [--max-s S] "
+               "[--max-side N | --size WxH] [--max-wall S] [--out DIR]\n";
   return 2;
 }
 }  // namespace
@@ -35,5 +40,9 @@ int main(int argc, char** argv) {
     return duomatch::tools::RunPlayCommand(args);
   if (command == "sim")
     return duomatch::tools::RunSimCommand(args);
+  if (command == "genlevel")
+    return duomatch::tools::RunGenLevelCommand(args, std::cout, std::cerr);
+  if (command == "soak")
+    return duomatch::tools::RunSoakCommand(args);
   return Usage();
 }
