@@ -1,7 +1,8 @@
-// Falls on a headless 9 x 9 board: a full refill of all 81 squares (every square emptied
-// at once, new pieces falling in from the entry row) run in frames of 1/60 s until the
-// board is at rest. Reports frames per second of wall time ("frames/s") and heap
-// allocations per frame of the cascade ("allocs/frame").
+// Falls on headless square boards of 9 x 9, 20 x 20 and 32 x 32: a full refill of every
+// square (all emptied at once, new pieces falling in from the entry row) run in frames of
+// 1/60 s until the board is at rest. Reports wall time per frame ("us/frame"), frames per
+// second of wall time ("frames/s") and heap allocations per frame ("allocs/frame"); beside
+// it, the same refill on a plain array as the floor.
 //
 // Allocations are counted below operator new: another benchmark of this program already
 // replaces operator new (there can be only one), and it takes its memory from malloc, so
@@ -10,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,13 +71,12 @@ void free(void* p) noexcept {
 namespace duomatch {
 namespace {
 
-constexpr int kSide = 9;
 constexpr double kFrame = 1.0 / 60.0;
 
-std::string RefillLevel() {
+std::string RefillLevel(int side) {
   nlohmann::json squares = nlohmann::json::array();
-  for (int row = 0; row < kSide; ++row) {
-    for (int col = 0; col < kSide; ++col) {
+  for (int row = 0; row < side; ++row) {
+    for (int col = 0; col < side; ++col) {
       nlohmann::json square = {{"item", {{"Color", (col + 2 * row) % 4}}}};
       if (row == 0)
         square["enterSquare"] = true;
@@ -82,7 +85,7 @@ std::string RefillLevel() {
   }
   return nlohmann::json{
       {"levelData",
-       {{"fields", {{{"maxRows", kSide}, {"maxCols", kSide}, {"levelSquares", squares}}}}}}}
+       {{"fields", {{{"maxRows", side}, {"maxCols", side}, {"levelSquares", squares}}}}}}}
       .dump();
 }
 
@@ -103,11 +106,11 @@ struct NullSink : engine::LogSink {
 
 class RefillBoard {
  public:
-  RefillBoard() {
+  explicit RefillBoard(int side) : side_(side) {
     engine::SetLogSink(&sink_);
     BuildPool(scene_, SceneSettings{});
     board_ = BuildBoardTemplate(scene_, SceneSettings{}).GetComponent<FieldBoard>();
-    const std::optional<BoardData> data = ReadBoardData(RefillLevel());
+    const std::optional<BoardData> data = ReadBoardData(RefillLevel(side_));
     board_->fieldData = std::make_shared<FieldData>(data->levelData.GetField());
     board_->CreateField();
     match_.board = board_;
@@ -122,8 +125,8 @@ class RefillBoard {
 
   // Empties every square (bottom row first) as a destruction would.
   void EmptyAll() {
-    for (int row = kSide - 1; row >= 0; --row) {
-      for (int col = 0; col < kSide; ++col) {
+    for (int row = side_ - 1; row >= 0; --row) {
+      for (int col = 0; col < side_; ++col) {
         Square* s = board_->GetSquare(col, row);
         Item* piece = s->item();
         if (piece == nullptr)
@@ -156,25 +159,36 @@ class RefillBoard {
   }
 
  private:
+  int side_;
   NullSink sink_;
   engine::Scene scene_;
   FieldBoard* board_ = nullptr;
   BenchMatch match_;
 };
 
-void BM_RefillAll81Squares(benchmark::State& state) {
-  RefillBoard board;
+using WallClock = std::chrono::steady_clock;
+
+double Micros(WallClock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void BM_RefillAllSquares(benchmark::State& state) {
+  RefillBoard board(static_cast<int>(state.range(0)));
   // One refill first, so that the pool, the tasks and the lists have grown to size.
   board.EmptyAll();
   board.Settle();
   std::int64_t frames = 0;
   std::uint64_t allocations = 0;
+  WallClock::duration settling{};
   for (auto _ : state) {
     const std::uint64_t before = gMallocs.load(std::memory_order_relaxed);
     board.EmptyAll();
+    const auto start = WallClock::now();
     frames += board.Settle();
+    settling += WallClock::now() - start;
     allocations += gMallocs.load(std::memory_order_relaxed) - before;
   }
+  state.counters["us/frame"] = Micros(settling) / static_cast<double>(frames);
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["frames/refill"] =
@@ -182,7 +196,101 @@ void BM_RefillAll81Squares(benchmark::State& state) {
   if (DUOMATCH_COUNT_MALLOC)
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
-BENCHMARK(BM_RefillAll81Squares)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefillAllSquares)
+    ->Arg(9)
+    ->Arg(20)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor: the same refill on plain arrays. Each column fills from its entry square;
+// a piece accelerates down its column until it reaches its resting row or the piece
+// ahead of it, and the next piece enters once the entry square is clear.
+class PlainRefill {
+ public:
+  static constexpr int kMax = 32;
+  explicit PlainRefill(int side) : side_(side) {}
+
+  int Run() {
+    for (int col = 0; col < side_; ++col)
+      count_[col] = 0;
+    int frames = 0;
+    while (Step() && frames < 10000)
+      ++frames;
+    return frames;
+  }
+  int colourSum() const {
+    int sum = 0;
+    for (int i = 0; i < side_ * side_; ++i)
+      sum += colour_[i];
+    return sum;
+  }
+
+ private:
+  struct Piece {
+    float y;  // squares below the entry square
+    float speed;
+  };
+  // One frame; false when every column is full and at rest.
+  bool Step() {
+    constexpr float kGravity = 40, kMaxSpeed = 20, dt = static_cast<float>(kFrame);
+    bool moving = false;
+    for (int col = 0; col < side_; ++col) {
+      Piece* pieces = pieces_[col].data();
+      int& count = count_[col];
+      for (int i = 0; i < count; ++i) {
+        Piece& p = pieces[i];
+        const float rest = static_cast<float>(side_ - 1 - i);
+        const float limit = i == 0 ? rest : std::min(rest, pieces[i - 1].y - 1);
+        if (p.y >= rest)
+          continue;
+        moving = true;
+        p.speed = std::min(p.speed + kGravity * dt, kMaxSpeed);
+        p.y = std::min(p.y + p.speed * dt, limit);
+        if (p.y >= rest) {
+          p.y = rest;
+          colour_[col + side_ * (side_ - 1 - i)] = NextColour();
+        }
+      }
+      if (count < side_ && (count == 0 || pieces[count - 1].y >= 1)) {
+        pieces[count++] = {0, 0};
+        moving = true;
+      }
+    }
+    return moving;
+  }
+  char NextColour() {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<char>('0' + (seed_ >> 16) % 4);
+  }
+
+  int side_;
+  std::uint32_t seed_ = 1;
+  std::array<int, kMax> count_{};
+  std::array<std::array<Piece, kMax>, kMax> pieces_{};
+  std::array<char, kMax * kMax> colour_{};
+};
+
+void BM_PlainArrayRefill(benchmark::State& state) {
+  PlainRefill refill(static_cast<int>(state.range(0)));
+  std::int64_t frames = 0;
+  WallClock::duration settling{};
+  for (auto _ : state) {
+    const auto start = WallClock::now();
+    frames += refill.Run();
+    settling += WallClock::now() - start;
+    benchmark::DoNotOptimize(refill.colourSum());
+  }
+  state.counters["us/frame"] = Micros(settling) / static_cast<double>(frames);
+  state.counters["frames/refill"] =
+      static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlainArrayRefill)
+    ->Arg(9)
+    ->Arg(20)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace duomatch

@@ -1,21 +1,19 @@
 // The board scan of the turn loop (GetCombines, announcing) on 9 x 9 boards, beside a
 // plain-array run scan of the same colours as the floor. Each scan also reports how many
 // heap allocations it made once warmed up ("allocs/scan"), counted by the replacement
-// operator new below, which counts for every benchmark of this program.
+// operator new of this program (alloc_counter.h).
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "board/field_board.h"
 #include "board/level_data.h"
 #include "board/square.h"
@@ -25,24 +23,6 @@
 #include "items/item.h"
 #include "scene/match_templates.h"
 #include "scene/scene_settings.h"
-
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace duomatch {
 namespace {
@@ -224,15 +204,14 @@ void BM_GetCombines(benchmark::State& state) {
   for (int warm = 0; warm < 3; ++warm) {
     records = manager.GetCombines(*match.board, true, ItemsTypes::NONE).size();
   }
-  const std::uint64_t before = gAllocations.load(std::memory_order_relaxed);
+  const bench::AllocationMeter allocations;
   for (auto _ : state) {
     const std::vector<CombinePtr>& found =
         manager.GetCombines(*match.board, true, ItemsTypes::NONE);
     benchmark::DoNotOptimize(found.data());
   }
-  const std::uint64_t allocations = gAllocations.load(std::memory_order_relaxed) - before;
   state.counters["allocs/scan"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+      static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
   state.counters["records"] = static_cast<double>(records);
   state.SetLabel(NameOf(which));
 }

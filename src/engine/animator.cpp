@@ -23,6 +23,10 @@ void Store(Map& map, std::string_view name, Value value) {
 }  // namespace
 
 void Animator::Record(RequestKind kind, std::string_view name, float value) {
+  if (requests_.size() == 2 * kRecordLimit) {
+    requests_.erase(requests_.begin(),
+                    requests_.begin() + static_cast<std::ptrdiff_t>(kRecordLimit));
+  }
   requests_.push_back({kind, std::string(name), value});
 }
 

@@ -7,7 +7,9 @@
 // Triggers stay set until ResetTrigger or Rebind (nothing consumes them). Parameters of
 // any name are accepted; reading a name never set gives false / 0. Values are kept while
 // the component is disabled or its object inactive; Rebind() returns to the defaults.
-// The record grows until ClearRequests(). Main thread only.
+// The record keeps the last kRecordLimit requests at least (older ones go in batches),
+// so that a piece reused for a whole session neither grows without end nor allocates
+// for every request. Main thread only.
 
 #include <map>
 #include <set>
@@ -63,6 +65,7 @@ class Animator final : public Component {
   // Back to the default state with every parameter and trigger cleared; playback on.
   void Rebind();
 
+  static constexpr std::size_t kRecordLimit = 64;
   const std::vector<Request>& requests() const { return requests_; }
   // The names of the recorded requests of one kind, in order.
   std::vector<std::string> RequestNames(RequestKind kind) const;

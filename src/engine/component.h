@@ -32,6 +32,11 @@ namespace detail {
 class TaskScheduler;
 }
 
+namespace detail {
+// The frame phases with per-phase lists in the scene, as bits of Component::phases_.
+enum PhaseBit : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4 };
+}  // namespace detail
+
 class Component : public Object {
  public:
   ~Component() override;
@@ -72,8 +77,11 @@ class Component : public Object {
   friend class detail::TaskScheduler;
 
   GameObject* gameObject_;
-  std::uint32_t firstTask_ = 0;    // list of started tasks, see TaskScheduler
-  std::uint32_t updateIndex_ = 0;  // position in the scene's update list + 1, 0: none
+  std::uint32_t firstTask_ = 0;  // list of started tasks, see TaskScheduler
+  // Position + 1 in each of the scene's phase lists (FixedUpdate, Update, LateUpdate);
+  // 0: not in that list.
+  std::uint32_t phaseIndex_[3] = {0, 0, 0};
+  std::uint8_t phases_ = 0;  // the phases this class overrides, see GameObject::PhasesOf
   bool enabled_ = true;
   bool awoken_ = false;
   bool live_ = false;  // OnEnable ran and OnDisable has not

@@ -4,9 +4,12 @@
 // of the frame in which it was destroyed. Hold an ObjectRef<GameObject> to keep a
 // reference across frames.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,29 @@ class Scene;
 namespace detail {
 // The object the component under construction belongs to (see Component()).
 extern GameObject* constructingOwner;
+
+// dynamic_cast<T*>(component), remembered per class: a component's class alone decides
+// whether it is a T and where the T part lies, so the class tree is searched once per
+// class and T instead of at every lookup. Per thread, as lookups of different scenes
+// may run on different threads.
+template <class T>
+T* ComponentCast(Component* component) {
+  struct Known {
+    const std::type_info* type;
+    bool isT;
+    std::ptrdiff_t offset;  // from the component to its T part
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*component);
+  char* base = reinterpret_cast<char*>(component);
+  for (const Known& k : known) {
+    if (k.type == type)
+      return k.isT ? reinterpret_cast<T*>(base + k.offset) : nullptr;
+  }
+  T* t = dynamic_cast<T*>(component);
+  known.push_back({type, t != nullptr, t != nullptr ? reinterpret_cast<char*>(t) - base : 0});
+  return t;
+}
 }  // namespace detail
 
 class GameObject final : public Object {
@@ -69,6 +95,7 @@ class GameObject final : public Object {
       throw;
     }
     detail::constructingOwner = nullptr;
+    component->phases_ = PhasesOf<T>();
     T& ref = *component;
     Attach(std::move(component));
     return ref;
@@ -79,7 +106,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         return t;
     }
     return nullptr;
@@ -88,7 +115,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         out.push_back(t);
     }
     return out;
@@ -130,13 +157,29 @@ class GameObject final : public Object {
   friend class Component;
 
   GameObject(Scene& scene, std::string name);
+  // The frame phases T overrides, so that the scene calls only those. Naming a hook
+  // through T finds Component's own declaration unless T or a class between redeclared
+  // it; a redeclaration that is not public cannot be named from here at all, and counts
+  // as an override too.
+  template <class T>
+  static constexpr std::uint8_t PhasesOf() {
+    using Hook = void (Component::*)();
+    std::uint8_t phases = 0;
+    if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; })
+      phases |= detail::kFixedPhase;
+    if (!requires { requires std::is_same_v<decltype(&T::Update), Hook>; })
+      phases |= detail::kUpdatePhase;
+    if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; })
+      phases |= detail::kLatePhase;
+    return phases;
+  }
   void Attach(std::unique_ptr<Component> component);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_)
       return;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = detail::ComponentCast<T>(c.get()))
         out.push_back(t);
     }
     for (GameObject* child : children_)

@@ -42,6 +42,20 @@ float WorldZ(const Collider2D& collider) {
   return collider.transform().position().z;
 }
 
+// A stable sort; a ray meets few colliders, and insertion needs no buffer (the
+// library's stable sort allocates one for every call).
+template <class T, class Less>
+void StableSort(std::vector<T>& items, Less less) {
+  if (items.size() > 32) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j)
+      std::swap(items[j], items[j - 1]);
+  }
+}
+
 template <class Visit>
 void ForEachLive(std::string_view layer, Visit visit) {
   for (Collider2D* collider : Registry()) {
@@ -55,7 +69,9 @@ std::vector<RaycastHit2D> CastAll(Vec2 origin, Vec2 direction, float maxDistance
   const float length = direction.Magnitude();
   const bool degenerate = !(length > 1e-6f);
   const Vec2 unit = degenerate ? Vec2{} : direction / length;
-  std::vector<std::pair<RaycastHit2D, float>> hits;
+  // Kept between casts for its capacity; a cast calls nothing that casts again.
+  static std::vector<std::pair<RaycastHit2D, float>> hits;
+  hits.clear();
   ForEachLive(layer, [&](Collider2D& collider) {
     std::optional<RayEntry> entry;
     if (degenerate) {
@@ -75,7 +91,7 @@ std::vector<RaycastHit2D> CastAll(Vec2 origin, Vec2 direction, float maxDistance
         std::isfinite(maxDistance) && maxDistance > 0 ? entry->distance / maxDistance : 0;
     hits.emplace_back(hit, WorldZ(collider));
   });
-  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+  StableSort(hits, [](const auto& a, const auto& b) {
     if (a.first.distance != b.first.distance)
       return a.first.distance < b.first.distance;
     return a.second < b.second;
@@ -230,8 +246,7 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, std::string_view
     if (collider.OverlapPoint(point))
       found.emplace_back(&collider, WorldZ(collider));
   });
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.second < b.second; });
+  StableSort(found, [](const auto& a, const auto& b) { return a.second < b.second; });
   std::vector<Collider2D*> out;
   out.reserve(found.size());
   for (const auto& f : found)

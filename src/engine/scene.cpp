@@ -43,7 +43,8 @@ Scene::~Scene() {
   while (!roots_.empty())
     FreeObjectTree(*roots_.front());
   objects_.clear();
-  updateList_.clear();
+  for (auto& list : phaseLists_)
+    list.clear();
   pendingStart_.clear();
   if (current_ == this)
     current_ = nullptr;
@@ -146,33 +147,19 @@ void Scene::Tick(double dt) {
     // As in Unity, a component's Start comes before its first FixedUpdate too.
     RunStarts();
     inFixedStep_ = true;
-    for (std::size_t i = 0; i < updateList_.size(); ++i) {
-      Component* c = updateList_[i];
-      if (c != nullptr && c->live_ && !c->destroyed_) {
-        Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-      }
-    }
+    RunPhase(kFixedList, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     scheduler_.RunFixedStep();
     inFixedStep_ = false;
   }
 
   RunStarts();
-  for (std::size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c != nullptr && c->live_ && !c->destroyed_)
-      Guarded(*c, "Update", [c] { c->Update(); });
-  }
+  RunPhase(kUpdateList, "Update", [](Component& c) { c.Update(); });
 
   scheduler_.RunFramePhase();
 
   tweens_.Step(dt);
 
-  for (std::size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c != nullptr && c->live_ && !c->destroyed_) {
-      Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
-  }
+  RunPhase(kLateList, "LateUpdate", [](Component& c) { c.LateUpdate(); });
 
   if (renderHook_) {
     try {
@@ -189,22 +176,41 @@ void Scene::Tick(double dt) {
   ProcessDestroyed();
 }
 
+// The list may grow during the walk only through RunStarts, which does not run inside a
+// phase; freed entries are null until the end of the frame.
+template <class F>
+void Scene::RunPhase(PhaseList list, const char* what, F call) {
+  std::vector<Component*>& components = phaseLists_[list];
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i];
+    if (c != nullptr && c->live_ && !c->destroyed_)
+      Guarded(*c, what, [c, &call] { call(*c); });
+  }
+}
+
 void Scene::RunStarts() {
   if (pendingStart_.empty())
     return;
-  std::vector<Component*> starting;
-  starting.swap(pendingStart_);
-  for (Component* c : starting) {
+  // Components that become live during a Start wait for the next call, as before.
+  starting_.swap(pendingStart_);
+  for (Component* c : starting_) {
     if (c == nullptr)
       continue;
     c->startQueued_ = false;
     if (c->started_ || !c->live_ || c->destroyed_)
       continue;
     c->started_ = true;
-    updateList_.push_back(c);
-    c->updateIndex_ = static_cast<std::uint32_t>(updateList_.size());
+    static constexpr std::uint8_t kBits[] = {detail::kFixedPhase, detail::kUpdatePhase,
+                                             detail::kLatePhase};
+    for (int list = 0; list < 3; ++list) {
+      if ((c->phases_ & kBits[list]) == 0)
+        continue;
+      phaseLists_[list].push_back(c);
+      c->phaseIndex_[list] = static_cast<std::uint32_t>(phaseLists_[list].size());
+    }
     Guarded(*c, "Start", [c] { c->Start(); });
   }
+  starting_.clear();
 }
 
 void Scene::SyncComponent(Component& c) {
@@ -236,8 +242,19 @@ void Scene::RefreshActive(GameObject& root) {
   // Set every flag first, then run the callbacks: a callback that changes activation
   // again sees final flags, and the later syncs here compare against them.
   root.activeInHierarchy_ = active;
-  std::vector<GameObject*> changed;
-  std::vector<GameObject*> stack{&root};
+  // Lists reused across calls; a callback below may come back here, one level deeper.
+  if (activationDepth_ == activationScratch_.size())
+    activationScratch_.push_back(std::make_unique<ActivationScratch>());
+  ActivationScratch& scratch = *activationScratch_[activationDepth_];
+  ++activationDepth_;
+  struct DepthGuard {
+    std::size_t& depth;
+    ~DepthGuard() { --depth; }
+  } depthGuard{activationDepth_};
+  std::vector<GameObject*>& changed = scratch.changed;
+  std::vector<GameObject*>& stack = scratch.stack;
+  changed.clear();
+  stack.assign(1, &root);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -266,7 +283,10 @@ std::vector<GameObject*>& Scene::SiblingsOf(GameObject& object) {
 }
 
 void Scene::ProcessDestroyed() {
-  if (!delayedDestroys_.empty()) {
+  const auto isDue = [this](const DelayedDestroy& d) {
+    return !d.object || d.dueNanos <= timeNanos_;
+  };
+  if (std::any_of(delayedDestroys_.begin(), delayedDestroys_.end(), isDue)) {
     std::vector<DelayedDestroy> due;
     auto split = std::stable_partition(
         delayedDestroys_.begin(), delayedDestroys_.end(),
@@ -314,10 +334,12 @@ void Scene::NotifyDestroy(std::vector<Component*>& components) {
 
 void Scene::ForgetComponent(Component& c) {
   scheduler_.ReleaseOwner(c);
-  if (c.updateIndex_ != 0) {
-    updateList_[c.updateIndex_ - 1] = nullptr;
-    c.updateIndex_ = 0;
-    needsCompaction_ = true;
+  for (int list = 0; list < 3; ++list) {
+    if (c.phaseIndex_[list] != 0) {
+      phaseLists_[list][c.phaseIndex_[list] - 1] = nullptr;
+      c.phaseIndex_[list] = 0;
+      needsCompaction_ = true;
+    }
   }
   if (c.startQueued_) {
     std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
@@ -380,10 +402,11 @@ void Scene::Compact() {
   if (!needsCompaction_)
     return;
   needsCompaction_ = false;
-  updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
-                    updateList_.end());
-  for (std::size_t i = 0; i < updateList_.size(); ++i) {
-    updateList_[i]->updateIndex_ = static_cast<std::uint32_t>(i + 1);
+  for (int list = 0; list < 3; ++list) {
+    std::vector<Component*>& components = phaseLists_[list];
+    components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+    for (std::size_t i = 0; i < components.size(); ++i)
+      components[i]->phaseIndex_[list] = static_cast<std::uint32_t>(i + 1);
   }
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (std::size_t i = 0; i < objects_.size(); ++i)

@@ -14,6 +14,8 @@
 //   7. the render hook, when set;
 //   8. end-of-frame tasks;
 //   9. deferred destruction (OnDisable, OnDestroy, then the objects are freed).
+// The update phases call only the components whose class overrides that hook (found as
+// each is added), in the order they started; the others would do nothing there.
 // Frame time is clamped to [0, kMaxDeltaTime] so that a debugger pause does not spiral.
 //
 // One scene is current at a time: the constructor and Tick make it current, the
@@ -111,7 +113,10 @@ class Scene {
   std::vector<GameObject*>& SiblingsOf(GameObject& object);
 
  private:
+  enum PhaseList { kFixedList, kUpdateList, kLateList };
   void RunStarts();
+  template <class F>
+  void RunPhase(PhaseList list, const char* what, F call);
   void ProcessDestroyed();
   void FreeObjectTree(GameObject& root);
   void FreeComponent(Component& component);
@@ -128,8 +133,11 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null when freed
   std::vector<GameObject*> roots_;
-  std::vector<Component*> updateList_;  // started components; null when freed
+  // Started components that override FixedUpdate, Update, LateUpdate (indexed by
+  // PhaseList), each in start order; null when freed.
+  std::vector<Component*> phaseLists_[3];
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> starting_;  // RunStarts' batch, kept for its capacity
   std::vector<ObjectRef<GameObject>> destroyObjects_;
   std::vector<ObjectRef<Component>> destroyComponents_;
   struct DelayedDestroy {
@@ -138,6 +146,12 @@ class Scene {
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   bool needsCompaction_ = false;
+  struct ActivationScratch {
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack;
+  };
+  std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;  // one per depth
+  std::size_t activationDepth_ = 0;
 
   std::uint64_t frameCount_ = 0;
   std::uint64_t fixedStepCount_ = 0;

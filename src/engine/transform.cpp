@@ -33,9 +33,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  const Vec3 p = localPosition + RotateZ(Scale(localScale, local), localEulerAngles.z);
-  const Transform* up = parent();
-  return up != nullptr ? up->TransformPoint(p) : p;
+  Vec3 p = local;
+  for (const GameObject* at = gameObject_; at != nullptr; at = at->parent()) {
+    const Transform& t = at->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+  }
+  return p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -46,9 +49,15 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {divide(r.x, localScale.x), divide(r.y, localScale.y), divide(r.z, localScale.z)};
 }
 
+// The same steps as parent()->TransformPoint(localPosition), as a loop: this is asked for
+// every square and piece each frame.
 Vec3 Transform::position() const {
-  const Transform* up = parent();
-  return up != nullptr ? up->TransformPoint(localPosition) : localPosition;
+  Vec3 p = localPosition;
+  for (const GameObject* up = gameObject_->parent(); up != nullptr; up = up->parent()) {
+    const Transform& t = up->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+  }
+  return p;
 }
 
 void Transform::SetPosition(Vec3 world) {

@@ -199,12 +199,13 @@ void TweenRunner::Init(std::size_t capacity) {
     slots_.clear();
     freeHead_ = 0;
   }
-  const std::size_t first = slots_.empty() ? 1 : slots_.size();
-  slots_.resize(capacity + 1);
-  for (std::size_t i = slots_.size() - 1; i >= first; --i) {
-    slots_[i].nextFree = freeHead_;
-    freeHead_ = static_cast<std::uint32_t>(i);
-  }
+  // Slots are made as they are first needed, in index order, after the freed ones are
+  // used up: the same order as a free list of every slot, without touching the memory
+  // of slots a scene never uses. Reserved, so that a slot never moves while in use.
+  capacity_ = capacity;
+  slots_.reserve(capacity + 1);
+  if (slots_.empty())
+    slots_.emplace_back();  // index 0 unused
   running_.reserve(capacity);
   releasedWhileStepping_.reserve(capacity);
 }
@@ -217,6 +218,10 @@ TweenRunner::Tween* TweenRunner::Lookup(std::uint32_t index, std::uint32_t gener
 }
 
 TweenHandle TweenRunner::Begin(Kind kind, GameObject* target, double seconds) {
+  if (freeHead_ == 0 && slots_.size() <= capacity_) {
+    slots_.emplace_back();
+    freeHead_ = static_cast<std::uint32_t>(slots_.size() - 1);
+  }
   if (freeHead_ == 0) {
     PlatformLog(LogLevel::Warning,
                 "tween refused: all " + std::to_string(capacity()) + " tweens are running");
@@ -365,7 +370,8 @@ bool TweenRunner::IsTweening(const GameObject& target) const {
   return false;
 }
 
-bool TweenRunner::Guard(std::uint32_t index, const char* what, const std::function<void()>& f) {
+template <class F>
+bool TweenRunner::Guard(std::uint32_t index, const char* what, F&& f) {
   const std::uint32_t generation = slots_[index].generation;
   try {
     f();

@@ -105,7 +105,7 @@ class TweenRunner {
   // are running go on when the capacity grows; shrinking below the running count
   // cancels all of them.
   void Init(std::size_t capacity);
-  std::size_t capacity() const { return slots_.empty() ? 0 : slots_.size() - 1; }
+  std::size_t capacity() const { return capacity_; }
   std::size_t activeCount() const { return activeCount_; }
 
   TweenHandle Value(float from, float to, double seconds, std::function<void(float)> onValue,
@@ -176,12 +176,15 @@ class TweenRunner {
   // cancelled by a callback, or a callback threw).
   bool Apply(std::uint32_t index, Tween& tween, float progress);
   void CaptureFrom(Tween& tween);
-  bool Guard(std::uint32_t index, const char* what, const std::function<void()>& f);
+  // Runs a callback of the tween; a template so that no std::function is made per call.
+  template <class F>
+  bool Guard(std::uint32_t index, const char* what, F&& f);
 
   std::vector<Tween> slots_;  // index 0 unused
   std::vector<Entry> running_;
   std::vector<std::uint32_t> releasedWhileStepping_;
   std::uint32_t freeHead_ = 0;
+  std::size_t capacity_ = 0;
   std::size_t activeCount_ = 0;
   std::int64_t nowNanos_ = 0;
   std::int64_t carryNanos_ = 0;  // unused frame time of the tween completing right now

@@ -42,6 +42,19 @@ TEST_F(AnimatorTest, RecordsEveryRequestInOrder) {
   EXPECT_TRUE(animator.IsTriggerSet("destroy")) << "clearing the record keeps the values";
 }
 
+TEST_F(AnimatorTest, RecordKeepsTheLatestRequestsWithinItsLimit) {
+  const std::size_t total = 5 * Animator::kRecordLimit + 3;
+  for (std::size_t i = 0; i < total; ++i)
+    animator.SetInteger("step", static_cast<int>(i));
+  const auto& kept = animator.requests();
+  ASSERT_GE(kept.size(), Animator::kRecordLimit);
+  EXPECT_LE(kept.size(), 2 * Animator::kRecordLimit);
+  // The newest requests, in order, up to the last one.
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(kept[i].value, static_cast<float>(total - kept.size() + i));
+  EXPECT_EQ(animator.GetInteger("step"), static_cast<int>(total - 1));
+}
+
 TEST_F(AnimatorTest, KeepsCurrentValuesUntilRebind) {
   EXPECT_FALSE(animator.GetBool("glow"));
   animator.SetBool("glow", true);

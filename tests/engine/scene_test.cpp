@@ -265,6 +265,53 @@ TEST(SceneTest, FindHierarchyAndComponentQueries) {
   EXPECT_TRUE(logs.sink().Contains(LogLevel::Error, "SetParent refused"));
 }
 
+// Interfaces held by components at different places in their classes, as module code
+// does (a component that is also a destroyable, a scorer, or both).
+struct Destroyable {
+  virtual ~Destroyable() = default;
+  virtual int destroyTag() const = 0;
+};
+struct Scorer {
+  virtual ~Scorer() = default;
+  int points = 0;
+};
+class DestroyablePiece : public Component, public Destroyable {
+ public:
+  int destroyTag() const override { return 1; }
+};
+class ScoringDestroyable : public Component, public Scorer, public Destroyable {
+ public:
+  int destroyTag() const override { return 2; }
+};
+class ScoreOnly : public Component, public Scorer {};
+class DerivedPiece final : public DestroyablePiece {
+ public:
+  int destroyTag() const override { return 3; }
+};
+
+TEST(SceneTest, InterfaceLookupsFindThePartOfEachClass) {
+  Scene scene;
+  GameObject& root = scene.CreateObject("root");
+  auto& a = scene.CreateObject("a", &root).AddComponent<DestroyablePiece>();
+  auto& b = scene.CreateObject("b", &root).AddComponent<ScoringDestroyable>();
+  auto& c = scene.CreateObject("c", &root).AddComponent<ScoreOnly>();
+  auto& d = scene.CreateObject("d", &root).AddComponent<DerivedPiece>();
+  // Twice: the second round answers from what the first learned about each class.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<Destroyable*> found = root.GetComponentsInChildren<Destroyable>();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], static_cast<Destroyable*>(&a));
+    EXPECT_EQ(found[1], static_cast<Destroyable*>(&b));
+    EXPECT_EQ(found[2], static_cast<Destroyable*>(&d));
+    EXPECT_EQ(found[0]->destroyTag() + found[1]->destroyTag() + found[2]->destroyTag(), 6);
+    EXPECT_EQ(c.gameObject().GetComponent<Destroyable>(), nullptr);
+    EXPECT_EQ(c.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&c));
+    EXPECT_EQ(b.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&b));
+    EXPECT_EQ(d.gameObject().GetComponent<DestroyablePiece>(), &d);
+    EXPECT_EQ(a.gameObject().GetComponent<DerivedPiece>(), nullptr);
+  }
+}
+
 TEST(SceneTest, WorldPositionThroughParents) {
   Scene scene;
   GameObject& parent = scene.CreateObject("p");
@@ -304,6 +351,74 @@ TEST(SceneTest, ExceptionInUpdateIsLoggedAndFrameGoesOn) {
   EXPECT_TRUE(logs.sink().Contains(LogLevel::Error, "exception in Update of 'thrower': boom"));
   EXPECT_NE(std::find(log.begin(), log.end(), "b.Update"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "a.LateUpdate"), log.end());
+}
+
+// Phase hooks declared at every access level, in a base class, or not at all: each
+// component writes its tag and phase when called.
+class PublicHooks : public Component {
+ public:
+  explicit PublicHooks(Log* log) : log_(log) {}
+  void FixedUpdate() override { log_->push_back("pub.Fixed"); }
+  void Update() override { log_->push_back("pub.Update"); }
+  void LateUpdate() override { log_->push_back("pub.Late"); }
+
+ protected:
+  Log* log_;
+};
+class PrivateUpdate : public Component {
+ public:
+  explicit PrivateUpdate(Log* log) : log_(log) {}
+
+ private:
+  void Update() override { log_->push_back("priv.Update"); }
+  Log* log_;
+};
+class ProtectedLate : public Component {
+ public:
+  explicit ProtectedLate(Log* log) : log_(log) {}
+
+ protected:
+  void LateUpdate() override { log_->push_back("prot.Late"); }
+  Log* log_;
+};
+// Inherits every hook from its base and declares none itself.
+class InheritedHooks final : public ProtectedLate {
+ public:
+  using ProtectedLate::ProtectedLate;
+};
+// Overrides a hook its base left public, privately.
+class ReprivatisedHooks final : public PublicHooks {
+ public:
+  using PublicHooks::PublicHooks;
+
+ private:
+  void Update() override { log_->push_back("repriv.Update"); }
+};
+class NoHooks final : public Component {};
+
+TEST(SceneTest, PhaseHooksAreCalledWhateverTheirAccessAndInStartOrder) {
+  Log log;
+  Scene scene;
+  scene.CreateObject("none").AddComponent<NoHooks>();
+  scene.CreateObject("late").AddComponent<InheritedHooks>(&log);
+  scene.CreateObject("pub").AddComponent<PublicHooks>(&log);
+  scene.CreateObject("none2").AddComponent<NoHooks>();
+  scene.CreateObject("priv").AddComponent<PrivateUpdate>(&log);
+  scene.CreateObject("repriv").AddComponent<ReprivatisedHooks>(&log);
+  scene.Tick(0.02);  // one fixed step
+  const Log expected = {"pub.Fixed",     "pub.Fixed", "pub.Update", "priv.Update",
+                        "repriv.Update", "prot.Late", "pub.Late",   "pub.Late"};
+  EXPECT_EQ(log, expected);
+  // A component destroyed and one started later: the lists stay in start order.
+  log.clear();
+  scene.Destroy(*scene.Find("pub"));
+  scene.Tick(0);
+  scene.CreateObject("pub2").AddComponent<PublicHooks>(&log);
+  log.clear();
+  scene.Tick(0);
+  const Log after = {"priv.Update", "repriv.Update", "pub.Update",
+                     "prot.Late",   "pub.Late",      "pub.Late"};
+  EXPECT_EQ(log, after);
 }
 
 class FixedCounter : public Component {

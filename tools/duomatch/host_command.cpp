@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "display.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/math.h"
@@ -23,8 +24,6 @@
 #include "host/duomatch.h"
 #include "host/module_impl.h"
 #include "host_thread.h"
-#include "render/offscreen.h"
-#include "render/window.h"
 #include "scripted_host.h"
 #include "state_report.h"
 
@@ -172,7 +171,7 @@ class Host {
     engine::SetVibrator(&vibrations_);
     module_.emplace(moduleOptions);
     if (options.window)
-      window_.emplace();
+      window_ = OpenWindow();
   }
 
   // After the script: the window stays until the person closes it.
@@ -367,7 +366,7 @@ class Host {
   void Screenshot(const json& line) {
     const auto path = Typed<std::string>(line, "path");
     std::string error;
-    const bool ok = render::CaptureFrame(*module_->impl().scene, path, &error);
+    const bool ok = CaptureFrame(*module_->impl().scene, path, &error);
     nlohmann::ordered_json report{{"screenshot", path}, {"ok", ok}};
     if (!ok)
       report["error"] = error;
@@ -396,7 +395,7 @@ class Host {
   LineWriter out_;
   ScriptedHost scripted_;
   std::optional<Module> module_;
-  std::optional<render::Window> window_;
+  std::unique_ptr<render::DisplayWindow> window_;
   HostThread hostThread_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
+#include "display.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/math.h"
@@ -22,8 +23,6 @@
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "match_options.h"
-#include "render/offscreen.h"
-#include "render/window.h"
 #include "scripted_host.h"
 #include "state_report.h"
 #include "table_server/bots.h"
@@ -167,7 +166,7 @@ class PlayMatch {
     moduleOptions.seed = options.seed;
     module_.emplace(moduleOptions);
     if (options.window)
-      window_.emplace();
+      window_ = OpenWindow();
   }
   ~PlayMatch() {
     window_.reset();
@@ -185,7 +184,7 @@ class PlayMatch {
       ShowTheEnd();
     if (!options_.screenshot.empty()) {
       std::string error;
-      if (!render::CaptureFrame(*module_->impl().scene, options_.screenshot, &error))
+      if (!CaptureFrame(*module_->impl().scene, options_.screenshot, &error))
         std::cerr << "duomatch play: screenshot not written: " << error << '\n';
     }
     // A person who closes the window or leaves the table ends the match on purpose.
@@ -464,7 +463,7 @@ class PlayMatch {
   }
 
   PlayOptions options_;
-  std::optional<render::Window> window_;
+  std::unique_ptr<render::DisplayWindow> window_;
   // The person closed the window or left the table.
   bool closed_ = false;
   engine::VirtualClock clock_;
