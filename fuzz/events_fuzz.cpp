@@ -84,9 +84,11 @@ class Run {
   }
 
   void Start() {
-    Params("me", 0, 15, "en", false);
+    Params("me", 0, 15, "en", std::getenv("DUOMATCH_FUZZ_LOG") != nullptr);
     Event(1006, TableInfo().dump(-1, ' ', false, json::error_handler_t::replace));
-    Frames(2);
+    // The sequence starts on a built board with the first table info done.
+    if (!ComesToRest())
+      Fail("the first table info did not come to rest");
   }
 
   void Operations() {
@@ -107,8 +109,24 @@ class Run {
   }
 
  private:
-  [[noreturn]] static void Fail(const char* what) {
-    std::fprintf(stderr, "events_fuzz: %s\n", what);
+  // Names what is still busy, so that a hang report says where to look.
+  [[noreturn]] void Fail(const char* what) {
+    duomatch::CandyBoard* board = impl().objects.candyBoard;
+    duomatch::GameEventHandler* handler = impl().objects.gameEventHandler;
+    const std::optional<std::int32_t> running = handler->RunningEventCode();
+    int moving = 0;
+    if (board->field != nullptr) {
+      for (const duomatch::Item* item : board->field->GetItems())
+        moving += item->falling || item->destroying ? 1 : 0;
+    }
+    std::fprintf(stderr,
+                 "events_fuzz: %s: actions %zu, queued tasks %d, running %d, FindMatchesStarted "
+                 "%d, moving pieces %d, destroying %d, status %s, levelLoaded %d\n",
+                 what, duomatch::VexelThread::PendingCount(), handler->GetFrameTaskCount(),
+                 running ? *running : 0, board->FindMatchesStarted ? 1 : 0, moving,
+                 board->field != nullptr && board->field->DestroyingItemsExist() ? 1 : 0,
+                 std::string(duomatch::GameStateName(board->gameStatus())).c_str(),
+                 board->levelLoaded ? 1 : 0);
     std::abort();
   }
 
@@ -156,6 +174,8 @@ class Run {
       host_.listener->setGamePlayParams(uid, skew, turnTime, lang, true, true, debug, 30);
   }
   void Event(std::int32_t code, const std::string& text) {
+    if (std::getenv("DUOMATCH_FUZZ_LOG") != nullptr)
+      std::fprintf(stderr, "events_fuzz: event %d %.200s\n", code, text.c_str());
     if (host_.listener != nullptr)
       host_.listener->javaToVexelGamePlaySocketEvent(code, text);
   }
@@ -262,7 +282,10 @@ class Run {
 
   void Operation() {
     static constexpr std::int32_t kCodes[] = {1006, 1012, 1014, 5024, 1009, 1013, 1015};
-    switch (bytes_.Below(12)) {
+    const std::uint32_t op = bytes_.Below(12);
+    if (std::getenv("DUOMATCH_FUZZ_LOG") != nullptr)
+      std::fprintf(stderr, "events_fuzz: operation %u\n", op);
+    switch (op) {
       case 0: {
         const std::string uid = Uid();
         const std::int32_t skew = bytes_.Bool() ? bytes_.Int32() : 0;
@@ -331,8 +354,10 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // DUOMATCH_FUZZ_LOG=1 shows the module's log, to follow a finding.
   static NullSink sink;
-  duomatch::engine::SetLogSink(&sink);
+  if (std::getenv("DUOMATCH_FUZZ_LOG") == nullptr)
+    duomatch::engine::SetLogSink(&sink);
   TableInfo();
   return 0;
 }

@@ -32,6 +32,15 @@ def script_lines():
         yield script, [line for line in script.read_text().splitlines() if line.strip()]
 
 
+# The record harness's first byte picks the reader: table info, turn start, move result,
+# time-out, leave.
+READER_OF_CODE = {1006: 0, 1012: 1, 5024: 2, 1014: 3, 1009: 4}
+
+
+def record(name, code, text):
+    write("records", name, bytes([READER_OF_CODE.get(code, 0)]) + text.encode())
+
+
 def records():
     n = 0
     for _, lines in script_lines():
@@ -40,12 +49,12 @@ def records():
             if op.get("op") != "event":
                 continue
             text = op["json"] if isinstance(op["json"], str) else json.dumps(op["json"])
-            write("records", f"event_{n:02d}_{op['code']}", text)
+            record(f"event_{n:02d}_{op['code']}", op["code"], text)
             n += 1
-    write("records", "table_info_5x5", (EXAMPLES / "levels" / "table_info_5x5.json").read_text())
-    write("records", "leave", json.dumps({"data": {"si": 1, "uid": "u2", "auto": 0,
-                                                    "isLeft": True, "tbStatus": "left"}}))
-    write("records", "timeout", json.dumps({"data": {"si": 0, "TCount": 2}}))
+    record("table_info_5x5", 1006, (EXAMPLES / "levels" / "table_info_5x5.json").read_text())
+    record("leave", 1009, json.dumps({"data": {"si": 1, "uid": "u2", "auto": 0,
+                                              "isLeft": True, "tbStatus": "left"}}))
+    record("timeout", 1014, json.dumps({"data": {"si": 0, "TCount": 2}}))
 
 
 def levels():

@@ -1,4 +1,4 @@
-// The event record readers, every event code on the same text: no module, no board.
+// The event record readers, one per event code: no module, no board.
 // A record that was read must also survive writing and reading back unchanged.
 
 #include <cstdint>
@@ -25,6 +25,20 @@ void CheckRoundTrip(const std::optional<R>& record, std::optional<R> (*read)(std
     std::abort();
 }
 
+void CheckTableInfo(std::string_view text) {
+  const std::optional<duomatch::GTI> gti = duomatch::ReadGTI(text);
+  if (!gti)
+    return;
+  // The writer names the payout keys "first" and "second"; the reader takes "1" and "2",
+  // so written table info reads back with a fresh, empty payout.
+  std::optional<duomatch::GTI> again = duomatch::ReadGTI(duomatch::ToJson(*gti));
+  if (!again)
+    std::abort();
+  again->data.payoutDistribution = gti->data.payoutDistribution;
+  if (!(*again == *gti))
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -35,21 +49,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace duomatch;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::optional<GTI> gti = ReadGTI(text);
-  if (gti) {
-    // The writer names the payout keys "first" and "second"; the reader takes "1" and
-    // "2", so written table info reads back with a fresh, empty payout.
-    std::optional<GTI> again = ReadGTI(ToJson(*gti));
-    if (!again)
-      std::abort();
-    again->data.payoutDistribution = gti->data.payoutDistribution;
-    if (!(*again == *gti))
-      std::abort();
+  if (size == 0)
+    return 0;
+  // The first byte picks the record, as the event code does; the rest is the text.
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 5) {
+    case 0:
+      CheckTableInfo(text);
+      break;
+    case 1:
+      CheckRoundTrip(ReadUTS(text), &ReadUTS);
+      break;
+    case 2:
+      CheckRoundTrip(ReadMoveUserResp(text), &ReadMoveUserResp);
+      break;
+    case 3:
+      CheckRoundTrip(ReadTurnTimeout(text), &ReadTurnTimeout);
+      break;
+    default:
+      CheckRoundTrip(ReadLeaveTable(text), &ReadLeaveTable);
+      break;
   }
-  CheckRoundTrip(ReadUTS(text), &ReadUTS);
-  CheckRoundTrip(ReadMoveUserResp(text), &ReadMoveUserResp);
-  CheckRoundTrip(ReadTurnTimeout(text), &ReadTurnTimeout);
-  CheckRoundTrip(ReadLeaveTable(text), &ReadLeaveTable);
   return 0;
 }
