@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -66,9 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     items[bytes.Below(items.size())]->MakePlaceholder();
   const std::string_view rest = bytes.Rest();
   const std::span<const char> colors(rest.data(), rest.size());
-  board.CheckIfBoardIsInSync(colors);
-  board.ReplenishItems(colors);
-  board.CheckIfBoardIsInSync(colors);
+  // A string the board cannot take (a digit without a colour) fails the call, which
+  // ends the event task that made it; the board must stay usable.
+  auto refused = [](auto&& call) {
+    try {
+      call();
+    } catch (const std::exception&) {
+    }
+  };
+  refused([&] { board.CheckIfBoardIsInSync(colors); });
+  refused([&] { board.ReplenishItems(colors); });
+  refused([&] { board.CheckIfBoardIsInSync(colors); });
   board.GetBoardString();
   board.getCurrentBoardState();
   // A few frames of whatever the painting started.
