@@ -20,14 +20,10 @@ inline constexpr std::size_t kMaxRefillSteps = 100;
 // Entries of a table's player list beyond this are not seated (the table has two).
 inline constexpr std::size_t kMaxTableSeats = 8;
 
-// The first `limit` entries; when there are more, one warning names the event and what
-// was left out.
-template <typename T>
-std::span<const T> FirstEntries(const std::vector<T>& entries, std::size_t limit,
-                                std::string_view what);
-
 void WarnEntriesCut(std::string_view what, std::size_t count, std::size_t limit);
 
+// The first `limit` entries; when there are more, one warning names the event and what
+// was left out.
 template <typename T>
 std::span<const T> FirstEntries(const std::vector<T>& entries, std::size_t limit,
                                 std::string_view what) {
