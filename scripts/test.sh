@@ -9,8 +9,9 @@ for preset in dev asan tsan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   if [ "$preset" = tsan ]; then
-    # Only the threading suite runs under ThreadSanitizer.
-    cmake --build --preset "$preset" -j "$jobs" --target test_threads
+    # Only the threading suite runs under ThreadSanitizer, with the command line for the
+    # host scripts whose host calls overlap frames.
+    cmake --build --preset "$preset" -j "$jobs" --target test_threads duomatch
   else
     cmake --build --preset "$preset" -j "$jobs"
   fi

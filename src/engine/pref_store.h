@@ -2,12 +2,21 @@
 // The key-value preference store port (Unity's PlayerPrefs, integers only).
 //
 // FilePrefStore keeps the values as one JSON object of key -> 32-bit integer on disk.
-// Save() writes a temporary file in the same folder and renames it over the old one, so
-// a crash leaves either the old or the new file. A missing or corrupt file (not JSON,
-// not an object, a value that is not a 32-bit integer, too large or too deeply nested)
-// reads as empty and is reported once, as a warning through PlatformLog. No call throws
-// into its caller. Safe from any thread: the host's parameter call stores switches on
-// its own thread.
+//
+// Reading keeps every value it can: an entry whose value is not a 32-bit integer (a
+// text, 7.5, 2147483648, a nested value) is skipped, a file cut short keeps the entries
+// before the cut, and a file over kMaxFileBytes is read up to that size. Only a regular
+// file is read; the open never blocks (a FIFO or a device at the path is refused). What
+// went wrong is reported as one warning through PlatformLog; no call throws.
+//
+// Save() writes a fresh temporary file beside the file and renames it over the old one,
+// so a crash leaves either the old or the new file. A symbolic link at the path is
+// followed: its target is read, and saves replace the target, so the link stays. A path
+// that held something the store could not read (a directory, a FIFO, a file without
+// read permission, a read error) is never overwritten: saves fail, the values live in
+// memory only, and the older file keeps what it held. Failed saves are reported once
+// until a save succeeds again. Safe from any thread: the host's parameter call stores
+// switches on its own thread.
 
 #include <atomic>
 #include <cstdint>
@@ -51,21 +60,35 @@ class MemoryPrefStore : public PrefStore {
   std::map<std::string, std::int32_t, std::less<>> values_;
 };
 
+using PrefValues = std::map<std::string, std::int32_t, std::less<>>;
+
+// The readable entries of a preference text and, when some were not, why (empty when
+// the text was a clean flat object of 32-bit integers).
+struct PrefText {
+  PrefValues values;
+  std::string problem;
+};
+PrefText ReadPrefText(std::string_view text);
+
 class FilePrefStore final : public MemoryPrefStore {
  public:
-  // Files larger than this read as corrupt.
+  // Only this much of a file is read.
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-  // Reads the file at once (see the top of this file for a missing or corrupt one).
+  // Reads the file at once (see the top of this file for what a bad one gives).
   explicit FilePrefStore(std::string path);
   bool Save() override;
   const std::string& path() const { return path_; }
 
  private:
   void Load();
+  bool SaveFailed(const std::string& why);
 
   std::string path_;
+  // Set when the path holds something that could not be read; it is then never replaced.
+  std::string keepReason_;
   std::mutex saveMutex_;
+  bool saveWarned_ = false;
 };
 
 // The process-wide store; nullptr restores the default, an in-memory store. The store

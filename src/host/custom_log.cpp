@@ -1,5 +1,7 @@
 #include "host/custom_log.h"
 
+#include <string>
+
 #include "engine/log.h"
 
 namespace duomatch {
@@ -19,7 +21,16 @@ void CustomLog::Log(std::string_view message, LogType type) {
       level = engine::LogLevel::Warning;
       break;
   }
-  engine::PlatformLog(level, message);
+  if (message.size() <= kMaxLineBytes) {
+    engine::PlatformLog(level, message);
+    return;
+  }
+  // Event texts are quoted into lines; a huge one must not flood the log.
+  std::size_t cut = kMaxLineBytes;
+  while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+    --cut;
+  engine::PlatformLog(level, std::string(message.substr(0, cut)) + " ... (" +
+                                 std::to_string(message.size() - cut) + " bytes cut)");
 }
 
 }  // namespace duomatch

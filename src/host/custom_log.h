@@ -3,6 +3,7 @@
 // CustomLog::Log, behind the one switch that the host's debug flag sets.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,9 @@ class CustomLog {
   // The log switch: on from start until the host's parameter call sets it. Atomic
   // because the host's thread writes it while the main thread logs.
   static inline std::atomic<bool> isLogginEnabled{true};
+
+  // Longer messages are cut to this many bytes (at a character boundary) and marked.
+  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
 
   // Switch off: nothing. Otherwise one platform log line at the level of `type`
   // (debug, error or warning); a value outside the enumeration logs at debug level.

@@ -4,6 +4,7 @@
 
 #include "engine/text_format.h"
 #include "host/custom_log.h"
+#include "host/event_bounds.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "host/vexel_thread.h"
@@ -33,6 +34,13 @@ void GameEventHandler::handleGameplayEventsRecieved(std::int32_t eventCode, std:
   if (!HasUserId()) {
     CustomLog::Log(engine::Format("MORVA_LOGS event {0} dropped: no user id yet", eventCode),
                    LogType::debug);
+    return;
+  }
+  if (eventJson.size() > kMaxEventTextBytes) {
+    CustomLog::Log(engine::Format("MORVA_LOGS event {0} dropped: its text of {1} bytes is beyond "
+                                  "{2}",
+                                  eventCode, eventJson.size(), kMaxEventTextBytes),
+                   LogType::warning);
     return;
   }
   onNewEventRecieved.Raise();

@@ -9,6 +9,7 @@
 #include "board/square.h"
 #include "engine/text_format.h"
 #include "host/custom_log.h"
+#include "host/event_bounds.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
@@ -104,8 +105,11 @@ engine::Task GameEventHandler::PaintServerColours(engine::ObjectRef<FieldBoard> 
     Alive(board).ReplenishItems(std::span<const char>(data.bfs));
     co_return;
   }
-  for (std::size_t step = 0; step < data.bsArray.size(); ++step) {
-    const std::string& colors = data.bsArray[step];
+  // Each step costs frames even when it changes nothing, so their number is bounded.
+  const std::span<const std::string> steps =
+      FirstEntries(data.bsArray, kMaxRefillSteps, "the move result's bsArray");
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    const std::string& colors = steps[step];
     if (!ownMove)
       CustomLog::Log(engine::Format("Board state {0} : {1}", step, colors), LogType::debug);
     Alive(board).ReplenishItems(std::span<const char>(colors));
@@ -116,7 +120,9 @@ engine::Task GameEventHandler::PaintServerColours(engine::ObjectRef<FieldBoard> 
 
 void GameEventHandler::ApplyMoveScores(const std::vector<PlayerData>& tbdata) {
   CandyBoard& controller = Controller();
-  for (const PlayerData& server : tbdata) {
+  // One entry per seat: more cannot be real and would cost host calls each.
+  for (const PlayerData& server :
+       FirstEntries(tbdata, controller.players.size(), "the move result's tbdata")) {
     auto found = controller.players.find(server.si);
     if (found == controller.players.end())
       throw std::out_of_range(engine::Format("no player at seat {0}", server.si));

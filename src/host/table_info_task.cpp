@@ -1,5 +1,7 @@
 // Table info: the event that sets up, or resets, the local picture of a table.
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "board/level_data.h"
 #include "engine/text_format.h"
 #include "host/custom_log.h"
+#include "host/event_bounds.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
@@ -28,7 +31,8 @@ CandyBoard& Controller() {
 
 void SetSelfSeat(CandyBoard& controller, const Data& table) {
   const std::string myUid = controller.Game.myUid();
-  for (const PlayerInfo& info : table.pi) {
+  for (const PlayerInfo& info :
+       std::span(table.pi).first(std::min(table.pi.size(), kMaxTableSeats))) {
     CustomLog::Log(engine::Format("Comparing user {0} with {1}", info.ui._id, myUid),
                    LogType::debug);
     if (info.ui._id == myUid) {
@@ -136,7 +140,8 @@ void GameEventHandler::SetupPlayersInfo() {
     return;
   try {
     CandyBoard& controller = Controller();
-    const std::vector<PlayerInfo>& seated = gti->data.pi;
+    const std::span<const PlayerInfo> seated =
+        FirstEntries(gti->data.pi, kMaxTableSeats, "the table info's pi");
     for (std::size_t index = 0; index < seated.size(); ++index) {
       const PlayerInfo& info = seated[index];
       CustomLog::Log(engine::Format("Setting Player Info for index {0} and SI {1}", index, info.si),

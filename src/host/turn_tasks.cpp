@@ -15,6 +15,7 @@
 #include "engine/transform.h"
 #include "engine/vibration.h"
 #include "host/custom_log.h"
+#include "host/event_bounds.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/kalvo_utils.h"
@@ -229,7 +230,9 @@ void GameEventHandler::ApplyTurnStartScores(const std::vector<PlayerData>& tbdat
   CandyBoard* controller = Controller();
   if (controller == nullptr)
     return;
-  for (const PlayerData& server : tbdata) {
+  // One entry per seat: more cannot be real and would cost host calls each.
+  for (const PlayerData& server :
+       FirstEntries(tbdata, controller->players.size(), "the turn start's tbdata")) {
     Player& player = SeatPlayer(*controller, server.si);
     ReportScoreMismatch(player, server, "UTS");
     player.SetMoveCount(server.tc);

@@ -5,10 +5,13 @@
 #include <stdexcept>
 
 #include "board/field_board.h"
+#include "board/square.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "host/custom_log.h"
 #include "items/combine_cleanup.h"
+#include "items/item.h"
+#include "items/object_pooler.h"
 #include "match/candy_board.h"
 #include "ui/ui_manager.h"
 
@@ -25,6 +28,31 @@ engine::Task CandyBoard::LoadLevel(std::shared_ptr<FieldData> fieldData) {
   BuildBoard(std::move(fieldData));
   co_await EnterLevel();
 }
+
+namespace {
+
+// The pieces a half-built board took from the pool go back to it, so that none keeps
+// pointing at a square that is going away with the board.
+void ReturnPiecesOf(const FieldBoard& board) {
+  ObjectPooler* pool = ObjectPooler::Instance();
+  if (pool == nullptr)
+    return;
+  for (const ObjectPooler::PooledObject& entry : pool->pooledObjects) {
+    Item* piece = entry.item;
+    if (!entry.object || piece == nullptr)
+      continue;
+    const bool taken =
+        piece->field == &board || (piece->square != nullptr && piece->square->field == &board);
+    if (!taken)
+      continue;
+    piece->square = nullptr;
+    piece->field = nullptr;
+    piece->fallListener = nullptr;
+    pool->PutBack(*entry.object);
+  }
+}
+
+}  // namespace
 
 void CandyBoard::BuildBoard(std::shared_ptr<FieldData> fieldData) {
   CustomLog::Log("Generating Level", LogType::debug);
@@ -51,6 +79,7 @@ void CandyBoard::BuildBoard(std::shared_ptr<FieldData> fieldData) {
   } catch (...) {
     // A half-built board must not pass for a board: the next table info builds again.
     field = nullptr;
+    ReturnPiecesOf(*board);
     board->SetHost(nullptr);
     scene().Destroy(boardObject);
     throw;

@@ -9,6 +9,8 @@
 #include "events/event_fixture.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
+#include "items/item.h"
+#include "items/object_pooler.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "ui/player_view.h"
@@ -237,6 +239,19 @@ TEST_F(TableInfoTest, LevelThatCannotBeBuiltIsReportedAndTheQueueMovesOn) {
           {"teleportCoordinatesLinked":{"x":0,"y":0}}]}]}})",
       R"({"levelData":{"fields":[{"maxRows":1,"maxCols":2,"levelSquares":[
           {"block":4,"blockLayer":4},{}]}]}})",
+      // Pieces handed out before a colour without a picture stops the build.
+      R"({"levelData":{"fields":[{"maxRows":1,"maxCols":3,"levelSquares":[
+          {"item":{"Color":0}},{"item":{"Color":1}},{"item":{"Color":7}}]}]}})",
+  };
+  // No piece may keep a square of the board that was given up.
+  const auto piecesOnSquares = [] {
+    int count = 0;
+    for (const ObjectPooler::PooledObject& entry : ObjectPooler::Instance()->pooledObjects) {
+      if (entry.object && entry.object->activeSelf() && entry.item != nullptr &&
+          entry.item->square != nullptr)
+        ++count;
+    }
+    return count;
   };
   for (const std::string& level : levels) {
     const std::size_t before = NonFatals().size();
@@ -248,6 +263,7 @@ TEST_F(TableInfoTest, LevelThatCannotBeBuiltIsReportedAndTheQueueMovesOn) {
     ASSERT_EQ(NonFatals().size(), before + 1) << level;
     EXPECT_EQ(NonFatals().back().rfind("VexelError ", 0), 0u) << NonFatals().back();
     EXPECT_EQ(board(), nullptr) << level;
+    EXPECT_EQ(piecesOnSquares(), 0) << level;
     // The players were set up before the level was read; no turn runs without a board.
     EXPECT_NE(player(1), nullptr);
     EXPECT_EQ(ClockSeconds(), 0.0f) << level;

@@ -90,5 +90,27 @@ TEST(LogCatcherFields, ConstructedInOrder) {
   EXPECT_EQ(record.metaData, "m");
 }
 
+TEST_F(CustomLogTest, LongMessageIsCutAtACharacterBoundary) {
+  const std::size_t limit = CustomLog::kMaxLineBytes;
+  // "é" is two bytes; with one leading byte the limit falls inside a character.
+  const std::string message = "x" + [&] {
+    std::string text;
+    while (text.size() < 10 * limit)
+      text += "\xc3\xa9";
+    return text;
+  }();
+  CustomLog::Log(message, LogType::debug);
+  CustomLog::Log(std::string(limit, 'y'), LogType::debug);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string& cut = lines[0].text;
+  const std::size_t kept = cut.find(" ... (");
+  ASSERT_NE(kept, std::string::npos);
+  EXPECT_EQ(kept, limit - 1);
+  EXPECT_EQ(cut.substr(0, kept), message.substr(0, kept));
+  EXPECT_EQ(cut.substr(kept), " ... (" + std::to_string(message.size() - kept) + " bytes cut)");
+  EXPECT_EQ(lines[1].text, std::string(limit, 'y'));
+}
+
 }  // namespace
 }  // namespace duomatch

@@ -43,6 +43,8 @@ struct HostOptions {
   int screenHeight = 1920;
   // A window shows the match and takes the mouse and Escape; frames run in real time.
   bool window = false;
+  // Host calls do not wait: frames go on while the host thread is inside the module.
+  bool async = false;
 };
 
 // A script line that cannot be run: the message names what is wrong.
@@ -77,6 +79,8 @@ HostOptions ParseOptions(std::span<const std::string> args) {
         options.noBridge = true;
       } else if (arg == "--window") {
         options.window = true;
+      } else if (arg == "--async") {
+        options.async = true;
       } else if (arg == "--prefs") {
         options.prefsPath = NextValue(args, i);
       } else if (arg == "--seed") {
@@ -197,6 +201,8 @@ class Host {
     return true;
   }
   ~Host() {
+    // Calls still on their way reach the module before it goes.
+    hostThread_.Drain();
     window_.reset();
     module_.reset();
     engine::SetVibrator(nullptr);
@@ -226,7 +232,10 @@ class Host {
     } else if (op == "time") {
       clock_.SetUtcMillis(Typed<std::int64_t>(line, "utc_ms"));
     } else if (op == "pause") {
-      module_->SetPaused(Typed<bool>(line, "paused"));
+      const bool paused = Typed<bool>(line, "paused");
+      // The script's order of events and pauses holds.
+      hostThread_.Drain();
+      module_->SetPaused(paused);
     } else if (op == "state") {
       out_.Write(nlohmann::ordered_json{
           {"state", StateReport(module_->impl(), Observations{&sounds_, &vibrations_})}});
@@ -280,7 +289,11 @@ class Host {
       std::cerr << "[warning] no listener registered: host call skipped\n";
       return;
     }
-    hostThread_.Run([listener, call] { call(*listener); });
+    if (options_.async) {
+      hostThread_.Post([listener, call] { call(*listener); });
+    } else {
+      hostThread_.Run([listener, call] { call(*listener); });
+    }
   }
 
   // Script pixels have y down from the top-left corner; the engine's y goes up.
@@ -351,6 +364,8 @@ class Host {
     if (!Typed<bool>(line, "idle"))
       throw ScriptError("until supports only \"idle\":true");
     const double maxSeconds = Typed<double>(line, "max_s");
+    // Rest is judged once the calls handed over have arrived.
+    hostThread_.Drain();
     const double dt = 1.0 / options_.fps;
     double elapsed = 0;
     bool idle = IsIdle(module_->impl());

@@ -14,19 +14,31 @@ HostThread::~HostThread() {
 }
 
 void HostThread::Run(std::function<void()> call) {
-  std::unique_lock lock(mutex_);
-  pending_ = std::move(call);
-  busy_ = true;
+  Post(std::move(call));
+  Drain();
+}
+
+void HostThread::Post(std::function<void()> call) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(call));
+  }
   wake_.notify_all();
-  done_.wait(lock, [this] { return !busy_; });
+}
+
+void HostThread::Drain() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return pending_.empty() && !busy_; });
 }
 
 void HostThread::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || busy_; });
-    if (busy_) {
-      std::function<void()> call = std::move(pending_);
+    wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+    if (!pending_.empty()) {
+      std::function<void()> call = std::move(pending_.front());
+      pending_.pop_front();
+      busy_ = true;
       lock.unlock();
       call();
       lock.lock();

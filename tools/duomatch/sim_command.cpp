@@ -192,6 +192,8 @@ nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::strin
 struct SimOptions : MatchOptions {
   int matches = 10;
   int jobs = 1;
+  // The host processes run with --async: their host calls overlap their frames.
+  bool asyncHosts = false;
 };
 
 SimOptions ParseOptions(std::span<const std::string> args) {
@@ -205,6 +207,8 @@ SimOptions ParseOptions(std::span<const std::string> args) {
         options.matches = std::stoi(OptionValue(args, i));
         if (options.matches < 1)
           throw UsageError("--matches must be at least 1");
+      } else if (arg == "--async-hosts") {
+        options.asyncHosts = true;
       } else if (arg == "--jobs") {
         options.jobs = std::stoi(OptionValue(args, i));
         if (options.jobs < 1 || options.jobs > 256)
@@ -256,11 +260,11 @@ class SimMatch {
         server_(Config(options, seed)),
         bot_{server::ColourSource(seed * 2 + 1), server::ColourSource(seed * 2 + 2)} {
     for (int si = 0; si < server::kSeatCount; ++si) {
-      hosts_[si] = std::make_unique<HostProcess>(
-          executable,
-          std::vector<std::string>{"--seed", std::to_string(seed * 2 + si), "--utc-ms",
-                                   std::to_string(kStartUtcMs)},
-          kReplyTimeoutMs);
+      std::vector<std::string> args{"--seed", std::to_string(seed * 2 + si), "--utc-ms",
+                                    std::to_string(kStartUtcMs)};
+      if (options.asyncHosts)
+        args.push_back("--async");
+      hosts_[si] = std::make_unique<HostProcess>(executable, args, kReplyTimeoutMs);
     }
   }
 
