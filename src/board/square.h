@@ -219,7 +219,10 @@ class Square : public engine::Component {
   void StackLayers(SquareTypes layerType, std::int32_t count);
   void FixDrawingOrder();
   void DropDeadLayers();
+  void DamageTopLayer(bool destroyTarget);
   bool RemoveTopLayer();
+  // Takes a removed layer of a larger block off the other squares it covers.
+  void ReleaseSharedLayer(const Square& layer);
   // Destruction of a SPIRAL piece by the square's damage.
   void DestroyPiece(Item& piece);
   engine::Task CheckNullItem();
@@ -229,6 +232,8 @@ class Square : public engine::Component {
 
   engine::ObjectRef<Item> item_;
   engine::TaskHandle layerRemoval_;
+  // A DestroyBlock of this square is running.
+  bool damaging_ = false;
 };
 
 }  // namespace duomatch
