@@ -717,6 +717,12 @@ bool Square::IsItemAbove() const {
   return GetItemAbove() != nullptr;
 }
 
+bool Square::IsFedFromUpstream() const {
+  return isEnterPoint ||
+         std::any_of(sequenceBeforeThisSquare.begin(), sequenceBeforeThisSquare.end(),
+                     [](const Square* s) { return s->isEnterPoint && !s->IsNone(); });
+}
+
 bool Square::AnyFallingItemsInSeq(std::int32_t color) const {
   if (!sequence) {
     return false;

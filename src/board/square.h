@@ -176,6 +176,10 @@ class Square : public engine::Component {
   bool IsHaveItemsAbove() const;
   bool IsHaveFallingItemsAbove() const;
   bool IsItemAbove() const;
+  // New pieces can reach the square: it is an entry square, or one lies upstream in its
+  // chain. An entry square found through a hole, or one further down the chain, feeds
+  // nothing into it.
+  bool IsFedFromUpstream() const;
   Item* GetItemAbove() const;
   // Some square of this square's chain holds a falling piece of `color`.
   bool AnyFallingItemsInSeq(std::int32_t color) const;
