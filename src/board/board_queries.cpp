@@ -61,7 +61,8 @@ std::vector<Square*> FieldBoard::GetEmptySquares() const {
   std::vector<Square*> out;
   for (Square* s : squaresArray) {
     if (s != nullptr && s->IsFree() && s->item() == nullptr && !s->IsHaveSolidAbove() &&
-        s->linkedEnterSquare && s->enterSquare != nullptr && s->enterSquare->isEnterPoint) {
+        s->linkedEnterSquare && s->enterSquare != nullptr && s->enterSquare->isEnterPoint &&
+        s->IsFedFromUpstream()) {
       out.push_back(s);
     }
   }

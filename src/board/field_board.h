@@ -170,7 +170,8 @@ class FieldBoard : public engine::Component, public OnFallListener {
   std::vector<Item*> GetItems(bool onlySimple = false,
                               const std::vector<Item*>* exceptItems = nullptr,
                               bool nonDestroying = false) const;
-  // The squares that still wait for a refill.
+  // The squares that still wait for a refill: free, empty, no wall upstream, and fed by an
+  // entry square upstream in their own chain (one found through a hole feeds nothing).
   std::vector<Square*> GetEmptySquares() const;
   std::vector<ILongDestroyable*> GetDestroyingItems() const;
   bool DestroyingItemsExist() const { return !GetDestroyingItems().empty(); }

@@ -500,6 +500,21 @@ void Square::DropDeadLayers() {
 }
 
 void Square::DestroyBlock(bool destroyTarget) {
+  // Damage can come back to the square it started on: a spiral piece in a wire hands its
+  // destruction to its square, whose damage destroys the spiral again. Before the first
+  // cascade the guard below is still 0, so the square turns such a call away itself.
+  if (damaging_) {
+    return;
+  }
+  damaging_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{damaging_};
+  DamageTopLayer(destroyTarget);
+}
+
+void Square::DamageTopLayer(bool destroyTarget) {
   // The guard takes the destruction-loop count once and keeps it: a square damaged while
   // the count is above 0 ignores every later call.
   if (destroyIteration != 0) {
@@ -562,10 +577,32 @@ bool Square::RemoveTopLayer() {
   layerRemoval_ = StartCoroutine(LayerRemoval(engine::ObjectRef<engine::GameObject>(picture)));
 
   subSquares.erase(std::find(subSquares.begin(), subSquares.end(), top));
+  ReleaseSharedLayer(*top);
   scene().Destroy(top->gameObject());
   const Square* newTop = GetSubSquare();
   type = newTop == this ? SquareTypes::EmptySquare : newTop->type;
   return true;
+}
+
+void Square::ReleaseSharedLayer(const Square& layer) {
+  // The other squares of a larger block lose the block with this one: each takes the
+  // type of what lies below it and, when it can now hold a piece, waits for one (an
+  // entry square refills).
+  for (Square* other : field->squaresArray) {
+    if (other == nullptr || other == this) {
+      continue;
+    }
+    const auto it = std::find(other->subSquares.begin(), other->subSquares.end(), &layer);
+    if (it == other->subSquares.end()) {
+      continue;
+    }
+    other->subSquares.erase(it);
+    const Square* newTop = other->GetSubSquare();
+    other->type = newTop == other ? SquareTypes::EmptySquare : newTop->type;
+    if (other->CanGoInto() && other->item() == nullptr) {
+      other->SetItem(nullptr);
+    }
+  }
 }
 
 engine::Task Square::LayerRemoval(engine::ObjectRef<engine::GameObject> picture) {
@@ -678,6 +715,12 @@ Item* Square::GetItemAbove() const {
 
 bool Square::IsItemAbove() const {
   return GetItemAbove() != nullptr;
+}
+
+bool Square::IsFedFromUpstream() const {
+  return isEnterPoint ||
+         std::any_of(sequenceBeforeThisSquare.begin(), sequenceBeforeThisSquare.end(),
+                     [](const Square* s) { return s->isEnterPoint && !s->IsNone(); });
 }
 
 bool Square::AnyFallingItemsInSeq(std::int32_t color) const {

@@ -176,6 +176,10 @@ class Square : public engine::Component {
   bool IsHaveItemsAbove() const;
   bool IsHaveFallingItemsAbove() const;
   bool IsItemAbove() const;
+  // New pieces can reach the square: it is an entry square, or one lies upstream in its
+  // chain. An entry square found through a hole, or one further down the chain, feeds
+  // nothing into it.
+  bool IsFedFromUpstream() const;
   Item* GetItemAbove() const;
   // Some square of this square's chain holds a falling piece of `color`.
   bool AnyFallingItemsInSeq(std::int32_t color) const;
@@ -219,7 +223,10 @@ class Square : public engine::Component {
   void StackLayers(SquareTypes layerType, std::int32_t count);
   void FixDrawingOrder();
   void DropDeadLayers();
+  void DamageTopLayer(bool destroyTarget);
   bool RemoveTopLayer();
+  // Takes a removed layer of a larger block off the other squares it covers.
+  void ReleaseSharedLayer(const Square& layer);
   // Destruction of a SPIRAL piece by the square's damage.
   void DestroyPiece(Item& piece);
   engine::Task CheckNullItem();
@@ -229,6 +236,8 @@ class Square : public engine::Component {
 
   engine::ObjectRef<Item> item_;
   engine::TaskHandle layerRemoval_;
+  // A DestroyBlock of this square is running.
+  bool damaging_ = false;
 };
 
 }  // namespace duomatch

@@ -68,6 +68,25 @@ TEST(GetEmptySquaresTest, OnlySquaresAFedChainWillRefill) {
   EXPECT_EQ(Numbers(board.GetEmptySquares()), (std::vector<int>{4, 6, 8, 12}));
 }
 
+TEST(GetEmptySquaresTest, AnEntrySquareBelowOrBeyondAHoleFeedsNothing) {
+  BoardScene s;
+  // Column 0 flows down, column 1 up. In each, the square past the hole finds its entry
+  // square through the hole, and its chain runs on through another entry square
+  // further down; nothing can ever fall into it.
+  FieldBoard& board = s.Build(LevelFromRows({"E0 ^", "# ^E", "0 ^", "E0 #^", "0 ^E"}));
+  for (Square* sq : board.squaresArray) {
+    if (!sq->isEnterPoint) {
+      sq->SetItem(nullptr);
+    }
+  }
+  ASSERT_TRUE(s.At(0, 2).linkedEnterSquare);
+  ASSERT_TRUE(s.At(0, 2).enterSquare->isEnterPoint);
+  ASSERT_TRUE(s.At(1, 2).linkedEnterSquare);
+  ASSERT_TRUE(s.At(1, 2).enterSquare->isEnterPoint);
+  // Only the squares below an entry square of their own chain wait: (1, 0) and (0, 4).
+  EXPECT_EQ(Numbers(board.GetEmptySquares()), (std::vector<int>{1, 8}));
+}
+
 TEST(FindMatchesAroundTest, GroupOfSameColouredRestingPieces) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 1 0", "1 0 0", "2 1 1"}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/field_board.h"
@@ -161,6 +162,38 @@ TEST_F(SquareDamageTest, EmptyPlainSquareIsSetToNoneAndAnEntryRefills) {
   entry.DestroyBlock(false);
   ASSERT_NE(entry.item(), nullptr);
   EXPECT_EQ(entry.item()->color(), kPlaceholderColor);
+}
+
+TEST_F(SquareDamageTest, BrokenBigBlockFreesEverySquareItCovers) {
+  // A 2 x 2 block anchored on (0, 0) over two entry squares; each of its squares can
+  // break it.
+  const auto entry = [](bool another) {
+    return nlohmann::json{{"squareType", static_cast<int>(SquareTypes::BigBlock)},
+                          {"anotherSquare", another},
+                          {"originalPos", {{"x", 0}, {"y", 0}}},
+                          {"size", {{"x", 2}, {"y", 2}}}};
+  };
+  for (const auto& [brokenCol, brokenRow] : {std::pair{0, 0}, {1, 1}}) {
+    s.Build(
+        LevelFromRows({"E0 E0 E1", "0 0 1", "1 1 0"}, [&](nlohmann::json& sq, int col, int row) {
+          if (col < 2 && row < 2) {
+            sq["blocks"] = {entry(col != 0 || row != 0)};
+          }
+        }));
+    s.At(brokenCol, brokenRow).DestroyBlock(false);
+    for (const auto& [col, row] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+      const Square& square = s.At(col, row);
+      EXPECT_EQ(square.type, SquareTypes::EmptySquare) << col << "," << row;
+      EXPECT_TRUE(square.subSquares.empty()) << col << "," << row;
+      EXPECT_TRUE(square.IsFree()) << col << "," << row;
+    }
+    // The entry squares it covered refill at once.
+    for (int col : {0, 1}) {
+      ASSERT_NE(s.At(col, 0).item(), nullptr) << "broken on " << brokenCol << "," << brokenRow;
+      EXPECT_EQ(s.At(col, 0).item()->color(), kPlaceholderColor);
+    }
+    WaitForLayerRemoval();
+  }
 }
 
 TEST_F(SquareDamageTest, BrokenWallOpensTheSquareBelowAtOnce) {

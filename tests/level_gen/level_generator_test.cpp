@@ -115,7 +115,9 @@ void Look(const nlohmann::json& field, Seen& seen) {
       seen.layerTypes.insert(layer.at("squareType").get<int>());
     const nlohmann::json direction =
         square.value("direction", nlohmann::json{{"x", 0.0}, {"y", -1.0}});
-    seen.directions.insert({direction.at("x").get<float>(), direction.at("y").get<float>()});
+    // Fall directions of squares; a hole's may point nowhere, to cut a ring through it.
+    if (square.value("block", 1) != 0)
+      seen.directions.insert({direction.at("x").get<float>(), direction.at("y").get<float>()});
     if (square.value("enterSquare", false)) {
       anyEntry = true;
       seen.entryOffTheTop = seen.entryOffTheTop || row > 0;
@@ -200,6 +202,29 @@ TEST(LevelGeneratorTest, BuiltBoardsStartWithTheGivenPiecesAndNoRun) {
     }
   }
   EXPECT_GE(built, 30);
+}
+
+TEST(LevelGeneratorTest, NoLevelLinksItsSquaresInARing) {
+  // Rings through holes included: the walk to a square's entry square passes holes, so
+  // the board refuses such a level. Seeds 5, 193, 226, 247, 260 and 263 once made one.
+  testing::ScopedLogCapture logs;
+  std::string refused;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    const levelgen::GeneratedLevel level = GenerateLevel(seed);
+    engine::Scene scene;
+    const SceneSettings settings;
+    BuildPool(scene, settings);
+    FieldBoard& board = *BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
+    const std::optional<BoardData> data = ReadBoardData(level.Json());
+    ASSERT_TRUE(data) << seed;
+    board.fieldData = std::make_shared<FieldData>(data->levelData.GetField());
+    try {
+      board.CreateField();
+    } catch (const std::exception& e) {
+      refused += "seed " + std::to_string(seed) + ": " + e.what() + "\n";
+    }
+  }
+  EXPECT_EQ(refused, "");
 }
 
 TEST(LevelGeneratorTest, GridSizesAreReadAsColumnsByRows) {

@@ -95,6 +95,26 @@ TEST_F(RestAfterMatchTest, PieceKeptByItsWireDoesNotHoldTheDestructionCount) {
   EXPECT_EQ(ScoreManager::Singelton->destroyCount, 0);
 }
 
+TEST_F(RestAfterMatchTest, SpiralPieceInAWireTakesTheDamageOnce) {
+  // The run's middle piece is a spiral in a wire cage, matched before any cascade ran:
+  // the wire passes the piece's destruction to its square, whose damage destroys the
+  // spiral, which the wire passes back again.
+  StartLevel(EditedLevel(kTopRunBoard, [](nlohmann::json& sq, int col, int row) {
+    if (col == 1 && row == 0) {
+      sq["block"] = static_cast<int>(SquareTypes::WireBlock);
+      sq["item"]["ItemType"] = static_cast<int>(ItemsTypes::SPIRAL);
+    }
+  }));
+  ASSERT_EQ(controller().destLoopIterations, 0);
+  Item& spiral = PieceAt(1, 0);
+  ASSERT_EQ(spiral.currentType, ItemsTypes::SPIRAL);
+  SwapLeft(3, 0);
+  ASSERT_TRUE(RunUntil([this] { return AtRest(); }, 1.0 / 60, 900));
+  // The cage lost its one wire and the cascade came to rest.
+  EXPECT_EQ(SquareAt(1, 0).type, SquareTypes::EmptySquare);
+  EXPECT_TRUE(SquareAt(1, 0).subSquares.empty());
+}
+
 TEST_F(RestAfterMatchTest, RunOfPiecesHeldForGoodByWiresEndsTheCascade) {
   // Three pieces in wire cages of two layers. A square takes damage once in a match
   // after the first cascade, so each cage keeps its last wire and its piece for good.

@@ -66,17 +66,18 @@ const char* LayerFeature(int type) {
   }
 }
 
-enum Direction : int { kDown, kUp, kLeft, kRight };
+// kNowhere (0, 0) is given only to a hole, to cut a ring of links through it.
+enum Direction : int { kDown, kUp, kLeft, kRight, kNowhere };
 
 struct Step {
   int dc;
   int dr;
 };
 // Grid step of each direction; rows grow downwards.
-constexpr Step kSteps[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+constexpr Step kSteps[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {0, 0}};
 
 ordered_json DirectionJson(int dir) {
-  static const float kXY[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  static const float kXY[5][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {0, 0}};
   return {{"x", kXY[dir][0]}, {"y", kXY[dir][1]}};
 }
 
@@ -321,18 +322,22 @@ class Builder {
     return Index(ncol, nrow);
   }
 
-  // The square pieces fall into `square` from, as the upstream walks see it: the
-  // teleport that leads here, else the first neighbour whose direction points here; a
-  // hole ends the walk. -1 for none.
+  // The square pieces fall into `square` from, as the board's previous-square link gives
+  // it: the teleport that leads here (the last one, as the board links them), else the
+  // first neighbour whose direction points here. Holes are followed like any square: the
+  // walk to a square's entry square passes them. -1 for none.
   int Previous(int square) const {
     const int col = square % cols_;
     const int row = square / cols_;
+    int origin = -1;
     for (int s = 0; s < cols_ * rows_; ++s) {
       const Cell& cell = cells_[static_cast<std::size_t>(s)];
       if (cell.teleport && Inside(cell.teleportCol, cell.teleportRow) &&
           Index(cell.teleportCol, cell.teleportRow) == square)
-        return cell.hole ? -1 : s;
+        origin = s;
     }
+    if (origin >= 0)
+      return origin;
     // Bottom pointing up, top pointing down, left pointing right, right pointing left.
     const Step from[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     const int pointing[] = {kUp, kDown, kRight, kLeft};
@@ -341,7 +346,7 @@ class Builder {
       const int nrow = row + from[i].dr;
       if (!Inside(ncol, nrow) || Border(col, row, ncol, nrow) || At(ncol, nrow).dir != pointing[i])
         continue;
-      return At(ncol, nrow).hole ? -1 : Index(ncol, nrow);
+      return Index(ncol, nrow);
     }
     return -1;
   }
@@ -373,9 +378,22 @@ class Builder {
     return s >= 0 ? s : SquareOnRing([this](int q) { return Previous(q); });
   }
 
-  // Levels must not loop their falls: a ring loses its teleport, or a square becomes a hole.
+  // Levels must not loop their falls: a ring loses its teleport, or a square becomes a
+  // hole. An upstream ring through a hole is cut at the hole instead (it loses its
+  // teleport, or its direction points nowhere), since the upstream walk passes holes and
+  // a hole's links lead no piece anywhere.
   void BreakRings() {
     for (int s = SquareOnRing(); s >= 0; s = SquareOnRing()) {
+      if (const int hole = HoleOnUpstreamRing(s); hole >= 0) {
+        Cell& cell = cells_[static_cast<std::size_t>(hole)];
+        if (cell.teleport) {
+          cell.teleport = false;
+          cell.teleportCol = cell.teleportRow = -1;
+        } else {
+          cell.dir = kNowhere;
+        }
+        continue;
+      }
       Cell& cell = cells_[static_cast<std::size_t>(s)];
       if (cell.teleport && Inside(cell.teleportCol, cell.teleportRow)) {
         cell.teleport = false;
@@ -386,6 +404,22 @@ class Builder {
         features_.insert("holes");
       }
     }
+  }
+
+  // A hole on the upstream ring through `square`, or -1 when the ring has none (or
+  // `square` lies on a downstream ring).
+  int HoleOnUpstreamRing(int square) const {
+    if (SquareOnRing([this](int q) { return Next(q); }) >= 0)
+      return -1;
+    int s = square;
+    for (int steps = 0; steps < cols_ * rows_; ++steps) {
+      if (cells_[static_cast<std::size_t>(s)].hole)
+        return s;
+      s = Previous(s);
+      if (s < 0 || s == square)
+        return -1;
+    }
+    return -1;
   }
 
   // Squares nothing falls into: the natural entry squares.
