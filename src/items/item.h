@@ -118,6 +118,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The swap partner; during destruction, the piece that caused it.
   Item* switchItem = nullptr;
   bool falling = false;
+  // A copy made by the object pool (only those hold other falling pieces back).
+  bool fromPool = false;
 
   ItemsTypes nextType = ItemsTypes::NONE;
   ItemsTypes currentType = ItemsTypes::NONE;  // template
