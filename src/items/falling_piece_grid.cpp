@@ -1,6 +1,7 @@
 #include "items/falling_piece_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,7 +16,7 @@ namespace duomatch {
 namespace {
 
 constexpr std::int64_t kFreeSlot = -1;
-constexpr float kMinCell = 1.0f;
+constexpr float kMinCell = 0.5f;
 
 // A circle around the collider's shape.
 float BoundingRadius(const engine::Collider2D& collider) {
@@ -61,21 +62,28 @@ void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
   std::fill(keys_.begin(), keys_.end(), kFreeSlot);
   usedSlots_ = 0;
   anywhere_ = -1;
-  // The cell is sized so that a ray meets few cells: about a piece across.
-  float radius = 0;
-  for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
-    engine::GameObject* object = entry.object.get();
-    if (object == nullptr || entry.item == nullptr || !entry.item->falling ||
-        !object->activeInHierarchy()) {
-      continue;
-    }
-    if (const engine::Collider2D* collider = entry.item->SpacingCollider()) {
-      const float r = BoundingRadius(*collider);
-      if (std::isfinite(r))
-        radius = std::max(radius, r);
+  // Every rebuild has its own number, over all threads, so that a piece's record of
+  // where it was last seen is never taken for one made in this grid.
+  static std::atomic<std::uint64_t> generations{0};
+  generation_ = generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  // A cell about a piece's radius across: a ray then meets a few cells of one piece each.
+  // The size only sets the speed; the reach of a ray is taken from the pieces recorded.
+  float radius = maxRadius_;
+  if (radius <= 0) {
+    for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
+      const engine::GameObject* object = entry.object.get();
+      if (object == nullptr || entry.item == nullptr || !entry.item->falling ||
+          !object->activeInHierarchy()) {
+        continue;
+      }
+      if (const engine::Collider2D* collider = entry.item->SpacingCollider()) {
+        const float r = BoundingRadius(*collider);
+        if (std::isfinite(r))
+          radius = std::max(radius, r);
+      }
     }
   }
-  cell_ = std::max(kMinCell, 2 * radius);
+  cell_ = std::max(kMinCell, radius);
   maxRadius_ = 0;
   if (keys_.empty()) {
     keys_.assign(64, kFreeSlot);
@@ -96,17 +104,21 @@ void FallingPieceGrid::Add(engine::GameObject& object, Item& item) {
     return;
   const engine::Vec2 centre = collider->worldCenter();
   const float radius = BoundingRadius(*collider);
-  nodes_.push_back({object, &item, -1});
-  const auto index = static_cast<std::int32_t>(nodes_.size() - 1);
   if (!Finite(centre) || !std::isfinite(radius)) {
-    nodes_.back().next = anywhere_;
-    anywhere_ = index;
+    nodes_.push_back({object, &item, anywhere_});
+    anywhere_ = static_cast<std::int32_t>(nodes_.size() - 1);
+    item.fallGridGeneration = 0;
     return;
   }
+  const std::int64_t key = Key(CellOf(centre.x), CellOf(centre.y));
+  if (radius <= maxRadius_ && item.fallGridGeneration == generation_ && item.fallGridCell == key)
+    return;
   maxRadius_ = std::max(maxRadius_, radius);
-  std::int32_t& head = Head(Key(CellOf(centre.x), CellOf(centre.y)));
-  nodes_.back().next = head;
-  head = index;
+  std::int32_t& head = Head(key);
+  nodes_.push_back({object, &item, head});
+  head = static_cast<std::int32_t>(nodes_.size() - 1);
+  item.fallGridGeneration = generation_;
+  item.fallGridCell = key;
 }
 
 bool FallingPieceGrid::AnyFallingOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir,

@@ -49,6 +49,7 @@ class FallingPieceGrid {
 
   engine::ObjectRef<engine::GameObject> poolRoot_;
   std::uint64_t frame_ = 0;
+  std::uint64_t generation_ = 0;
   float cell_ = 1;
   float maxRadius_ = 0;
   std::vector<Node> nodes_;
