@@ -118,6 +118,12 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The swap partner; during destruction, the piece that caused it.
   Item* switchItem = nullptr;
   bool falling = false;
+  // A copy made by the object pool (only those hold other falling pieces back).
+  bool fromPool = false;
+  // Where the falling piece grid last recorded this piece, so that a piece that stays in
+  // its cell is not recorded again.
+  std::uint64_t fallGridGeneration = 0;
+  std::int64_t fallGridCell = 0;
 
   ItemsTypes nextType = ItemsTypes::NONE;
   ItemsTypes currentType = ItemsTypes::NONE;  // template

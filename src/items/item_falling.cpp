@@ -3,6 +3,8 @@
 // squares ahead, teleports, pauses while falls are held back, landing).
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "host/custom_log.h"
+#include "items/falling_piece_grid.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/sound_base.h"
@@ -57,6 +60,24 @@ engine::Vec2 Position2D(const engine::Component& c) {
   return c.transform().position().xy();
 }
 
+#ifndef NDEBUG
+// Every falling pool piece tested, as a check of the grid in debug builds.
+bool AnyPoolPieceOnRay(const ObjectPooler& pool, const Item& self, engine::Vec2 origin,
+                       engine::Vec2 unit) {
+  for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
+    const engine::GameObject* object = entry.object.get();
+    if (object == nullptr || !object->activeInHierarchy() || entry.item == &self ||
+        entry.item == nullptr || !entry.item->falling) {
+      continue;
+    }
+    const engine::Collider2D* collider = entry.item->SpacingCollider();
+    if (collider != nullptr && collider->CastRay(origin, unit, kRayLength + 1e-3f))
+      return true;
+  }
+  return false;
+}
+#endif
+
 // Only a falling piece met first on the spacing ray can hold a piece back. The scene-wide
 // cast sorts every hit into a new list, so it is asked only when the collider of some
 // other falling piece meets the ray at all, which in a full refill is about one step in
@@ -68,17 +89,16 @@ bool FallingPieceOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir) 
   // The cast's own unit vector, and a little more reach, so that rounding can only make
   // this test say yes more often than the cast.
   const engine::Vec2 unit = dir / dir.Magnitude();
-  for (const ObjectPooler::PooledObject& entry : pool->pooledObjects) {
-    const engine::GameObject* object = entry.object.get();
-    if (object == nullptr || !object->activeInHierarchy() || entry.item == &self ||
-        entry.item == nullptr || !entry.item->falling) {
-      continue;
-    }
-    const engine::Collider2D* collider = entry.item->SpacingCollider();
-    if (collider != nullptr && collider->CastRay(origin, unit, kRayLength + 1e-3f))
-      return true;
+  const bool near =
+      FallingPieceGrid::ForFrame(*pool).AnyFallingOnRay(self, origin, unit, kRayLength + 1e-3f);
+#ifndef NDEBUG
+  if (near != AnyPoolPieceOnRay(*pool, self, origin, unit)) {
+    std::fprintf(stderr, "falling piece grid disagrees with the pool at frame %llu\n",
+                 static_cast<unsigned long long>(engine::Time::frameCount()));
+    std::abort();
   }
-  return false;
+#endif
+  return near;
 }
 
 // The running match, or what a piece sees outside one.
@@ -158,6 +178,7 @@ void Item::StartFallingTo(std::vector<Waypoint> waypoints) {
   if (waypoints.empty())
     throw std::invalid_argument("fall of '" + gameObject().name() + "' without a path");
   falling = true;
+  FallingPieceGrid::Moved(*this);
   StartCoroutine(FallingCor(std::move(waypoints), true, {}));
 }
 
@@ -212,6 +233,7 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
     fallListener->OnFallStarted(this);
   needFall = false;
   falling = true;
+  FallingPieceGrid::Moved(*this);
 
   FallState f;
   f.waypoints = std::move(waypoints);
@@ -306,6 +328,7 @@ void Item::FallStep(FallState& f) {
   f.fracJourney = c * f.sideFall * static_cast<float>(now - f.startTime) / f.distance;
   const engine::Vec2 at = engine::LerpUnclamped(f.startPos.xy(), f.destPos.xy(), f.fracJourney);
   transform().SetPosition({at.x, at.y, 0});
+  FallingPieceGrid::Moved(*this);
 }
 
 bool Item::HeldBehind(const FallState& f) const {

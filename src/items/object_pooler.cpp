@@ -34,7 +34,10 @@ engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {
   copy.SetActive(false);
   copy.SetParent(root_.get(), false);
   copy.AddComponent<PoolBehaviour>(item.objectToPool.name);
-  pooledObjects.push_back({copy, item.objectToPool.name, copy.GetComponent<Item>()});
+  Item* piece = copy.GetComponent<Item>();
+  if (piece != nullptr)
+    piece->fromPool = true;
+  pooledObjects.push_back({copy, item.objectToPool.name, piece});
   return &copy;
 }
 

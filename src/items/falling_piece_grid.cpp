@@ -1,0 +1,232 @@
+#include "items/falling_piece_grid.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "engine/game_object.h"
+#include "engine/physics2d.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+#include "items/item.h"
+#include "items/object_pooler.h"
+
+namespace duomatch {
+namespace {
+
+constexpr std::int64_t kFreeSlot = -1;
+constexpr float kMinCell = 0.5f;
+
+// A circle around the collider's shape.
+float BoundingRadius(const engine::Collider2D& collider) {
+  const engine::Vec3 scale = collider.transform().lossyScale();
+  if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider))
+    return circle->worldRadius();
+  if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
+    const float hx = box->size.x * scale.x / 2;
+    const float hy = box->size.y * scale.y / 2;
+    return std::sqrt(hx * hx + hy * hy);
+  }
+  return std::numeric_limits<float>::infinity();
+}
+
+bool Finite(engine::Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+}  // namespace
+
+FallingPieceGrid& FallingPieceGrid::ForFrame(const ObjectPooler& pool) {
+  // Matches may run on several threads, each with its own scene and pool.
+  thread_local FallingPieceGrid grid;
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (grid.frame_ != frame || grid.poolRoot_.get() == nullptr ||
+      grid.poolRoot_.get() != pool.root()) {
+    grid.Rebuild(pool);
+    grid.frame_ = frame;
+  }
+  return grid;
+}
+
+void FallingPieceGrid::Moved(Item& piece) {
+  const ObjectPooler* pool = ObjectPooler::Instance();
+  if (pool == nullptr || !piece.fromPool || !piece.falling)
+    return;
+  ForFrame(*pool).Add(piece.gameObject(), piece);
+}
+
+void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
+  poolRoot_ = pool.root();
+  nodes_.clear();
+  std::fill(keys_.begin(), keys_.end(), kFreeSlot);
+  usedSlots_ = 0;
+  anywhere_ = -1;
+  // Every rebuild has its own number, over all threads, so that a piece's record of
+  // where it was last seen is never taken for one made in this grid.
+  static std::atomic<std::uint64_t> generations{0};
+  generation_ = generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  // A cell about a piece's radius across: a ray then meets a few cells of one piece each.
+  // The size only sets the speed; the reach of a ray is taken from the pieces recorded.
+  float radius = maxRadius_;
+  if (radius <= 0) {
+    for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
+      const engine::GameObject* object = entry.object.get();
+      if (object == nullptr || entry.item == nullptr || !entry.item->falling ||
+          !object->activeInHierarchy()) {
+        continue;
+      }
+      if (const engine::Collider2D* collider = entry.item->SpacingCollider()) {
+        const float r = BoundingRadius(*collider);
+        if (std::isfinite(r))
+          radius = std::max(radius, r);
+      }
+    }
+  }
+  cell_ = std::max(kMinCell, radius);
+  maxRadius_ = 0;
+  if (keys_.empty()) {
+    keys_.assign(64, kFreeSlot);
+    heads_.assign(64, -1);
+  }
+  for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
+    engine::GameObject* object = entry.object.get();
+    if (object != nullptr && entry.item != nullptr && entry.item->falling &&
+        object->activeInHierarchy()) {
+      Add(*object, *entry.item);
+    }
+  }
+}
+
+void FallingPieceGrid::Add(engine::GameObject& object, Item& item) {
+  const engine::Collider2D* collider = item.SpacingCollider();
+  if (collider == nullptr)
+    return;
+  const engine::Vec2 centre = collider->worldCenter();
+  const float radius = BoundingRadius(*collider);
+  if (!Finite(centre) || !std::isfinite(radius)) {
+    nodes_.push_back({object, &item, anywhere_});
+    anywhere_ = static_cast<std::int32_t>(nodes_.size() - 1);
+    item.fallGridGeneration = 0;
+    return;
+  }
+  const std::int64_t key = Key(CellOf(centre.x), CellOf(centre.y));
+  if (radius <= maxRadius_ && item.fallGridGeneration == generation_ && item.fallGridCell == key)
+    return;
+  maxRadius_ = std::max(maxRadius_, radius);
+  std::int32_t& head = Head(key);
+  nodes_.push_back({object, &item, head});
+  head = static_cast<std::int32_t>(nodes_.size() - 1);
+  item.fallGridGeneration = generation_;
+  item.fallGridCell = key;
+}
+
+bool FallingPieceGrid::AnyFallingOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir,
+                                       float length) {
+  const auto meets = [&](const Node& node) {
+    const engine::GameObject* object = node.object.get();
+    if (object == nullptr || node.item == &self || !node.item->falling ||
+        !object->activeInHierarchy()) {
+      return false;
+    }
+    const engine::Collider2D* collider = node.item->SpacingCollider();
+    return collider != nullptr && collider->CastRay(origin, dir, length).has_value();
+  };
+  for (std::int32_t i = anywhere_; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next) {
+    if (meets(nodes_[static_cast<std::size_t>(i)]))
+      return true;
+  }
+  const engine::Vec2 end = origin + dir * length;
+  if (!Finite(origin) || !Finite(end)) {
+    // No cell bounds such a ray: every piece is tested.
+    for (const Node& node : nodes_) {
+      if (meets(node))
+        return true;
+    }
+    return false;
+  }
+  const float reach = maxRadius_ + 1e-3f;
+  const std::int32_t x0 = CellOf(std::min(origin.x, end.x) - reach);
+  const std::int32_t x1 = CellOf(std::max(origin.x, end.x) + reach);
+  const std::int32_t y0 = CellOf(std::min(origin.y, end.y) - reach);
+  const std::int32_t y1 = CellOf(std::max(origin.y, end.y) + reach);
+  for (std::int32_t x = x0; x <= x1; ++x) {
+    for (std::int32_t y = y0; y <= y1; ++y) {
+      const std::int32_t* head = FindHead(Key(x, y));
+      if (head == nullptr)
+        continue;
+      for (std::int32_t i = *head; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next) {
+        if (meets(nodes_[static_cast<std::size_t>(i)]))
+          return true;
+      }
+      if (y == std::numeric_limits<std::int32_t>::max())
+        break;
+    }
+    if (x == std::numeric_limits<std::int32_t>::max())
+      break;
+  }
+  return false;
+}
+
+std::int32_t FallingPieceGrid::CellOf(float v) const {
+  // Clamped, which keeps the order of cells, so a clamped ray still covers its pieces.
+  const double c = std::floor(static_cast<double>(v) / cell_);
+  const double lo = std::numeric_limits<std::int32_t>::min();
+  const double hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(c, lo, hi));
+}
+
+std::int64_t FallingPieceGrid::Key(std::int32_t x, std::int32_t y) {
+  // The high word is x, the low word y. The one cell whose key would read as a free slot
+  // shares the slot of its neighbour, which only adds pieces to test.
+  const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                   static_cast<std::uint32_t>(y);
+  return static_cast<std::int64_t>(key == static_cast<std::uint64_t>(kFreeSlot) ? key - 1 : key);
+}
+
+const std::int32_t* FallingPieceGrid::FindHead(std::int64_t key) const {
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
+       i = (i + 1) & mask) {
+    if (keys_[i] == key)
+      return &heads_[i];
+    if (keys_[i] == kFreeSlot)
+      return nullptr;
+  }
+}
+
+std::int32_t& FallingPieceGrid::Head(std::int64_t key) {
+  if (2 * (usedSlots_ + 1) > keys_.size())
+    Grow();
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
+       i = (i + 1) & mask) {
+    if (keys_[i] == key)
+      return heads_[i];
+    if (keys_[i] == kFreeSlot) {
+      keys_[i] = key;
+      heads_[i] = -1;
+      ++usedSlots_;
+      return heads_[i];
+    }
+  }
+}
+
+void FallingPieceGrid::Grow() {
+  std::vector<std::int64_t> keys(keys_.size() * 2, kFreeSlot);
+  std::vector<std::int32_t> heads(keys.size(), -1);
+  const std::size_t mask = keys.size() - 1;
+  for (std::size_t j = 0; j < keys_.size(); ++j) {
+    if (keys_[j] == kFreeSlot)
+      continue;
+    std::size_t i = std::hash<std::int64_t>{}(keys_[j]) * 0x9E3779B97F4A7C15ull & mask;
+    while (keys[i] != kFreeSlot)
+      i = (i + 1) & mask;
+    keys[i] = keys_[j];
+    heads[i] = heads_[j];
+  }
+  keys_ = std::move(keys);
+  heads_ = std::move(heads);
+}
+
+}  // namespace duomatch
