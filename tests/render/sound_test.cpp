@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +27,9 @@ const std::vector<std::string_view> kRoles = {
     roles::kStrippedExplosion, roles::kStar};
 
 float Energy(const std::vector<float>& s, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-  float sum = 0;
-  for (std::size_t i = from; i < std::min(to, s.size()); ++i)
-    sum += s[i] * s[i];
-  return sum;
+  const auto end = static_cast<std::ptrdiff_t>(std::min(to, s.size()));
+  const auto begin = std::min(static_cast<std::ptrdiff_t>(std::min(from, s.size())), end);
+  return std::inner_product(s.begin() + begin, s.begin() + end, s.begin() + begin, 0.0f);
 }
 
 std::vector<float> MixFor(Mixer& mixer, int frames) {
