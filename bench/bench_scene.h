@@ -8,10 +8,10 @@
 #include <variant>
 
 #include "engine/clock.h"
+#include "engine/custom_log.h"
 #include "engine/log.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
-#include "host/custom_log.h"
 #include "host/duomatch.h"
 #include "host/java_bridge.h"
 #include "scene/match_scene.h"

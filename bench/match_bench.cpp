@@ -16,7 +16,7 @@
 #include "bench_scene.h"
 #include "board/field_board.h"
 #include "board/square.h"
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "host/java_bridge.h"
 #include "items/item.h"
 #include "match/candy_board.h"

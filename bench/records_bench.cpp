@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/custom_log.h"
 #include "engine/log.h"
-#include "host/custom_log.h"
 #include "host/records.h"
 
 namespace duomatch {

@@ -7,11 +7,11 @@
 #include "board/board_host.h"
 #include "board/field_board.h"
 #include "board/layer_library.h"
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "host/custom_log.h"
 #include "items/item.h"
 
 namespace duomatch {

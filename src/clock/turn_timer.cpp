@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/animator.h"
+#include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
-#include "host/custom_log.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
 #include "match/sound_base.h"

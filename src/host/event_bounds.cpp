@@ -1,7 +1,7 @@
 #include "host/event_bounds.h"
 
+#include "engine/custom_log.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 
 namespace duomatch {
 

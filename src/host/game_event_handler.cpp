@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
+#include "engine/custom_log.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "host/event_bounds.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"

@@ -1,9 +1,9 @@
 #include "host/game_stuck_checker.h"
 
 #include "board/field_board.h"
+#include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "match/candy_board.h"

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/custom_log.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
 #include "host/listener_gate.h"

@@ -4,7 +4,7 @@
 #include <thread>
 #include <utility>
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "host/java_bridge.h"
 
 namespace duomatch {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 
 namespace duomatch {
 

@@ -4,11 +4,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/custom_log.h"
 #include "engine/image_fetch.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/listener_gate.h"

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 
 namespace duomatch {
 

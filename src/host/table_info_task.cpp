@@ -7,8 +7,8 @@
 
 #include "board/field_board.h"
 #include "board/level_data.h"
+#include "engine/custom_log.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"

@@ -10,11 +10,11 @@
 
 #include "board/field_board.h"
 #include "engine/camera.h"
+#include "engine/custom_log.h"
 #include "engine/log.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "engine/vibration.h"
-#include "host/custom_log.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 
 namespace duomatch {

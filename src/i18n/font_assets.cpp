@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/custom_log.h"
 #include "engine/resources.h"
-#include "host/custom_log.h"
 
 namespace duomatch {
 

@@ -3,11 +3,11 @@
 #include "board/square.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/physics2d.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
-#include "host/custom_log.h"
 #include "items/item.h"
 #include "match/candy_board.h"
 

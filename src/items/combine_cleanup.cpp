@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "board/field_board.h"
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
-#include "host/custom_log.h"
 #include "items/combine_manager.h"
 #include "items/item.h"
 

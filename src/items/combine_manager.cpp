@@ -6,7 +6,7 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "items/item.h"
 #include "scoring/score_manager.h"
 

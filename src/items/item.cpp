@@ -8,11 +8,11 @@
 #include "board/field_board.h"
 #include "board/square.h"
 #include "engine/animator.h"
+#include "engine/custom_log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "host/custom_log.h"
 #include "items/color_component.h"
 #include "items/object_pooler.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/text_format.h"
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "match/candy_board.h"
 
 namespace duomatch {

@@ -1,7 +1,7 @@
 #include "ui/orientation_listener.h"
 
+#include "engine/custom_log.h"
 #include "engine/screen.h"
-#include "host/custom_log.h"
 #include "match/candy_board.h"
 
 namespace duomatch {

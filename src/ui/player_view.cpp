@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
-#include "host/custom_log.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
 #include "match/player.h"

@@ -4,13 +4,13 @@
 
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
-#include "host/custom_log.h"
 
 namespace duomatch {
 

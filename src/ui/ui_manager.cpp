@@ -4,11 +4,11 @@
 #include <string>
 
 #include "clock/turn_timer.h"
+#include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/custom_log.h"
 #include "engine/task.h"
-#include "host/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "host/record_printers.h"
 #include "host/response_codes.h"
 #include "support/scoped_ports.h"

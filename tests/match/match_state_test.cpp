@@ -3,7 +3,7 @@
 #include "board/field_board.h"
 #include "board/square.h"
 #include "clock/turn_timer.h"
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "host/game_event_handler.h"
 #include "items/item.h"
 #include "match/candy_board.h"

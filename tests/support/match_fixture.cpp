@@ -1,6 +1,6 @@
 #include "support/match_fixture.h"
 
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"

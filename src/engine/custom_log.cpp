@@ -1,4 +1,4 @@
-#include "host/custom_log.h"
+#include "engine/custom_log.h"
 
 #include <string>
 
