@@ -192,6 +192,8 @@ nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::strin
 struct SimOptions : MatchOptions {
   int matches = 10;
   int jobs = 1;
+  // Progress on standard error: by default only when it is a terminal.
+  std::optional<bool> progress;
 };
 
 SimOptions ParseOptions(std::span<const std::string> args) {
@@ -205,6 +207,10 @@ SimOptions ParseOptions(std::span<const std::string> args) {
         options.matches = std::stoi(OptionValue(args, i));
         if (options.matches < 1)
           throw UsageError("--matches must be at least 1");
+      } else if (arg == "--progress") {
+        options.progress = true;
+      } else if (arg == "--no-progress") {
+        options.progress = false;
       } else if (arg == "--jobs") {
         options.jobs = std::stoi(OptionValue(args, i));
         if (options.jobs < 1 || options.jobs > 256)
@@ -469,6 +475,38 @@ void PrintMatch(std::uint64_t seed, const MatchTotals& t, const SimMatch& match,
   std::fflush(stdout);
 }
 
+// One line on standard error, redrawn after every match; standard output stays as it is,
+// so the same seed still prints the same lines.
+class Progress {
+ public:
+  Progress(bool shown, int matches)
+      : shown_(shown), matches_(matches), start_(std::chrono::steady_clock::now()) {}
+
+  void MatchDone(bool failed) {
+    if (!shown_)
+      return;
+    std::lock_guard lock(SimMatch::Output());
+    ++done_;
+    failed_ += failed ? 1 : 0;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double rate = wall > 0 ? done_ / wall : 0;
+    const double left = rate > 0 ? (matches_ - done_) / rate : 0;
+    std::fprintf(stderr, "\rsim: %d/%d matches, %d failed, %.1f matches/s, %.0f s left\033[K",
+                 done_, matches_, failed_, rate, left);
+    if (done_ == matches_)
+      std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  int matches_;
+  int done_ = 0;
+  int failed_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
 
 int RunSimCommand(std::span<const std::string> args) {
@@ -483,6 +521,7 @@ int RunSimCommand(std::span<const std::string> args) {
   const auto wallStart = std::chrono::steady_clock::now();
   MatchTotals totals;
   std::mutex totalsMutex;
+  Progress progress(options.progress.value_or(isatty(STDERR_FILENO) != 0), options.matches);
   std::atomic<int> next{0};
   auto worker = [&] {
     for (int index = next++; index < options.matches; index = next++) {
@@ -500,8 +539,12 @@ int RunSimCommand(std::span<const std::string> args) {
         std::printf("match seed %llu: FAILED to start: %s\n", static_cast<unsigned long long>(seed),
                     e.what());
       }
-      std::lock_guard lock(totalsMutex);
-      totals.Add(result);
+      {
+        std::lock_guard lock(totalsMutex);
+        totals.Add(result);
+      }
+      progress.MatchDone(result.failed != 0 || result.boardMismatches != 0 ||
+                         result.scoreMismatches != 0 || result.boardsDiffering != 0);
     }
   };
   std::vector<std::thread> workers;
