@@ -27,13 +27,17 @@ constexpr std::array kCommands{
                 "  --transcript PATH  write every event and host call as JSON lines\n"},
     CommandHelp{"sim",
                 "duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--turn-time S] "
-                "[--bot random|greedy] [--progress|--no-progress]",
+                "[--bot random|greedy] [--levels plain|mixed|FILE...] [--progress|--no-progress]",
                 "  --matches N        matches to play, seeds S, S+1, ... (default 10)\n"
                 "  --seed S           first seed (default 1)\n"
                 "  --jobs J           matches at a time, 1 to 256 (default 1)\n"
                 "  --moves N          moves per seat, 1 to 1000 (default 10)\n"
                 "  --turn-time S      seconds per turn, 1 to 600 (default 15)\n"
                 "  --bot KIND         random or greedy (default greedy)\n"
+                "  --levels WHAT      plain (9 x 9, default); mixed: seeded levels of 3 x 3 to\n"
+                "                     12 x 12 flowing down, up, left or right, entry squares at\n"
+                "                     most chain heads; or level files (holes, directions, entry\n"
+                "                     squares at chain heads, plain pieces), dealt in turn\n"
                 "  --progress         progress on standard error even when it is not a terminal\n"
                 "  --no-progress      no progress, even on a terminal\n"},
     CommandHelp{

@@ -14,10 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 
 #include "match_options.h"
 #include "table_server/bots.h"
+#include "table_server/level_generator.h"
 #include "table_server/table_server.h"
 
 namespace duomatch::tools {
@@ -194,7 +197,28 @@ struct SimOptions : MatchOptions {
   int jobs = 1;
   // Progress on standard error: by default only when it is a terminal.
   std::optional<bool> progress;
+  // plain, mixed, or level files dealt in turn.
+  std::string levels = "plain";
+  std::vector<server::ColourGrid> levelFiles;
 };
+
+void ReadLevelFiles(std::span<const std::string> args, std::size_t& i, SimOptions& options) {
+  for (; i + 1 < args.size() && !args[i + 1].starts_with("--"); ++i) {
+    const std::string& path = args[i + 1];
+    std::ifstream file(path);
+    if (!file)
+      throw UsageError("cannot read " + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    try {
+      options.levelFiles.push_back(server::ReadLevel(text.str()));
+    } catch (const server::UnsupportedLevel& e) {
+      throw UsageError(path + ": the table server cannot play " + e.what());
+    } catch (const std::exception& e) {
+      throw UsageError(path + ": not a level: " + e.what());
+    }
+  }
+}
 
 SimOptions ParseOptions(std::span<const std::string> args) {
   SimOptions options;
@@ -207,6 +231,13 @@ SimOptions ParseOptions(std::span<const std::string> args) {
         options.matches = std::stoi(OptionValue(args, i));
         if (options.matches < 1)
           throw UsageError("--matches must be at least 1");
+      } else if (arg == "--levels") {
+        options.levels = OptionValue(args, i);
+        if (options.levels != "plain" && options.levels != "mixed") {
+          options.levels = "files";
+          --i;
+          ReadLevelFiles(args, i, options);
+        }
       } else if (arg == "--progress") {
         options.progress = true;
       } else if (arg == "--no-progress") {
@@ -294,6 +325,10 @@ class SimMatch {
   static server::TableConfig Config(const SimOptions& options, std::uint64_t seed) {
     server::TableConfig config;
     config.seed = seed;
+    if (options.levels == "mixed")
+      config.level = server::GenerateMixedLevel(seed);
+    if (!options.levelFiles.empty())
+      config.level = options.levelFiles[(seed - options.seed) % options.levelFiles.size()];
     config.movesPerSeat = options.moves;
     config.turnSeconds = options.turnTime;
     return config;
@@ -359,12 +394,12 @@ class SimMatch {
   void CompareBoards() {
     for (int si = 0; si < server::kSeatCount; ++si) {
       const std::string board = ClientBoard(si);
-      if (board != server_.board().StateString()) {
+      if (board != server_.board().CurrentState()) {
         ++totals_.boardsDiffering;
         std::lock_guard lock(OutputMutex());
         std::cerr << "seed " << seed_ << " turn " << server_.turnNumber() << " seat " << si
-                  << ": client board " << board << " server board " << server_.board().StateString()
-                  << '\n';
+                  << ": client board " << board << " server board "
+                  << server_.board().CurrentState() << '\n';
       }
     }
   }
@@ -402,12 +437,17 @@ class SimMatch {
   }
 
   server::ColourGrid GridOf(const std::string& board) const {
+    // The client prints the squares that hold a piece; holes and empty squares are the
+    // server's, which the client agrees with whenever the boards compare equal.
     const server::ColourGrid& truth = server_.board();
-    if (static_cast<int>(board.size()) != truth.size())
+    if (board.size() != truth.CurrentState().size())
       return truth;
-    server::ColourGrid grid(truth.rows(), truth.cols());
-    for (int s = 0; s < grid.size(); ++s)
-      grid.set(s, board[static_cast<std::size_t>(s)] - '0');
+    server::ColourGrid grid = truth;
+    std::size_t next = 0;
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.at(s) >= 0)
+        grid.set(s, board[next++] - '0');
+    }
     return grid;
   }
 

@@ -20,7 +20,8 @@ Outgoing ToAll(int code, ordered_json data) {
 
 TableServer::TableServer(TableConfig config)
     : config_(std::move(config)),
-      board_(GenerateColours(config_.rows, config_.cols, config_.seed)),
+      board_(config_.level ? *config_.level
+                           : GenerateColours(config_.rows, config_.cols, config_.seed)),
       levelJson_(LevelJson(board_)),
       colours_(config_.seed ^ kRefillStream) {}
 

@@ -29,6 +29,8 @@ struct TableConfig {
   ScoreRules rules;
   int rows = 9;
   int cols = 9;
+  // The level to deal; without one, a plain grid of rows x cols from the seed.
+  std::optional<ColourGrid> level;
   std::uint64_t seed = 1;
 };
 
