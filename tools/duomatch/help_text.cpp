@@ -35,8 +35,8 @@ constexpr std::array kCommands{
                 "  --turn-time S      seconds per turn, 1 to 600 (default 15)\n"
                 "  --bot KIND         random or greedy (default greedy)\n"
                 "  --levels WHAT      plain (9 x 9, default); mixed: seeded levels of 3 x 3 to\n"
-                "                     12 x 12 flowing down, up, left or right, entry squares at\n"
-                "                     most chain heads; or level files (holes, directions, entry\n"
+                "                     12 x 12 flowing down, up, left or right, with holes and\n"
+                "                     entry squares at most chain heads; or level files (holes, directions, entry\n"
                 "                     squares at chain heads, plain pieces), dealt in turn\n"
                 "  --progress         progress on standard error even when it is not a terminal\n"
                 "  --no-progress      no progress, even on a terminal\n"},

@@ -14,10 +14,9 @@ using nlohmann::ordered_json;
 
 // Mixed levels draw from their own stream of the seed, apart from the refill colours.
 constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
-// The module leaves out of its board state the squares of a chain that a hole's link points
-// into (or that ends at a hole), which this model keeps; until that is settled, mixed levels
-// hold no holes so that their comparisons stay meaningful. Level files may hold holes.
-constexpr bool kMixedHoles = false;
+// A hole that no square falls into heads a chain of its own on the client, whose squares
+// then count as lying under a solid and drop out of its board state; this model keeps them.
+// Until that is settled a mixed level holds only holes that a square falls into.
 // Likewise neighbouring columns (or rows) flowing opposite ways: boards and scores part
 // there too, so a mixed level flows one way throughout.
 constexpr bool kMixedLines = false;
@@ -52,10 +51,16 @@ void PaintColours(ColourGrid& grid, ColourSource& source) {
 
 // The square a piece would come from into `square` against its fall direction, when that
 // lies on the grid: a chain head with one is below a hole, without one it is at a border.
-bool HasSquareBefore(const ColourGrid& grid, int square) {
+int SquareBefore(const ColourGrid& grid, int square) {
   static constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
   const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
-  return grid.Inside(grid.Col(square) + step[0], grid.Row(square) + step[1]);
+  const int col = grid.Col(square) + step[0];
+  const int row = grid.Row(square) + step[1];
+  return grid.Inside(col, row) ? grid.Square(col, row) : -1;
+}
+
+bool HasSquareBefore(const ColourGrid& grid, int square) {
+  return SquareBefore(grid, square) >= 0;
 }
 
 ordered_json DirectionJson(Fall fall) {
@@ -93,8 +98,14 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed) {
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Col(s))]);
     else
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Row(s))]);
-    // Holes are drawn but not yet placed: see kMixedHoles.
-    if (source.Below(100) < 10 && kMixedHoles)
+  }
+  std::vector<char> drawn(static_cast<std::size_t>(grid.size()), 0);
+  for (int s = 0; s < grid.size(); ++s)
+    drawn[static_cast<std::size_t>(s)] = source.Below(100) < 10 ? 1 : 0;
+  for (int s = 0; s < grid.size(); ++s) {
+    const int before = SquareBefore(grid, s);
+    if (drawn[static_cast<std::size_t>(s)] != 0 && before >= 0 &&
+        drawn[static_cast<std::size_t>(before)] == 0)
       grid.SetHole(s);
   }
   for (int s = 0; s < grid.size(); ++s)

@@ -1,7 +1,7 @@
 #pragma once
 // Seeded levels: plain squares falling down, the top row as entry squares, and initial
 // colours without a run of three; or mixed levels of 3 x 3 to 12 x 12 flowing any of the
-// four ways, with entry squares at most chain heads. Levels are also read from files.
+// four ways, with holes and entry squares at most chain heads. Levels are also read from files.
 
 #include <cstdint>
 #include <stdexcept>
@@ -13,9 +13,9 @@ namespace duomatch::server {
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 
-// A mixed level: sides 3 to 12, one fall direction for the whole level, and entry squares
-// at most chain heads (a chain without one is never refilled). Holes and lines flowing
-// opposite ways are drawn but left out for now (see the source).
+// A mixed level: sides 3 to 12, one fall direction for the whole level, holes (each one a
+// square falls into), and entry squares at most chain heads (a chain without one is never
+// refilled). Lines flowing opposite ways are drawn but left out for now (see the source).
 ColourGrid GenerateMixedLevel(std::uint64_t seed);
 
 // The level as the module reads it from table info's `boardInfo`.
