@@ -27,7 +27,8 @@ constexpr std::array kCommands{
                 "  --transcript PATH  write every event and host call as JSON lines\n"},
     CommandHelp{"sim",
                 "duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--turn-time S] "
-                "[--bot random|greedy] [--levels plain|mixed|FILE...] [--progress|--no-progress]",
+                "[--bot random|greedy] [--levels plain|mixed|FILE...] [--faults all|LIST] "
+                "[--progress|--no-progress]",
                 "  --matches N        matches to play, seeds S, S+1, ... (default 10)\n"
                 "  --seed S           first seed (default 1)\n"
                 "  --jobs J           matches at a time, 1 to 256 (default 1)\n"
@@ -36,8 +37,13 @@ constexpr std::array kCommands{
                 "  --bot KIND         random or greedy (default greedy)\n"
                 "  --levels WHAT      plain (9 x 9, default); mixed: seeded levels of 3 x 3 to\n"
                 "                     12 x 12 flowing down, up, left or right, with holes and\n"
-                "                     entry squares at most chain heads; or level files (holes, directions, entry\n"
+                "                     entry squares at most chain heads; or level files (holes, "
+                "directions, entry\n"
                 "                     squares at chain heads, plain pieces), dealt in turn\n"
+                "  --faults LIST      all, or some of pause,reconnect,restart,late,clock,leave:\n"
+                "                     each match gets one class in turn, struck at seeded\n"
+                "                     moments; prints per class matches, faults injected,\n"
+                "                     freezes and unexplained mismatches\n"
                 "  --progress         progress on standard error even when it is not a terminal\n"
                 "  --no-progress      no progress, even on a terminal\n"},
     CommandHelp{

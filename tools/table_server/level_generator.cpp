@@ -78,7 +78,7 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
   return grid;
 }
 
-ColourGrid GenerateMixedLevel(std::uint64_t seed) {
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
   ColourSource source(seed ^ kMixedStream);
   const int cols = 3 + static_cast<int>(source.Below(10));
   const int rows = 3 + static_cast<int>(source.Below(10));
@@ -113,7 +113,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed) {
   for (const std::vector<int>& chain : grid.Chains()) {
     const int head = chain.front();
     const int chance = HasSquareBefore(grid, head) ? 50 : 90;
-    grid.SetEntry(head, static_cast<int>(source.Below(100)) < chance);
+    const bool drawn = static_cast<int>(source.Below(100)) < chance;
+    grid.SetEntry(head, drawn || feedEveryChain);
   }
   PaintColours(grid, source);
   return grid;
