@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 declare -A sources=(
   [play]="play_command.cpp match_options.cpp"
   [sim]="sim_command.cpp match_options.cpp"
-  [host]="host_command.cpp"
+  [host]="host_command.cpp replay_file.cpp"
   [level]="level_command.cpp"
   [genlevel]="genlevel_command.cpp"
   [soak]="soak_command.cpp"

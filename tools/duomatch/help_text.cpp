@@ -25,38 +25,47 @@ constexpr std::array kCommands{
                 "  --window           a person plays seat 0 with the mouse in a window\n"
                 "  --screenshot PATH  write the last frame as a PNG\n"
                 "  --transcript PATH  write every event and host call as JSON lines\n"},
-    CommandHelp{"sim",
-                "duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--turn-time S] "
-                "[--bot random|greedy] [--levels plain|mixed|FILE...] [--faults all|LIST] "
-                "[--progress|--no-progress]",
-                "  --matches N        matches to play, seeds S, S+1, ... (default 10)\n"
-                "  --seed S           first seed (default 1)\n"
-                "  --jobs J           matches at a time, 1 to 256 (default 1)\n"
-                "  --moves N          moves per seat, 1 to 1000 (default 10)\n"
-                "  --turn-time S      seconds per turn, 1 to 600 (default 15)\n"
-                "  --bot KIND         random or greedy (default greedy)\n"
-                "  --levels WHAT      plain (9 x 9, default); mixed: seeded levels of 3 x 3 to\n"
-                "                     12 x 12 flowing down, up, left or right, with holes and\n"
-                "                     entry squares at most chain heads; or level files (holes, "
-                "directions, entry\n"
-                "                     squares at chain heads, plain pieces), dealt in turn\n"
-                "  --faults LIST      all, or some of pause,reconnect,restart,late,clock,leave:\n"
-                "                     each match gets one class in turn, struck at seeded\n"
-                "                     moments; prints per class matches, faults injected,\n"
-                "                     freezes and unexplained mismatches\n"
-                "  --progress         progress on standard error even when it is not a terminal\n"
-                "  --no-progress      no progress, even on a terminal\n"},
+    CommandHelp{
+        "sim",
+        "duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--turn-time S] "
+        "[--bot random|greedy] [--levels plain|mixed|FILE...] [--faults all|LIST] "
+        "[--progress|--no-progress]",
+        "  --matches N        matches to play, seeds S, S+1, ... (default 10)\n"
+        "  --seed S           first seed (default 1)\n"
+        "  --jobs J           matches at a time, 1 to 256 (default 1)\n"
+        "  --moves N          moves per seat, 1 to 1000 (default 10)\n"
+        "  --turn-time S      seconds per turn, 1 to 600 (default 15)\n"
+        "  --bot KIND         random or greedy (default greedy)\n"
+        "  --levels WHAT      plain (9 x 9, default); mixed: seeded levels of 3 x 3 to\n"
+        "                     12 x 12 flowing down, up, left or right, with holes and\n"
+        "                     entry squares at most chain heads; or level files (holes, "
+        "directions, entry\n"
+        "                     squares at chain heads, plain pieces), dealt in turn\n"
+        "  --faults LIST      all, or some of pause,reconnect,restart,late,clock,leave:\n"
+        "                     each match gets one class in turn, struck at seeded\n"
+        "                     moments; prints per class matches, faults injected,\n"
+        "                     freezes and unexplained mismatches\n"
+        "  --replay-dir DIR   where failing matches write replay files (default sim-failures/)\n"
+        "  --record-all       every match writes its replay file\n"
+        "  --replay FILE      play every host process of a recorded match again and\n"
+        "                     compare what each writes with the recording\n"
+        "  --progress         progress on standard error even when it is not a terminal\n"
+        "  --no-progress      no progress, even on a terminal\n"},
     CommandHelp{
         "host",
         "duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] [--fps N] "
-        "[--screen WxH] [--window] < script.jsonl",
+        "[--screen WxH] [--window] < script.jsonl\n"
+        "  duomatch host --replay FILE [--host I]",
         "  --no-bridge        run without the host bridge\n"
         "  --prefs PATH       preference file (default: a fresh temporary one)\n"
         "  --seed N           the module's random seed\n"
         "  --utc-ms N         the virtual clock's start, ms since 1970\n"
         "  --fps N            frames per second of the virtual clock, 1 to 1000 (default 60)\n"
         "  --screen WxH       screen size in pixels (default 1080x1920)\n"
-        "  --window           show the match in a window, real-time frames\n"},
+        "  --window           show the match in a window, real-time frames\n"
+        "  --replay FILE      run host process I (default 0) of a sim replay file with\n"
+        "                     its options and lines; it prints what that host printed\n"
+        "  --host I           which host process of the replay\n"},
     CommandHelp{"level", "duomatch level FILE [--json | --scan | --settle]",
                 "  --json             the built board as JSON\n"
                 "  --scan             the records and announcements of one match scan\n"

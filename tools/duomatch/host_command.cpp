@@ -25,6 +25,7 @@
 #include "host_thread.h"
 #include "render/offscreen.h"
 #include "render/window.h"
+#include "replay_file.h"
 #include "scripted_host.h"
 #include "state_report.h"
 
@@ -443,6 +444,8 @@ class LineReader {
 }  // namespace
 
 int RunHostCommand(std::span<const std::string> args, std::istream& in) {
+  if (!args.empty() && args[0] == "--replay")
+    return RunHostReplay(args);
   std::optional<TemporaryPrefs> temporaryPrefs;
   // Held by pointer: an optional here trips GCC 12's maybe-uninitialized check at -O3.
   std::unique_ptr<LineReader> reader;

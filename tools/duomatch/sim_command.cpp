@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match_options.h"
+#include "replay_file.h"
 #include "sim_faults.h"
 #include "table_server/bots.h"
 #include "table_server/level_generator.h"
@@ -44,9 +45,16 @@ struct HostProcessError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What every host process of a match was given and wrote, for its replay file.
+struct Recording {
+  std::vector<std::vector<std::string>> hostArgs;
+  std::vector<nlohmann::json> entries;
+};
+
 class HostProcess {
  public:
-  HostProcess(const std::string& executable, const std::vector<std::string>& args, int timeoutMs);
+  HostProcess(const std::string& executable, const std::vector<std::string>& args, int timeoutMs,
+              Recording& recording);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
@@ -67,12 +75,17 @@ class HostProcess {
   int toChild_ = -1;
   int fromChild_ = -1;
   int timeoutMs_;
+  Recording& recording_;
+  int index_ = 0;           // in the recording
+  std::int64_t frame_ = 0;  // frames the host has run, as its lines ask (60 a second)
   std::string buffer_;
   std::vector<nlohmann::json> calls_;
 };
 HostProcess::HostProcess(const std::string& executable, const std::vector<std::string>& args,
-                         int timeoutMs)
-    : timeoutMs_(timeoutMs) {
+                         int timeoutMs, Recording& recording)
+    : timeoutMs_(timeoutMs), recording_(recording) {
+  index_ = static_cast<int>(recording_.hostArgs.size());
+  recording_.hostArgs.push_back(args);
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -129,7 +142,14 @@ void HostProcess::Kill() {
 }
 
 void HostProcess::Send(const nlohmann::json& line) {
-  std::string text = line.dump() + "\n";
+  std::string text = line.dump();
+  recording_.entries.push_back({{"host", index_}, {"frame", frame_}, {"in", text}});
+  text += '\n';
+  const std::string op = line.value("op", "");
+  if (op == "frames")
+    frame_ += line.value("n", 0);
+  if (op == "seconds")
+    frame_ += std::llround(line.value("s", 0.0) * 60);
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = write(toChild_, text.data() + written, text.size() - written);
@@ -162,6 +182,7 @@ std::string HostProcess::ReadLine() {
     if (end != std::string::npos) {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
+      recording_.entries.push_back({{"host", index_}, {"out", line}});
       return line;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -192,8 +213,11 @@ nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::strin
     nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
     if (reply.is_discarded() || !reply.is_object())
       throw HostProcessError("host wrote a line that is not a JSON object: " + text);
-    if (reply.contains(key))
+    if (reply.contains(key)) {
+      if (reply.contains("idle"))
+        frame_ += std::llround(reply.value("s", 0.0) * 60);
       return reply;
+    }
     if (reply.contains("call"))
       calls_.push_back(std::move(reply));
     else
@@ -213,6 +237,10 @@ struct SimOptions : MatchOptions {
   std::vector<server::ColourGrid> levelFiles;
   // The fault classes to inject; each match gets one, in turn.
   std::vector<FaultClass> faults;
+  // Where failing matches write their replay files; with recordAll every match does.
+  std::string replayDir = "sim-failures";
+  bool recordAll = false;
+  std::string replay;  // a replay file to play instead of matches
 };
 
 void ReadLevelFiles(std::span<const std::string> args, std::size_t& i, SimOptions& options) {
@@ -257,6 +285,12 @@ SimOptions ParseOptions(std::span<const std::string> args) {
           throw UsageError(
               "--faults wants all or a list of pause,reconnect,restart,late,clock,leave");
         options.faults = *faults;
+      } else if (arg == "--replay-dir") {
+        options.replayDir = OptionValue(args, i);
+      } else if (arg == "--record-all") {
+        options.recordAll = true;
+      } else if (arg == "--replay") {
+        options.replay = OptionValue(args, i);
       } else if (arg == "--progress") {
         options.progress = true;
       } else if (arg == "--no-progress") {
@@ -327,6 +361,15 @@ class SimMatch {
   }
 
   std::optional<FaultClass> fault() const { return fault_; }
+
+  void WriteReplayFile(const std::string& path) const {
+    Replay replay;
+    replay.seed = seed_;
+    replay.level = server_.levelJson();
+    for (const std::vector<std::string>& args : recording_.hostArgs)
+      replay.hosts.push_back(ReplayHost{args, {}, {}});
+    WriteReplay(path, replay, recording_.entries);
+  }
   // The failure was a host that did not come to rest or did not answer.
   bool froze() const { return freeze_; }
 
@@ -338,6 +381,11 @@ class SimMatch {
       Setup();
       while (!server_.over())
         PlayTurn();
+      // Reads what the hosts wrote last, so that the recording holds all of it.
+      for (int si = 0; si < server::kSeatCount; ++si) {
+        if (hosts_[si])
+          ClientBoard(si);
+      }
     } catch (const std::exception& e) {
       error = "seed " + std::to_string(seed_) + " turn " + std::to_string(server_.turnNumber()) +
               ": " + e.what();
@@ -353,11 +401,11 @@ class SimMatch {
   const server::TableServer& server() const { return server_; }
 
  private:
-  std::unique_ptr<HostProcess> StartHost(std::uint64_t seed, std::int64_t utcMs) const {
+  std::unique_ptr<HostProcess> StartHost(std::uint64_t seed, std::int64_t utcMs) {
     return std::make_unique<HostProcess>(
         executable_,
         std::vector<std::string>{"--seed", std::to_string(seed), "--utc-ms", std::to_string(utcMs)},
-        kReplyTimeoutMs);
+        kReplyTimeoutMs, recording_);
   }
 
   void SendParams(int si) {
@@ -688,6 +736,7 @@ class SimMatch {
   std::unique_ptr<HostProcess> hosts_[server::kSeatCount];
   std::vector<server::Swap> moves_[server::kSeatCount];
   std::string executable_;
+  Recording recording_;
   bool freeze_ = false;
   std::optional<FaultClass> fault_;
   server::ColourSource faultRandom_;
@@ -779,6 +828,8 @@ int RunSimCommand(std::span<const std::string> args) {
     return 2;
   }
   const std::string executable = OwnExecutable();
+  if (!options.replay.empty())
+    return RunSimReplay(options.replay, executable);
   const auto wallStart = std::chrono::steady_clock::now();
   MatchTotals totals;
   std::mutex totalsMutex;
@@ -797,7 +848,22 @@ int RunSimCommand(std::span<const std::string> args) {
         result = match.Run(error);
         fault = match.fault();
         froze = match.froze();
+        const bool failing = result.failed != 0 || result.unexplained != 0 ||
+                             (options.faults.empty() &&
+                              (result.boardMismatches != 0 || result.scoreMismatches != 0 ||
+                               result.boardsDiffering != 0));
+        std::string replayPath;
+        if (failing || options.recordAll) {
+          std::filesystem::create_directories(options.replayDir);
+          replayPath = options.replayDir + "/seed-" + std::to_string(seed) + ".replay.jsonl";
+          match.WriteReplayFile(replayPath);
+        }
         PrintMatch(seed, result, match, error);
+        if (failing) {
+          std::lock_guard lock(SimMatch::Output());
+          std::printf("  replay: %s (duomatch sim --replay %s)\n", replayPath.c_str(),
+                      replayPath.c_str());
+        }
       } catch (const std::exception& e) {
         result.matches = 1;
         result.failed = 1;
