@@ -17,8 +17,9 @@ constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
 // A hole that no square falls into heads a chain of its own on the client, whose squares
 // then count as lying under a solid and drop out of its board state; this model keeps them.
 // Until that is settled a mixed level holds only holes that a square falls into.
-// Likewise neighbouring columns (or rows) flowing opposite ways: boards and scores part
-// there too, so a mixed level flows one way throughout.
+// Likewise neighbouring columns flowing opposite ways: a swap making a row run across them
+// is reported as a move by the client and then undone on its board, so a mixed level
+// flows one way throughout.
 constexpr bool kMixedLines = false;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
