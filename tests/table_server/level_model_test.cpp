@@ -1,5 +1,6 @@
 // The server's model of levels beyond the plain grid: chains along the four directions,
-// holes that split them, entry squares that feed them, and the level files it accepts.
+// holes that split them, teleports that join them, entry squares that feed them, and the
+// level files it accepts.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(FallAlongChains, ATeleportJoinsTwoChainsEndToEnd) {
+  // Column 0 leads through a teleport at its bottom into the top of column 1, whose top is
+  // then no entry square: pieces close up towards (1, 1) and refill only at (0, 0).
+  ColourGrid grid = ColourGrid::FromRows({"1.", ".2"});
+  grid.SetTeleport(grid.Square(0, 1), grid.Square(1, 0));
+  EXPECT_FALSE(grid.IsEntry(grid.Square(1, 0)));
+  EXPECT_EQ(grid.Chains(), (std::vector<std::vector<int>>{{0, 2, 1, 3}}));
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "4142");
+}
+
 TEST(RunsAcrossHoles, AHoleBreaksARunAndIsNeverSwapped) {
   const ColourGrid grid = Grid({"11#1", "2323"}, Fall::kDown, {0, 1, 2, 3});
   EXPECT_TRUE(FindBoardRuns(grid).empty());
@@ -109,6 +121,7 @@ TEST(ReadLevel, RefusesWhatTheModelDoesNotPlay) {
   EXPECT_THROW(ReadLevel(level({{"block", 3}, {"item", {{"Color", 1}}}})), UnsupportedLevel);
   EXPECT_THROW(ReadLevel(level({{"item", {{"Color", 1}, {"ItemType", 2}}}})), UnsupportedLevel);
   EXPECT_THROW(ReadLevel(level({{"item", {{"Color", -1}}}})), UnsupportedLevel);
+  // Square 5 leads to square 0, an entry square.
   EXPECT_THROW(ReadLevel(level({{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}},
                                 {"item", {{"Color", 1}}}})),
                UnsupportedLevel);

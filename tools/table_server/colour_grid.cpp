@@ -11,7 +11,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       cols_(cols),
       cells_(static_cast<std::size_t>(rows * cols), kEmpty),
       dir_(cells_.size(), Fall::kDown),
-      entry_(cells_.size(), 0) {
+      entry_(cells_.size(), 0),
+      teleport_(cells_.size(), -1) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -23,7 +24,15 @@ void ColourGrid::SetHole(int square) {
   SetEntry(square, false);
 }
 
+void ColourGrid::SetTeleport(int square, int target) {
+  teleport_.at(static_cast<std::size_t>(square)) = target;
+  if (target >= 0)
+    SetEntry(target, false);
+}
+
 int ColourGrid::Next(int square) const {
+  if (const int target = Teleport(square); target >= 0)
+    return IsHole(square) || IsHole(target) ? -1 : target;
   static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   const auto& step = kSteps[static_cast<int>(Direction(square))];
   const int col = Col(square) + step[0];
@@ -55,7 +64,8 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
 bool ColourGrid::Plain() const {
   const ColourGrid plain(rows_, cols_);
   for (int s = 0; s < size(); ++s) {
-    if (IsHole(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s))
+    if (IsHole(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
+        Teleport(s) >= 0)
       return false;
   }
   return true;

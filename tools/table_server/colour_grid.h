@@ -45,10 +45,15 @@ class ColourGrid {
 
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
-  // The square a piece on `square` falls on to, or -1 (a border or a hole comes next).
+  // The square a piece on `square` falls on to (its teleport target, else its neighbour in
+  // its direction), or -1 (a border or a hole comes next).
   int Next(int square) const;
   Fall Direction(int square) const { return dir_.at(static_cast<std::size_t>(square)); }
   void SetDirection(int square, Fall fall) { dir_.at(static_cast<std::size_t>(square)) = fall; }
+  // The square pieces falling out of `square` reappear in, or -1.
+  int Teleport(int square) const { return teleport_.at(static_cast<std::size_t>(square)); }
+  // A teleport target is never an entry square.
+  void SetTeleport(int square, int target);
   bool IsEntry(int square) const { return entry_.at(static_cast<std::size_t>(square)) != 0; }
   void SetEntry(int square, bool entry) {
     entry_.at(static_cast<std::size_t>(square)) = entry ? 1 : 0;
@@ -69,6 +74,7 @@ class ColourGrid {
   std::vector<int> cells_;
   std::vector<Fall> dir_;
   std::vector<char> entry_;
+  std::vector<int> teleport_;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

@@ -70,6 +70,40 @@ ordered_json DirectionJson(Fall fall) {
   return {{"x", xy[0]}, {"y", xy[1]}};
 }
 
+// True when the square's direction leads off the grid.
+bool AtBorderEnd(const ColourGrid& grid, int square) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  return !grid.Inside(grid.Col(square) + step[0], grid.Row(square) + step[1]);
+}
+
+// One or two teleports, each from the bottom of a chain to the head of another, so that
+// chains join end to end: no two links lead into one square and no ring forms. Left out:
+// a teleport whose target lies outside the grid, or whose ends are inside the board.
+void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
+  const int count = 1 + static_cast<int>(source.Below(2));
+  for (int placed = 0; placed < count; ++placed) {
+    const std::vector<std::vector<int>> chains = grid.Chains();
+    if (chains.size() < 2)
+      return;
+    const std::size_t from = static_cast<std::size_t>(source.Below(chains.size()));
+    const std::size_t to = static_cast<std::size_t>(source.Below(chains.size()));
+    const int origin = chains[from].back();
+    const int target = chains[to].front();
+    // The client also walks links through holes; with both ends on the border no hole
+    // joins the two chains behind the teleport's back.
+    if (from == to || grid.Teleport(origin) >= 0 || SquareBefore(grid, target) >= 0 ||
+        !AtBorderEnd(grid, origin))
+      continue;
+    // The target's chain must not lead back to the origin's.
+    bool ring = false;
+    for (int s = target; s >= 0 && !ring; s = grid.Next(s))
+      ring = s == chains[from].front();
+    if (!ring)
+      grid.SetTeleport(origin, target);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -109,6 +143,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
         drawn[static_cast<std::size_t>(before)] == 0)
       grid.SetHole(s);
   }
+  if (source.Below(100) < 40)
+    PlaceTeleports(grid, source);
   for (int s = 0; s < grid.size(); ++s)
     grid.SetEntry(s, false);
   for (const std::vector<int>& chain : grid.Chains()) {
@@ -131,6 +167,9 @@ std::string LevelJson(const ColourGrid& colours) {
       square["direction"] = DirectionJson(colours.Direction(s));
     if (colours.IsEntry(s))
       square["enterSquare"] = true;
+    if (const int target = colours.Teleport(s); target >= 0)
+      square["teleportCoordinatesLinked"] = {{"x", colours.Col(target)},
+                                             {"y", colours.Row(target)}};
     squares.push_back(std::move(square));
   }
   ordered_json field{
@@ -177,8 +216,13 @@ bool ReadHole(const nlohmann::json& square) {
 }
 
 void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
-  static const char* const kKnown[] = {"item",  "direction",  "enterSquare",
-                                       "block", "blockLayer", "blocks"};
+  static const char* const kKnown[] = {"item",
+                                       "direction",
+                                       "enterSquare",
+                                       "block",
+                                       "blockLayer",
+                                       "blocks",
+                                       "teleportCoordinatesLinked"};
   for (const auto& [key, value] : square.items()) {
     if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
       throw UnsupportedLevel("square field " + key);
@@ -197,6 +241,21 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   if (colour < 0 || colour >= kColourCount)
     throw UnsupportedLevel("a piece without a fixed colour");
   grid.set(s, colour);
+}
+
+// A target outside the grid is no teleport: the chain ends at the square.
+void ReadTeleport(const nlohmann::json& square, int s, ColourGrid& grid) {
+  if (!square.contains("teleportCoordinatesLinked"))
+    return;
+  const nlohmann::json& link = square["teleportCoordinatesLinked"];
+  const int col = link.value("x", -1);
+  const int row = link.value("y", -1);
+  if (!grid.Inside(col, row))
+    return;
+  const int target = grid.Square(col, row);
+  if (grid.IsEntry(target))
+    throw UnsupportedLevel("an entry square that is a teleport target");
+  grid.SetTeleport(s, target);
 }
 
 }  // namespace
@@ -219,6 +278,8 @@ ColourGrid ReadLevel(const std::string& text) {
     throw UnsupportedLevel("levelSquares of another size than the grid");
   for (int s = 0; s < grid.size(); ++s)
     ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+  for (int s = 0; s < grid.size(); ++s)
+    ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
   std::vector<int> feeders(static_cast<std::size_t>(grid.size()), 0);
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.Next(s) >= 0 && ++feeders[static_cast<std::size_t>(grid.Next(s))] > 1)
