@@ -8,9 +8,9 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 fail() { echo "FAIL: $*"; tail -20 "$out"; exit 1; }
 
-"$duomatch" sim --levels mixed --faults all --matches 12 --seed 1 --moves 4 --jobs 4 \
+"$duomatch" sim --levels mixed --faults all --matches 24 --seed 1 --moves 4 --jobs 4 \
   > "$out" 2>/dev/null || fail "sim exit code"
-grep -q '^total: matches 12 failed 0 ' "$out" || fail "failed matches"
+grep -q '^total: matches 24 failed 0 ' "$out" || fail "failed matches"
 for fault in pause reconnect restart late clock leave; do
   line=$(grep "^faults $fault: " "$out") || fail "no line for $fault"
   [[ $line =~ injected\ ([0-9]+)\ freezes\ 0\ other\ failures\ 0\ unexplained\ 0$ ]] ||
