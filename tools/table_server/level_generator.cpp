@@ -77,6 +77,32 @@ bool AtBorderEnd(const ColourGrid& grid, int square) {
   return !grid.Inside(grid.Col(square) + step[0], grid.Row(square) + step[1]);
 }
 
+// True when walking upstream from `from` reaches `to`. Squares link through holes too
+// (a hole keeps its direction), and the client refuses a level whose links form a ring.
+bool LeadsUpstreamTo(const ColourGrid& grid, int from, int to) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  auto previous = [&](int square) {
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.Teleport(s) == square)
+        return s;
+    }
+    for (int s = 0; s < grid.size(); ++s) {
+      const auto& step = kSteps[static_cast<int>(grid.Direction(s))];
+      const int col = grid.Col(s) + step[0];
+      const int row = grid.Row(s) + step[1];
+      if (grid.Teleport(s) < 0 && grid.Inside(col, row) && grid.Square(col, row) == square)
+        return s;
+    }
+    return -1;
+  };
+  int steps = 0;
+  for (int s = from; s >= 0 && steps <= grid.size(); s = previous(s), ++steps) {
+    if (s == to)
+      return true;
+  }
+  return false;
+}
+
 // One or two teleports, each from the bottom of a chain to the head of another, so that
 // chains join end to end: no two links lead into one square and no ring forms. Left out:
 // a teleport whose target lies outside the grid, or whose ends are inside the board.
@@ -95,11 +121,7 @@ void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
     if (from == to || grid.Teleport(origin) >= 0 || SquareBefore(grid, target) >= 0 ||
         !AtBorderEnd(grid, origin))
       continue;
-    // The target's chain must not lead back to the origin's.
-    bool ring = false;
-    for (int s = target; s >= 0 && !ring; s = grid.Next(s))
-      ring = s == chains[from].front();
-    if (!ring)
+    if (!LeadsUpstreamTo(grid, origin, target))
       grid.SetTeleport(origin, target);
   }
 }
