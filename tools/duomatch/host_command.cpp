@@ -24,6 +24,7 @@
 #include "host/duomatch.h"
 #include "host/module_impl.h"
 #include "host_thread.h"
+#include "replay_file.h"
 #include "scripted_host.h"
 #include "state_report.h"
 
@@ -457,6 +458,8 @@ class LineReader {
 }  // namespace
 
 int RunHostCommand(std::span<const std::string> args, std::istream& in) {
+  if (!args.empty() && args[0] == "--replay")
+    return RunHostReplay(args);
   std::optional<TemporaryPrefs> temporaryPrefs;
   // Held by pointer: an optional here trips GCC 12's maybe-uninitialized check at -O3.
   std::unique_ptr<LineReader> reader;

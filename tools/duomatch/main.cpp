@@ -1,10 +1,12 @@
 // duomatch: the command-line tools around the module.
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "genlevel_command.h"
+#include "help_text.h"
 #include "host_command.h"
 #include "level_command.h"
 #include "play_command.h"
@@ -12,26 +14,27 @@
 #include "soak_command.h"
 
 namespace {
-int Usage() {
-  std::cerr << "usage:\n"
-               "  duomatch play [--seed N] [--moves N] [--turn-time S] [--bot random|greedy] "
-               "[--lang en|hi]\n"
-               "  duomatch sim [--matches N] [--seed S] [--jobs J] [--moves N] [--bot ...]\n"
-               "  duomatch host [--no-bridge] [--prefs PATH] [--seed N] [--utc-ms N] [--fps N] "
-               "[--screen WxH] [--window] < script.jsonl\n"
-               "  duomatch level FILE [--json | --scan | --settle]\n"
-               "  duomatch genlevel SEED [--size WxH | --max-side N] [--table-info]\n"
-               "  duomatch soak [--matches N] [--seed S] [--jobs J] [--turns T] [--max-s S] "
-               "[--max-side N | --size WxH] [--max-wall S] [--out DIR]\n";
-  return 2;
+bool AsksForHelp(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2)
-    return Usage();
+  if (argc < 2) {
+    duomatch::tools::PrintUsage(std::cerr);
+    return 2;
+  }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h" || command == "help") {
+    if (!args.empty() && duomatch::tools::PrintCommandHelp(args[0], std::cout))
+      return 0;
+    duomatch::tools::PrintUsage(std::cout);
+    return 0;
+  }
+  if (AsksForHelp(args) && duomatch::tools::PrintCommandHelp(command, std::cout))
+    return 0;
   if (command == "host")
     return duomatch::tools::RunHostCommand(args, std::cin);
   if (command == "level")
@@ -44,5 +47,6 @@ int main(int argc, char** argv) {
     return duomatch::tools::RunGenLevelCommand(args, std::cout, std::cerr);
   if (command == "soak")
     return duomatch::tools::RunSoakCommand(args);
-  return Usage();
+  duomatch::tools::PrintUsage(std::cerr);
+  return 2;
 }

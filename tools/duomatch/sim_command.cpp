@@ -14,10 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -25,7 +27,10 @@
 #include <nlohmann/json.hpp>
 
 #include "match_options.h"
+#include "replay_file.h"
+#include "sim_faults.h"
 #include "table_server/bots.h"
+#include "table_server/level_generator.h"
 #include "table_server/table_server.h"
 
 namespace duomatch::tools {
@@ -40,9 +45,16 @@ struct HostProcessError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What every host process of a match was given and wrote, for its replay file.
+struct Recording {
+  std::vector<std::vector<std::string>> hostArgs;
+  std::vector<nlohmann::json> entries;
+};
+
 class HostProcess {
  public:
-  HostProcess(const std::string& executable, const std::vector<std::string>& args, int timeoutMs);
+  HostProcess(const std::string& executable, const std::vector<std::string>& args, int timeoutMs,
+              Recording& recording);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
@@ -52,6 +64,8 @@ class HostProcess {
   // the way are kept in calls().
   nlohmann::json Request(const nlohmann::json& line, const std::string& key);
   std::vector<nlohmann::json>& calls() { return calls_; }
+  // Stops the process at once, as a phone ends an app.
+  void Kill();
 
  private:
   std::string ReadLine();
@@ -61,12 +75,17 @@ class HostProcess {
   int toChild_ = -1;
   int fromChild_ = -1;
   int timeoutMs_;
+  Recording& recording_;
+  int index_ = 0;           // in the recording
+  std::int64_t frame_ = 0;  // frames the host has run, as its lines ask (60 a second)
   std::string buffer_;
   std::vector<nlohmann::json> calls_;
 };
 HostProcess::HostProcess(const std::string& executable, const std::vector<std::string>& args,
-                         int timeoutMs)
-    : timeoutMs_(timeoutMs) {
+                         int timeoutMs, Recording& recording)
+    : timeoutMs_(timeoutMs), recording_(recording) {
+  index_ = static_cast<int>(recording_.hostArgs.size());
+  recording_.hostArgs.push_back(args);
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -114,8 +133,23 @@ HostProcess::~HostProcess() {
   waitpid(pid_, nullptr, 0);
 }
 
+void HostProcess::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
 void HostProcess::Send(const nlohmann::json& line) {
-  std::string text = line.dump() + "\n";
+  std::string text = line.dump();
+  recording_.entries.push_back({{"host", index_}, {"frame", frame_}, {"in", text}});
+  text += '\n';
+  const std::string op = line.value("op", "");
+  if (op == "frames")
+    frame_ += line.value("n", 0);
+  if (op == "seconds")
+    frame_ += std::llround(line.value("s", 0.0) * 60);
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = write(toChild_, text.data() + written, text.size() - written);
@@ -148,6 +182,7 @@ std::string HostProcess::ReadLine() {
     if (end != std::string::npos) {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
+      recording_.entries.push_back({{"host", index_}, {"out", line}});
       return line;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -178,8 +213,11 @@ nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::strin
     nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
     if (reply.is_discarded() || !reply.is_object())
       throw HostProcessError("host wrote a line that is not a JSON object: " + text);
-    if (reply.contains(key))
+    if (reply.contains(key)) {
+      if (reply.contains("idle"))
+        frame_ += std::llround(reply.value("s", 0.0) * 60);
       return reply;
+    }
     if (reply.contains("call"))
       calls_.push_back(std::move(reply));
     else
@@ -194,7 +232,36 @@ struct SimOptions : MatchOptions {
   int jobs = 1;
   // The host processes run with --async: their host calls overlap their frames.
   bool asyncHosts = false;
+  // Progress on standard error: by default only when it is a terminal.
+  std::optional<bool> progress;
+  // plain, mixed, or level files dealt in turn.
+  std::string levels = "plain";
+  std::vector<server::ColourGrid> levelFiles;
+  // The fault classes to inject; each match gets one, in turn.
+  std::vector<FaultClass> faults;
+  // Where failing matches write their replay files; with recordAll every match does.
+  std::string replayDir = "sim-failures";
+  bool recordAll = false;
+  std::string replay;  // a replay file to play instead of matches
 };
+
+void ReadLevelFiles(std::span<const std::string> args, std::size_t& i, SimOptions& options) {
+  for (; i + 1 < args.size() && !args[i + 1].starts_with("--"); ++i) {
+    const std::string& path = args[i + 1];
+    std::ifstream file(path);
+    if (!file)
+      throw UsageError("cannot read " + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    try {
+      options.levelFiles.push_back(server::ReadLevel(text.str()));
+    } catch (const server::UnsupportedLevel& e) {
+      throw UsageError(path + ": the table server cannot play " + e.what());
+    } catch (const std::exception& e) {
+      throw UsageError(path + ": not a level: " + e.what());
+    }
+  }
+}
 
 SimOptions ParseOptions(std::span<const std::string> args) {
   SimOptions options;
@@ -209,6 +276,29 @@ SimOptions ParseOptions(std::span<const std::string> args) {
           throw UsageError("--matches must be at least 1");
       } else if (arg == "--async-hosts") {
         options.asyncHosts = true;
+      } else if (arg == "--levels") {
+        options.levels = OptionValue(args, i);
+        if (options.levels != "plain" && options.levels != "mixed") {
+          options.levels = "files";
+          --i;
+          ReadLevelFiles(args, i, options);
+        }
+      } else if (arg == "--faults") {
+        const auto faults = ParseFaultList(OptionValue(args, i));
+        if (!faults)
+          throw UsageError(
+              "--faults wants all or a list of pause,reconnect,restart,late,clock,leave");
+        options.faults = *faults;
+      } else if (arg == "--replay-dir") {
+        options.replayDir = OptionValue(args, i);
+      } else if (arg == "--record-all") {
+        options.recordAll = true;
+      } else if (arg == "--replay") {
+        options.replay = OptionValue(args, i);
+      } else if (arg == "--progress") {
+        options.progress = true;
+      } else if (arg == "--no-progress") {
+        options.progress = false;
       } else if (arg == "--jobs") {
         options.jobs = std::stoi(OptionValue(args, i));
         if (options.jobs < 1 || options.jobs > 256)
@@ -233,6 +323,8 @@ struct MatchTotals {
   int scoreMismatches = 0;
   int boardsDiffering = 0;
   double simulatedSeconds = 0;
+  int faults = 0;       // faults injected
+  int unexplained = 0;  // differences and reports no injected fault explains
 
   void Add(const MatchTotals& other) {
     matches += other.matches;
@@ -244,6 +336,8 @@ struct MatchTotals {
     scoreMismatches += other.scoreMismatches;
     boardsDiffering += other.boardsDiffering;
     simulatedSeconds += other.simulatedSeconds;
+    faults += other.faults;
+    unexplained += other.unexplained;
   }
 };
 
@@ -251,6 +345,9 @@ constexpr std::int64_t kStartUtcMs = 1767225600000;
 constexpr int kReplyTimeoutMs = 30000;
 constexpr double kRestLimitSeconds = 60;
 constexpr double kBotThinkSeconds = 1;
+// Faults are drawn from their own stream of the match seed; one turn in three gets one.
+constexpr std::uint64_t kFaultStream = 0xbb67ae8584caa73bULL;
+constexpr int kFaultPercent = 35;
 
 class SimMatch {
  public:
@@ -258,27 +355,46 @@ class SimMatch {
       : options_(options),
         seed_(seed),
         server_(Config(options, seed)),
-        bot_{server::ColourSource(seed * 2 + 1), server::ColourSource(seed * 2 + 2)} {
-    for (int si = 0; si < server::kSeatCount; ++si) {
-      std::vector<std::string> args{"--seed", std::to_string(seed * 2 + si), "--utc-ms",
-                                    std::to_string(kStartUtcMs)};
-      if (options.asyncHosts)
-        args.push_back("--async");
-      hosts_[si] = std::make_unique<HostProcess>(executable, args, kReplyTimeoutMs);
-    }
+        bot_{server::ColourSource(seed * 2 + 1), server::ColourSource(seed * 2 + 2)},
+        executable_(std::move(executable)),
+        faultRandom_(seed ^ kFaultStream) {
+    if (!options.faults.empty())
+      fault_ = options.faults[(seed - options.seed) % options.faults.size()];
+    for (int si = 0; si < server::kSeatCount; ++si)
+      hosts_[si] = StartHost(seed * 2 + si, kStartUtcMs);
   }
+
+  std::optional<FaultClass> fault() const { return fault_; }
+
+  void WriteReplayFile(const std::string& path) const {
+    Replay replay;
+    replay.seed = seed_;
+    replay.level = server_.levelJson();
+    for (const std::vector<std::string>& args : recording_.hostArgs)
+      replay.hosts.push_back(ReplayHost{args, {}, {}});
+    WriteReplay(path, replay, recording_.entries);
+  }
+  // The failure was a host that did not come to rest or did not answer.
+  bool froze() const { return freeze_; }
 
   // Plays the match; a failure of a process or of the protocol ends it with `error` set.
   MatchTotals Run(std::string& error) {
     totals_.matches = 1;
+    freeze_ = false;
     try {
       Setup();
       while (!server_.over())
         PlayTurn();
+      // Reads what the hosts wrote last, so that the recording holds all of it.
+      for (int si = 0; si < server::kSeatCount; ++si) {
+        if (hosts_[si])
+          ClientBoard(si);
+      }
     } catch (const std::exception& e) {
       error = "seed " + std::to_string(seed_) + " turn " + std::to_string(server_.turnNumber()) +
               ": " + e.what();
       totals_.failed = 1;
+      freeze_ = std::string(e.what()).find("did not") != std::string::npos;
     }
     totals_.turns = server_.turnNumber();
     totals_.moves = server_.seat(0).moves + server_.seat(1).moves;
@@ -289,9 +405,69 @@ class SimMatch {
   const server::TableServer& server() const { return server_; }
 
  private:
+  std::unique_ptr<HostProcess> StartHost(std::uint64_t seed, std::int64_t utcMs) {
+    std::vector<std::string> args{"--seed", std::to_string(seed), "--utc-ms",
+                                  std::to_string(utcMs)};
+    if (options_.asyncHosts)
+      args.push_back("--async");
+    return std::make_unique<HostProcess>(executable_, args, kReplyTimeoutMs, recording_);
+  }
+
+  void SendParams(int si) {
+    hosts_[si]->Send({{"op", "frames"}, {"n", 2}});
+    hosts_[si]->Send({{"op", "params"},
+                      {"uid", server_.config().uids[si]},
+                      {"skew", 0},
+                      {"turnTime", options_.turnTime},
+                      {"lang", "en"},
+                      {"music", false},
+                      {"sound", false},
+                      {"debug", false},
+                      {"stuck", 30}});
+  }
+
+  bool Draw(int percent) { return static_cast<int>(faultRandom_.Below(100)) < percent; }
+  int Between(int low, int high) {
+    return low + static_cast<int>(faultRandom_.Below(static_cast<std::uint64_t>(high - low + 1)));
+  }
+
+  void MarkFault(int si) {
+    ++totals_.faults;
+    faulted_[si] = true;
+  }
+
+  // Background, some seconds of frames while paused, foreground.
+  void PauseAfter(int si, int frames) {
+    hosts_[si]->Send({{"op", "frames"}, {"n", frames}});
+    hosts_[si]->Send({{"op", "pause"}, {"paused", true}});
+    const int seconds = Between(1, 8);
+    hosts_[si]->Send({{"op", "seconds"}, {"s", seconds}});
+    hosts_[si]->Send({{"op", "pause"}, {"paused", false}});
+    simulated_ += seconds;
+    MarkFault(si);
+  }
+
+  // The app is ended and started again; the new one gets its parameters and rejoins.
+  void Restart(int si) {
+    hosts_[si]->Kill();
+    hosts_[si] = StartHost(seed_ * 2 + si + 1000003, NowMs());
+    SendParams(si);
+    hosts_[si]->Send(
+        {{"op", "event"}, {"code", 1006}, {"json", server_.Rejoin(si, NowMs()).payload.dump()}});
+    MarkFault(si);
+  }
   static server::TableConfig Config(const SimOptions& options, std::uint64_t seed) {
     server::TableConfig config;
     config.seed = seed;
+    // A restarted app rebuilds a full board, so its matches are dealt levels whose every
+    // chain is refilled (see StrikeDuringMove).
+    const bool restarts =
+        !options.faults.empty() &&
+        options.faults[(seed - options.seed) % options.faults.size()] == FaultClass::kRestart;
+    if (options.levels == "mixed")
+      config.level = server::GenerateMixedLevel(seed, restarts);
+    if (!options.levelFiles.empty())
+      config.level = options.levelFiles[(seed - options.seed) % options.levelFiles.size()];
     config.movesPerSeat = options.moves;
     config.turnSeconds = options.turnTime;
     return config;
@@ -302,18 +478,8 @@ class SimMatch {
   }
 
   void Setup() {
-    for (int si = 0; si < server::kSeatCount; ++si) {
-      hosts_[si]->Send({{"op", "frames"}, {"n", 2}});
-      hosts_[si]->Send({{"op", "params"},
-                        {"uid", server_.config().uids[si]},
-                        {"skew", 0},
-                        {"turnTime", options_.turnTime},
-                        {"lang", "en"},
-                        {"music", false},
-                        {"sound", false},
-                        {"debug", false},
-                        {"stuck", 30}});
-    }
+    for (int si = 0; si < server::kSeatCount; ++si)
+      SendParams(si);
     Deliver(server_.Start(NowMs()));
   }
 
@@ -321,6 +487,8 @@ class SimMatch {
   void UntilIdle() {
     double longest = 0;
     for (int si = 0; si < server::kSeatCount; ++si) {
+      if (!hosts_[si])
+        continue;
       const nlohmann::json reply = hosts_[si]->Request(
           {{"op", "until"}, {"idle", true}, {"max_s", kRestLimitSeconds}}, "idle");
       TakeReports(si);
@@ -333,16 +501,65 @@ class SimMatch {
 
   void Deliver(const std::vector<server::Outgoing>& events) {
     for (const server::Outgoing& event : events) {
-      if (event.code == 1012 && server_.turnNumber() > 1)
+      const bool turnStart = event.code == 1012 && server_.turnNumber() > 1;
+      if (turnStart) {
+        BeforeTurnStart();
         CompareBoards();
+      }
       for (int si = 0; si < server::kSeatCount; ++si) {
-        if (event.seat != server::Outgoing::kEverySeat && event.seat != si)
+        if (!hosts_[si] || (event.seat != server::Outgoing::kEverySeat && event.seat != si))
           continue;
-        // Both clocks read the server's time, so a turn start is as old on each seat.
-        hosts_[si]->Send({{"op", "time"}, {"utc_ms", NowMs()}});
+        // Both clocks read the server's time, so a turn start is as old on each seat,
+        // unless the event is to arrive late.
+        const bool late = turnStart && lateMs_[si] > 0;
+        hosts_[si]->Send({{"op", "time"}, {"utc_ms", NowMs() + (late ? lateMs_[si] : 0)}});
         hosts_[si]->Send({{"op", "event"}, {"code", event.code}, {"json", event.payload.dump()}});
+        if (event.code == 5024 && pauseOnReplay_[si]) {
+          pauseOnReplay_[si] = false;
+          PauseAfter(si, Between(1, 40));
+        }
       }
       UntilIdle();
+      if (turnStart)
+        AfterTurnStart();
+    }
+  }
+
+  // Faults that strike between a move result and the next turn start.
+  void BeforeTurnStart() {
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      if (!hosts_[si])
+        continue;
+      if (rejoin_[si]) {
+        rejoin_[si] = false;
+        hosts_[si]->Send({{"op", "event"},
+                          {"code", 1006},
+                          {"json", server_.Rejoin(si, NowMs() - staleInfoMs_[si]).payload.dump()}});
+        staleInfoMs_[si] = 0;
+      }
+      if (restart_[si]) {
+        restart_[si] = false;
+        Restart(si);
+      }
+    }
+    UntilIdle();
+  }
+
+  // A faulted seat must agree with the server once the turn start has repainted its board.
+  void AfterTurnStart() {
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      lateMs_[si] = 0;
+      if (!hosts_[si] || !faulted_[si])
+        continue;
+      faulted_[si] = false;
+      const std::string board = ClientBoard(si);
+      if (board != server_.board().CurrentState()) {
+        ++totals_.unexplained;
+        std::lock_guard lock(OutputMutex());
+        std::cerr << "seed " << seed_ << " turn " << server_.turnNumber() << " seat " << si
+                  << ": after the turn start, client board " << board << " server board "
+                  << server_.board().CurrentState() << '\n';
+      }
     }
   }
 
@@ -356,13 +573,18 @@ class SimMatch {
 
   void CompareBoards() {
     for (int si = 0; si < server::kSeatCount; ++si) {
+      if (!hosts_[si])
+        continue;
       const std::string board = ClientBoard(si);
-      if (board != server_.board().StateString()) {
+      if (board != server_.board().CurrentState()) {
         ++totals_.boardsDiffering;
+        // A faulted seat is compared again after the turn start has repainted it.
+        if (!faulted_[si])
+          ++totals_.unexplained;
         std::lock_guard lock(OutputMutex());
         std::cerr << "seed " << seed_ << " turn " << server_.turnNumber() << " seat " << si
-                  << ": client board " << board << " server board " << server_.board().StateString()
-                  << '\n';
+                  << ": client board " << board << " server board "
+                  << server_.board().CurrentState() << '\n';
       }
     }
   }
@@ -381,6 +603,8 @@ class SimMatch {
           ++totals_.boardMismatches;
         if (report == "SCORE_MISMATCH")
           ++totals_.scoreMismatches;
+        if (report.ends_with("_MISMATCH") && !(faulted_[si] && fault_ && ExplainsReports(*fault_)))
+          ++totals_.unexplained;
         if (report.ends_with("_MISMATCH")) {
           std::lock_guard lock(OutputMutex());
           std::cerr << "seed " << seed_ << " turn " << server_.turnNumber() << " seat " << si
@@ -400,24 +624,41 @@ class SimMatch {
   }
 
   server::ColourGrid GridOf(const std::string& board) const {
+    // The client prints the squares that hold a piece; holes and empty squares are the
+    // server's, which the client agrees with whenever the boards compare equal.
     const server::ColourGrid& truth = server_.board();
-    if (static_cast<int>(board.size()) != truth.size())
+    if (board.size() != truth.CurrentState().size())
       return truth;
-    server::ColourGrid grid(truth.rows(), truth.cols());
-    for (int s = 0; s < grid.size(); ++s)
-      grid.set(s, board[static_cast<std::size_t>(s)] - '0');
+    server::ColourGrid grid = truth;
+    std::size_t next = 0;
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.at(s) >= 0)
+        grid.set(s, board[next++] - '0');
+    }
     return grid;
   }
 
   void PlayTurn() {
     const int seat = server_.turnSeat();
     moves_[seat].clear();
+    const bool strike = fault_ && Draw(kFaultPercent);
+    if (strike && *fault_ == FaultClass::kLeave) {
+      // The opponent leaves before this move: its app is gone, the match ends.
+      const int leaver = 1 - seat;
+      hosts_[leaver]->Kill();
+      hosts_[leaver].reset();
+      ++totals_.faults;
+      Deliver(server_.OnLeave(leaver));
+      return;
+    }
     const server::Swap swap = server::ChooseSwap(options_.bot, GridOf(ClientBoard(seat)),
                                                  server_.config().rules, bot_[seat]);
     simulated_ += kBotThinkSeconds;
     hosts_[seat]->Send({{"op", "seconds"}, {"s", kBotThinkSeconds}});
     hosts_[seat]->Send(
         {{"op", "drag"}, {"sq", swap.a}, {"dir", DirectionName(swap, server_.board().cols())}});
+    if (strike)
+      StrikeDuringMove(seat);
     UntilIdle();
     std::vector<server::Outgoing> events;
     if (moves_[seat].empty()) {
@@ -435,6 +676,59 @@ class SimMatch {
     Deliver(events);
   }
 
+  bool EveryChainFed() const {
+    const server::ColourGrid& board = server_.board();
+    for (const std::vector<int>& chain : board.Chains()) {
+      if (!board.IsEntry(chain.front()))
+        return false;
+    }
+    return true;
+  }
+
+  // Injects this match's fault class into the turn of `seat`, just after its drag.
+  void StrikeDuringMove(int seat) {
+    const int si = Between(0, 1);
+    switch (*fault_) {
+      case FaultClass::kPause:
+        if (si == seat)
+          PauseAfter(si, Between(1, 40));  // mid-cascade
+        else
+          pauseOnReplay_[si] = true;  // mid-replay of the move result
+        break;
+      case FaultClass::kReconnect:
+        hosts_[si]->Send({{"op", "frames"}, {"n", Between(0, 60)}});
+        hosts_[si]->Send({{"op", "retry"}, {"connecting", true}});
+        rejoin_[si] = true;
+        MarkFault(si);
+        break;
+      case FaultClass::kRestart:
+        // A restarted app builds its board from the level, full; where no entry square
+        // feeds a chain the server's board has empty squares that no later repaint can
+        // empty on the client, so such levels are not restarted.
+        restart_[si] = EveryChainFed();
+        break;
+      case FaultClass::kLate:
+        // A turn start that spent seconds on the way, or a table info sent seconds ago.
+        if (Draw(50)) {
+          lateMs_[si] = Between(1000, (options_.turnTime - 1) * 1000);
+        } else {
+          rejoin_[si] = true;
+          staleInfoMs_[si] = Between(1000, 10000);
+        }
+        MarkFault(si);
+        break;
+      case FaultClass::kClock:
+        // The turn's clock runs out while the swap is under way.
+        hosts_[seat]->Send({{"op", "frames"}, {"n", Between(1, 20)}});
+        hosts_[seat]->Send({{"op", "seconds"}, {"s", options_.turnTime + 1}});
+        simulated_ += options_.turnTime + 1;
+        MarkFault(seat);
+        break;
+      case FaultClass::kLeave:
+        break;
+    }
+  }
+
   static std::mutex& OutputMutex() {
     static std::mutex mutex;
     return mutex;
@@ -446,6 +740,18 @@ class SimMatch {
   server::ColourSource bot_[server::kSeatCount];
   std::unique_ptr<HostProcess> hosts_[server::kSeatCount];
   std::vector<server::Swap> moves_[server::kSeatCount];
+  std::string executable_;
+  Recording recording_;
+  bool freeze_ = false;
+  std::optional<FaultClass> fault_;
+  server::ColourSource faultRandom_;
+  // Per seat: a fault struck since the last turn start, and what is still to come.
+  bool faulted_[server::kSeatCount] = {false, false};
+  bool pauseOnReplay_[server::kSeatCount] = {false, false};
+  bool rejoin_[server::kSeatCount] = {false, false};
+  bool restart_[server::kSeatCount] = {false, false};
+  std::int64_t lateMs_[server::kSeatCount] = {0, 0};
+  std::int64_t staleInfoMs_[server::kSeatCount] = {0, 0};
   MatchTotals totals_;
   double simulated_ = 0;
 
@@ -470,8 +776,51 @@ void PrintMatch(std::uint64_t seed, const MatchTotals& t, const SimMatch& match,
       t.scoreMismatches, t.boardsDiffering);
   if (!error.empty())
     std::printf("  %s\n", error.c_str());
+  if (match.fault())
+    std::printf("  fault %s injected %d unexplained %d\n", FaultName(*match.fault()), t.faults,
+                t.unexplained);
   std::fflush(stdout);
 }
+
+struct FaultTotals {
+  int matches = 0;
+  int injected = 0;
+  int freezes = 0;
+  int failures = 0;
+  int unexplained = 0;
+};
+
+// One line on standard error, redrawn after every match; standard output stays as it is,
+// so the same seed still prints the same lines.
+class Progress {
+ public:
+  Progress(bool shown, int matches)
+      : shown_(shown), matches_(matches), start_(std::chrono::steady_clock::now()) {}
+
+  void MatchDone(bool failed) {
+    if (!shown_)
+      return;
+    std::lock_guard lock(SimMatch::Output());
+    ++done_;
+    failed_ += failed ? 1 : 0;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double rate = wall > 0 ? done_ / wall : 0;
+    const double left = rate > 0 ? (matches_ - done_) / rate : 0;
+    std::fprintf(stderr, "\rsim: %d/%d matches, %d failed, %.1f matches/s, %.0f s left\033[K",
+                 done_, matches_, failed_, rate, left);
+    if (done_ == matches_)
+      std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_;
+  int matches_;
+  int done_ = 0;
+  int failed_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
@@ -484,19 +833,42 @@ int RunSimCommand(std::span<const std::string> args) {
     return 2;
   }
   const std::string executable = OwnExecutable();
+  if (!options.replay.empty())
+    return RunSimReplay(options.replay, executable);
   const auto wallStart = std::chrono::steady_clock::now();
   MatchTotals totals;
   std::mutex totalsMutex;
+  FaultTotals perFault[std::size(kAllFaults)];
+  Progress progress(options.progress.value_or(isatty(STDERR_FILENO) != 0), options.matches);
   std::atomic<int> next{0};
   auto worker = [&] {
     for (int index = next++; index < options.matches; index = next++) {
       const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(index);
       std::string error;
       MatchTotals result;
+      std::optional<FaultClass> fault;
+      bool froze = false;
       try {
         SimMatch match(options, seed, executable);
         result = match.Run(error);
+        fault = match.fault();
+        froze = match.froze();
+        const bool failing = result.failed != 0 || result.unexplained != 0 ||
+                             (options.faults.empty() &&
+                              (result.boardMismatches != 0 || result.scoreMismatches != 0 ||
+                               result.boardsDiffering != 0));
+        std::string replayPath;
+        if (failing || options.recordAll) {
+          std::filesystem::create_directories(options.replayDir);
+          replayPath = options.replayDir + "/seed-" + std::to_string(seed) + ".replay.jsonl";
+          match.WriteReplayFile(replayPath);
+        }
         PrintMatch(seed, result, match, error);
+        if (failing) {
+          std::lock_guard lock(SimMatch::Output());
+          std::printf("  replay: %s (duomatch sim --replay %s)\n", replayPath.c_str(),
+                      replayPath.c_str());
+        }
       } catch (const std::exception& e) {
         result.matches = 1;
         result.failed = 1;
@@ -504,8 +876,20 @@ int RunSimCommand(std::span<const std::string> args) {
         std::printf("match seed %llu: FAILED to start: %s\n", static_cast<unsigned long long>(seed),
                     e.what());
       }
-      std::lock_guard lock(totalsMutex);
-      totals.Add(result);
+      {
+        std::lock_guard lock(totalsMutex);
+        totals.Add(result);
+        if (fault) {
+          FaultTotals& f = perFault[static_cast<std::size_t>(*fault)];
+          ++f.matches;
+          f.injected += result.faults;
+          f.freezes += froze ? 1 : 0;
+          f.failures += result.failed != 0 && !froze ? 1 : 0;
+          f.unexplained += result.unexplained;
+        }
+      }
+      progress.MatchDone(result.failed != 0 || result.boardMismatches != 0 ||
+                         result.scoreMismatches != 0 || result.boardsDiffering != 0);
     }
   };
   std::vector<std::thread> workers;
@@ -521,6 +905,16 @@ int RunSimCommand(std::span<const std::string> args) {
       totals.matches, totals.failed, totals.turns, totals.moves, totals.cascadeSteps,
       totals.boardMismatches, totals.scoreMismatches, totals.boardsDiffering,
       totals.simulatedSeconds, wall, wall > 0 ? totals.simulatedSeconds / wall : 0.0);
+  if (!options.faults.empty()) {
+    for (FaultClass fault : options.faults) {
+      const FaultTotals& f = perFault[static_cast<std::size_t>(fault)];
+      std::printf("faults %s: matches %d injected %d freezes %d other failures %d unexplained %d\n",
+                  FaultName(fault), f.matches, f.injected, f.freezes, f.failures, f.unexplained);
+    }
+    // Under faults the flags hold reports back and boards are compared after the repaint,
+    // so only what no fault explains counts.
+    return totals.failed == 0 && totals.unexplained == 0 ? 0 : 1;
+  }
   const bool clean = totals.failed == 0 && totals.boardMismatches == 0 &&
                      totals.scoreMismatches == 0 && totals.boardsDiffering == 0;
   return clean ? 0 : 1;

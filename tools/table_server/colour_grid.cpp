@@ -7,9 +7,68 @@
 namespace duomatch::server {
 
 ColourGrid::ColourGrid(int rows, int cols)
-    : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols), kEmpty) {
+    : rows_(rows),
+      cols_(cols),
+      cells_(static_cast<std::size_t>(rows * cols), kEmpty),
+      dir_(cells_.size(), Fall::kDown),
+      entry_(cells_.size(), 0),
+      teleport_(cells_.size(), -1) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
+  for (int s = 0; s < size(); ++s)
+    entry_[static_cast<std::size_t>(s)] = Row(s) == 0 ? 1 : 0;
+}
+
+void ColourGrid::SetHole(int square) {
+  set(square, kHole);
+  SetEntry(square, false);
+}
+
+void ColourGrid::SetTeleport(int square, int target) {
+  teleport_.at(static_cast<std::size_t>(square)) = target;
+  if (target >= 0)
+    SetEntry(target, false);
+}
+
+int ColourGrid::Next(int square) const {
+  if (const int target = Teleport(square); target >= 0)
+    return IsHole(square) || IsHole(target) ? -1 : target;
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(Direction(square))];
+  const int col = Col(square) + step[0];
+  const int row = Row(square) + step[1];
+  if (IsHole(square) || !Inside(col, row) || IsHole(Square(col, row)))
+    return -1;
+  return Square(col, row);
+}
+
+std::vector<std::vector<int>> ColourGrid::Chains() const {
+  std::vector<char> fedFrom(cells_.size(), 0);
+  for (int s = 0; s < size(); ++s) {
+    if (Next(s) >= 0)
+      fedFrom[static_cast<std::size_t>(Next(s))] = 1;
+  }
+  std::vector<std::vector<int>> chains;
+  for (int s = 0; s < size(); ++s) {
+    if (IsHole(s) || fedFrom[static_cast<std::size_t>(s)] != 0)
+      continue;
+    std::vector<int> chain{s};
+    // A ring of links would never end; the levels dealt here hold none, this only bounds it.
+    while (Next(chain.back()) >= 0 && static_cast<int>(chain.size()) < size())
+      chain.push_back(Next(chain.back()));
+    chains.push_back(std::move(chain));
+  }
+  return chains;
+}
+
+bool ColourGrid::Plain() const {
+  const ColourGrid plain(rows_, cols_);
+  for (int s = 0; s < size(); ++s) {
+    if (IsHole(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
+        Teleport(s) >= 0)
+      return false;
+  }
+  return true;
 }
 
 ColourGrid ColourGrid::FromRows(const std::vector<std::string>& rows) {
@@ -54,6 +113,15 @@ std::string ColourGrid::StateString() const {
   text.reserve(cells_.size());
   for (int colour : cells_)
     text.push_back(static_cast<char>('0' + (colour < 0 ? 0 : colour)));
+  return text;
+}
+
+std::string ColourGrid::CurrentState() const {
+  std::string text;
+  for (int colour : cells_) {
+    if (colour >= 0)
+      text += std::to_string(colour);
+  }
   return text;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The table server's own model of a board: a plain grid of colours, pieces falling down,
-// the top row as entry squares. It shares no code with the module on purpose, so that a
-// fault in either shows up as a difference between the two.
+// The table server's own model of a board: a grid of colours with holes, each square's
+// fall link to the next square and its entry flag (by default pieces fall down and the
+// top row enters). It shares no code with the module on purpose, so that a fault in
+// either shows up as a difference between the two.
 
 #include <cstdint>
 #include <set>
@@ -11,11 +12,16 @@
 namespace duomatch::server {
 
 inline constexpr int kEmpty = -1;
+// A square that is not part of the board; it holds no piece and breaks runs and chains.
+inline constexpr int kHole = -2;
 // A piece that entered during a cascade and waits for the server's colour; never matches.
 inline constexpr int kPlaceholder = 4;
 inline constexpr int kColourCount = 4;
 
 using SquareSet = std::set<int>;
+
+// The way pieces fall from a square; rows grow downwards.
+enum class Fall { kDown, kUp, kLeft, kRight };
 
 class ColourGrid {
  public:
@@ -37,13 +43,38 @@ class ColourGrid {
   bool Matchable(int square) const;
   bool HasPlaceholders() const;
 
+  bool IsHole(int square) const { return at(square) == kHole; }
+  void SetHole(int square);
+  // The square a piece on `square` falls on to (its teleport target, else its neighbour in
+  // its direction), or -1 (a border or a hole comes next).
+  int Next(int square) const;
+  Fall Direction(int square) const { return dir_.at(static_cast<std::size_t>(square)); }
+  void SetDirection(int square, Fall fall) { dir_.at(static_cast<std::size_t>(square)) = fall; }
+  // The square pieces falling out of `square` reappear in, or -1.
+  int Teleport(int square) const { return teleport_.at(static_cast<std::size_t>(square)); }
+  // A teleport target is never an entry square.
+  void SetTeleport(int square, int target);
+  bool IsEntry(int square) const { return entry_.at(static_cast<std::size_t>(square)) != 0; }
+  void SetEntry(int square, bool entry) {
+    entry_.at(static_cast<std::size_t>(square)) = entry ? 1 : 0;
+  }
+  // The fall chains, each from its head (no square falls on to it) to its bottom.
+  std::vector<std::vector<int>> Chains() const;
+  // True when pieces fall down every column from the top row and nothing else is set.
+  bool Plain() const;
+
   // One digit per square in square-number order (empty squares are not expected here).
   std::string StateString() const;
+  // The digits of the squares that hold a piece, as a client prints its current board.
+  std::string CurrentState() const;
 
  private:
   int rows_;
   int cols_;
   std::vector<int> cells_;
+  std::vector<Fall> dir_;
+  std::vector<char> entry_;
+  std::vector<int> teleport_;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

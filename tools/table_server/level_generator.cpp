@@ -10,6 +10,18 @@ namespace duomatch::server {
 
 namespace {
 
+using nlohmann::ordered_json;
+
+// Mixed levels draw from their own stream of the seed, apart from the refill colours.
+constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
+// A hole that no square falls into heads a chain of its own on the client, whose squares
+// then count as lying under a solid and drop out of its board state; this model keeps them.
+// Until that is settled a mixed level holds only holes that a square falls into.
+// Likewise neighbouring columns flowing opposite ways: a swap making a row run across them
+// is reported as a move by the client and then undone on its board, so a mixed level
+// flows one way throughout.
+constexpr bool kMixedLines = false;
+
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
 bool ClosesRun(const ColourGrid& grid, int col, int row, int colour) {
@@ -20,13 +32,12 @@ bool ClosesRun(const ColourGrid& grid, int col, int row, int colour) {
   return left || up;
 }
 
-}  // namespace
-
-ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
-  ColourGrid grid(rows, cols);
-  ColourSource source(seed);
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < cols; ++col) {
+// Paints every square that is not a hole, in square-number order, without a run of three.
+void PaintColours(ColourGrid& grid, ColourSource& source) {
+  for (int row = 0; row < grid.rows(); ++row) {
+    for (int col = 0; col < grid.cols(); ++col) {
+      if (grid.IsHole(grid.Square(col, row)))
+        continue;
       std::vector<int> allowed;
       for (int colour = 0; colour < kColourCount; ++colour) {
         if (!ClosesRun(grid, col, row, colour))
@@ -37,20 +48,281 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
                allowed[static_cast<std::size_t>(source.Below(allowed.size()))]);
     }
   }
+}
+
+// The square a piece would come from into `square` against its fall direction, when that
+// lies on the grid: a chain head with one is below a hole, without one it is at a border.
+int SquareBefore(const ColourGrid& grid, int square) {
+  static constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  const int col = grid.Col(square) + step[0];
+  const int row = grid.Row(square) + step[1];
+  return grid.Inside(col, row) ? grid.Square(col, row) : -1;
+}
+
+bool HasSquareBefore(const ColourGrid& grid, int square) {
+  return SquareBefore(grid, square) >= 0;
+}
+
+ordered_json DirectionJson(Fall fall) {
+  static constexpr float kXY[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  const auto& xy = kXY[static_cast<int>(fall)];
+  return {{"x", xy[0]}, {"y", xy[1]}};
+}
+
+// True when the square's direction leads off the grid.
+bool AtBorderEnd(const ColourGrid& grid, int square) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  return !grid.Inside(grid.Col(square) + step[0], grid.Row(square) + step[1]);
+}
+
+// True when walking upstream from `from` reaches `to`. Squares link through holes too
+// (a hole keeps its direction), and the client refuses a level whose links form a ring.
+bool LeadsUpstreamTo(const ColourGrid& grid, int from, int to) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  auto previous = [&](int square) {
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.Teleport(s) == square)
+        return s;
+    }
+    for (int s = 0; s < grid.size(); ++s) {
+      const auto& step = kSteps[static_cast<int>(grid.Direction(s))];
+      const int col = grid.Col(s) + step[0];
+      const int row = grid.Row(s) + step[1];
+      if (grid.Teleport(s) < 0 && grid.Inside(col, row) && grid.Square(col, row) == square)
+        return s;
+    }
+    return -1;
+  };
+  int steps = 0;
+  for (int s = from; s >= 0 && steps <= grid.size(); s = previous(s), ++steps) {
+    if (s == to)
+      return true;
+  }
+  return false;
+}
+
+// One or two teleports, each from the bottom of a chain to the head of another, so that
+// chains join end to end: no two links lead into one square and no ring forms. Left out:
+// a teleport whose target lies outside the grid, or whose ends are inside the board.
+void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
+  const int count = 1 + static_cast<int>(source.Below(2));
+  for (int placed = 0; placed < count; ++placed) {
+    const std::vector<std::vector<int>> chains = grid.Chains();
+    if (chains.size() < 2)
+      return;
+    const std::size_t from = static_cast<std::size_t>(source.Below(chains.size()));
+    const std::size_t to = static_cast<std::size_t>(source.Below(chains.size()));
+    const int origin = chains[from].back();
+    const int target = chains[to].front();
+    // The client also walks links through holes; with both ends on the border no hole
+    // joins the two chains behind the teleport's back.
+    if (from == to || grid.Teleport(origin) >= 0 || SquareBefore(grid, target) >= 0 ||
+        !AtBorderEnd(grid, origin))
+      continue;
+    if (!LeadsUpstreamTo(grid, origin, target))
+      grid.SetTeleport(origin, target);
+  }
+}
+
+}  // namespace
+
+ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
+  ColourGrid grid(rows, cols);
+  ColourSource source(seed);
+  PaintColours(grid, source);
+  return grid;
+}
+
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
+  ColourSource source(seed ^ kMixedStream);
+  const int cols = 3 + static_cast<int>(source.Below(10));
+  const int rows = 3 + static_cast<int>(source.Below(10));
+  ColourGrid grid(rows, cols);
+  const int mode = static_cast<int>(source.Below(100));
+  const Fall base = static_cast<Fall>(source.Below(4));
+  std::vector<Fall> lines(static_cast<std::size_t>(std::max(rows, cols)));
+  for (Fall& line : lines) {
+    // Columns flow down or up, rows left or right: links stay in their line, so no ring.
+    const bool second = source.Below(2) == 1;
+    line = mode < 80 ? (second ? Fall::kUp : Fall::kDown) : (second ? Fall::kRight : Fall::kLeft);
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    if (mode < 60 || !kMixedLines)
+      grid.SetDirection(s, base);
+    else if (mode < 80)
+      grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Col(s))]);
+    else
+      grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Row(s))]);
+  }
+  std::vector<char> drawn(static_cast<std::size_t>(grid.size()), 0);
+  for (int s = 0; s < grid.size(); ++s)
+    drawn[static_cast<std::size_t>(s)] = source.Below(100) < 10 ? 1 : 0;
+  for (int s = 0; s < grid.size(); ++s) {
+    const int before = SquareBefore(grid, s);
+    if (drawn[static_cast<std::size_t>(s)] != 0 && before >= 0 &&
+        drawn[static_cast<std::size_t>(before)] == 0)
+      grid.SetHole(s);
+  }
+  if (source.Below(100) < 40)
+    PlaceTeleports(grid, source);
+  for (int s = 0; s < grid.size(); ++s)
+    grid.SetEntry(s, false);
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const int head = chain.front();
+    const int chance = HasSquareBefore(grid, head) ? 50 : 90;
+    const bool drawn = static_cast<int>(source.Below(100)) < chance;
+    grid.SetEntry(head, drawn || feedEveryChain);
+  }
+  PaintColours(grid, source);
   return grid;
 }
 
 std::string LevelJson(const ColourGrid& colours) {
-  nlohmann::ordered_json squares = nlohmann::ordered_json::array();
+  ordered_json squares = ordered_json::array();
   for (int s = 0; s < colours.size(); ++s) {
-    nlohmann::ordered_json square{{"item", {{"Color", colours.at(s)}}}};
-    if (colours.Row(s) == 0)
+    // A hole keeps its line's direction: the board reads links through it.
+    ordered_json square = colours.IsHole(s) ? ordered_json{{"block", 0}, {"item", {{"Color", 0}}}}
+                                            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+    if (colours.Direction(s) != Fall::kDown)
+      square["direction"] = DirectionJson(colours.Direction(s));
+    if (colours.IsEntry(s))
       square["enterSquare"] = true;
+    if (const int target = colours.Teleport(s); target >= 0)
+      square["teleportCoordinatesLinked"] = {{"x", colours.Col(target)},
+                                             {"y", colours.Row(target)}};
     squares.push_back(std::move(square));
   }
-  nlohmann::ordered_json field{
+  ordered_json field{
       {"maxRows", colours.rows()}, {"maxCols", colours.cols()}, {"levelSquares", squares}};
-  return nlohmann::ordered_json{{"levelData", {{"fields", {field}}}}}.dump();
+  return ordered_json{{"levelData", {{"fields", {field}}}}}.dump();
+}
+
+namespace {
+
+Fall ReadDirection(const nlohmann::json& direction) {
+  const double x = direction.value("x", 0.0);
+  const double y = direction.value("y", 0.0);
+  if (x == 0 && y < 0)
+    return Fall::kDown;
+  if (x == 0 && y > 0)
+    return Fall::kUp;
+  if (y == 0 && x < 0)
+    return Fall::kLeft;
+  if (y == 0 && x > 0)
+    return Fall::kRight;
+  throw UnsupportedLevel("a direction that is none of the four");
+}
+
+// True when the square's layers say it is a hole; throws for any other layer.
+bool ReadHole(const nlohmann::json& square) {
+  bool hole = false;
+  if (square.contains("block")) {
+    const int block = square["block"].get<int>();
+    if (block != 0 && block != 1)
+      throw UnsupportedLevel("square layer type " + std::to_string(block));
+    hole = block == 0;
+    if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
+      throw UnsupportedLevel("obstacle layers");
+  }
+  if (square.contains("blocks")) {
+    for (const nlohmann::json& layer : square["blocks"]) {
+      const int type = layer.value("squareType", 1);
+      if (type != 0 && type != 1)
+        throw UnsupportedLevel("square layer type " + std::to_string(type));
+      hole = hole || type == 0;
+    }
+  }
+  return hole;
+}
+
+void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
+  static const char* const kKnown[] = {"item",
+                                       "direction",
+                                       "enterSquare",
+                                       "block",
+                                       "blockLayer",
+                                       "blocks",
+                                       "teleportCoordinatesLinked"};
+  for (const auto& [key, value] : square.items()) {
+    if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
+      throw UnsupportedLevel("square field " + key);
+  }
+  if (square.contains("direction"))
+    grid.SetDirection(s, ReadDirection(square["direction"]));
+  if (ReadHole(square)) {
+    grid.SetHole(s);
+    return;
+  }
+  grid.SetEntry(s, square.value("enterSquare", false));
+  const nlohmann::json item = square.value("item", nlohmann::json::object());
+  if (item.value("ItemType", 0) != 0)
+    throw UnsupportedLevel("special pieces");
+  const int colour = item.value("Color", -1);
+  if (colour < 0 || colour >= kColourCount)
+    throw UnsupportedLevel("a piece without a fixed colour");
+  grid.set(s, colour);
+}
+
+// A target outside the grid is no teleport: the chain ends at the square.
+void ReadTeleport(const nlohmann::json& square, int s, ColourGrid& grid) {
+  if (!square.contains("teleportCoordinatesLinked"))
+    return;
+  const nlohmann::json& link = square["teleportCoordinatesLinked"];
+  const int col = link.value("x", -1);
+  const int row = link.value("y", -1);
+  if (!grid.Inside(col, row))
+    return;
+  const int target = grid.Square(col, row);
+  if (grid.IsEntry(target))
+    throw UnsupportedLevel("an entry square that is a teleport target");
+  grid.SetTeleport(s, target);
+}
+
+}  // namespace
+
+ColourGrid ReadLevel(const std::string& text) {
+  nlohmann::json level = nlohmann::json::parse(text);
+  if (level.contains("data"))
+    level = level["data"];
+  if (level.contains("boardInfo"))
+    level = level["boardInfo"].is_string()
+                ? nlohmann::json::parse(level["boardInfo"].get<std::string>())
+                : level["boardInfo"];
+  const nlohmann::json& fields = level.at("levelData").at("fields");
+  if (fields.size() != 1)
+    throw UnsupportedLevel("more than one field");
+  const nlohmann::json& field = fields[0];
+  const nlohmann::json& squares = field.at("levelSquares");
+  ColourGrid grid(field.at("maxRows").get<int>(), field.at("maxCols").get<int>());
+  if (static_cast<int>(squares.size()) != grid.size())
+    throw UnsupportedLevel("levelSquares of another size than the grid");
+  for (int s = 0; s < grid.size(); ++s)
+    ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+  for (int s = 0; s < grid.size(); ++s)
+    ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
+  std::vector<int> feeders(static_cast<std::size_t>(grid.size()), 0);
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Next(s) >= 0 && ++feeders[static_cast<std::size_t>(grid.Next(s))] > 1)
+      throw UnsupportedLevel("fall chains that merge");
+  }
+  std::vector<char> head(static_cast<std::size_t>(grid.size()), 0);
+  std::vector<char> chained(static_cast<std::size_t>(grid.size()), 0);
+  for (const std::vector<int>& chain : grid.Chains()) {
+    head[static_cast<std::size_t>(chain.front())] = 1;
+    for (int s : chain)
+      chained[static_cast<std::size_t>(s)] = 1;
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.IsEntry(s) && head[static_cast<std::size_t>(s)] == 0)
+      throw UnsupportedLevel("an entry square inside a fall chain");
+    if (!grid.IsHole(s) && chained[static_cast<std::size_t>(s)] == 0)
+      throw UnsupportedLevel("a ring of fall links");
+  }
+  if (!FindBoardRuns(grid).empty())
+    throw UnsupportedLevel("a run of three at the start");
+  return grid;
 }
 
 }  // namespace duomatch::server

@@ -1,8 +1,10 @@
 #pragma once
 // Seeded levels: plain squares falling down, the top row as entry squares, and initial
-// colours without a run of three.
+// colours without a run of three; or mixed levels of 3 x 3 to 12 x 12 flowing any of the
+// four ways, with holes and entry squares at most chain heads. Levels are also read from files.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "table_server/colour_grid.h"
@@ -11,7 +13,22 @@ namespace duomatch::server {
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 
+// A mixed level: sides 3 to 12, one fall direction for the whole level, holes (each one a
+// square falls into), and entry squares at most chain heads (a chain without one is never
+// refilled). Lines flowing opposite ways are drawn but left out for now (see the source).
+// With `feedEveryChain` every chain head is an entry square.
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
+
 // The level as the module reads it from table info's `boardInfo`.
 std::string LevelJson(const ColourGrid& colours);
+
+// A level file the model cannot play: what it holds that the model does not know.
+struct UnsupportedLevel : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a level (a BoardData wrapper, or table info whose `boardInfo` holds one) with
+// holes, fall directions, entry squares at chain heads and plain coloured pieces.
+ColourGrid ReadLevel(const std::string& text);
 
 }  // namespace duomatch::server

@@ -12,17 +12,20 @@ constexpr int kMaxRefillSteps = 200;
 }  // namespace
 
 void FallAndRefill(ColourGrid& grid) {
-  for (int col = 0; col < grid.cols(); ++col) {
-    int write = grid.rows() - 1;
-    for (int row = grid.rows() - 1; row >= 0; --row) {
-      const int colour = grid.at(grid.Square(col, row));
+  for (const std::vector<int>& chain : grid.Chains()) {
+    // Pieces close up towards the chain's bottom in their order; the squares left at the
+    // head get placeholders when an entry square feeds the chain, else stay empty.
+    int write = static_cast<int>(chain.size()) - 1;
+    for (int i = write; i >= 0; --i) {
+      const int colour = grid.at(chain[static_cast<std::size_t>(i)]);
       if (colour == kEmpty)
         continue;
-      grid.set(grid.Square(col, write), colour);
+      grid.set(chain[static_cast<std::size_t>(write)], colour);
       --write;
     }
+    const bool fed = grid.IsEntry(chain.front());
     for (; write >= 0; --write)
-      grid.set(grid.Square(col, write), kPlaceholder);
+      grid.set(chain[static_cast<std::size_t>(write)], fed ? kPlaceholder : kEmpty);
   }
 }
 
@@ -41,6 +44,9 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
 }
 
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
+  // Only two pieces that can match are swapped; a hole or an empty square takes no part.
+  if (!grid.Matchable(a) || !grid.Matchable(b))
+    return {};
   ColourGrid swapped = grid;
   swapped.set(a, grid.at(b));
   swapped.set(b, grid.at(a));

@@ -37,7 +37,8 @@ class ColourSource {
   std::mt19937_64 engine_;
 };
 
-// Lets pieces fall down their columns and fills the emptied top squares with placeholders.
+// Lets pieces fall along their chains and fills the emptied squares at the head of every
+// chain an entry square feeds with placeholders.
 void FallAndRefill(ColourGrid& grid);
 
 // Destroys the runs of the settled board until none is left; returns the points.

@@ -1,5 +1,6 @@
 #include "table_server/table_server.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "table_server/level_generator.h"
@@ -20,7 +21,8 @@ Outgoing ToAll(int code, ordered_json data) {
 
 TableServer::TableServer(TableConfig config)
     : config_(std::move(config)),
-      board_(GenerateColours(config_.rows, config_.cols, config_.seed)),
+      board_(config_.level ? *config_.level
+                           : GenerateColours(config_.rows, config_.cols, config_.seed)),
       levelJson_(LevelJson(board_)),
       colours_(config_.seed ^ kRefillStream) {}
 
@@ -122,6 +124,28 @@ std::vector<Outgoing> TableServer::OnTimeout(std::int64_t nowMs) {
   std::vector<Outgoing> out;
   out.push_back(ToAll(1014, {{"si", seat}, {"TCount", seats_[seat].missed}}));
   NextTurn(seat, nowMs, out);
+  return out;
+}
+
+Outgoing TableServer::Rejoin(int seat, std::int64_t nowMs) const {
+  ordered_json info = TableInfo(nowMs);
+  info["data"]["rjt"] = true;
+  const std::int64_t leftMs = std::max<std::int64_t>(0, turnDeadlineMs() - nowMs);
+  info["data"]["Timer"] = static_cast<int>(leftMs / 1000);
+  return Outgoing{seat, 1006, std::move(info)};
+}
+
+std::vector<Outgoing> TableServer::OnLeave(int seat) {
+  std::vector<Outgoing> out;
+  if (!started_ || over_)
+    return out;
+  out.push_back(Outgoing{1 - seat, 1009,
+                         ordered_json{{"data",
+                                       {{"si", seat},
+                                        {"uid", config_.uids[seat]},
+                                        {"isLeft", true},
+                                        {"tbStatus", "Finished"}}}}});
+  Declare(out);
   return out;
 }
 

@@ -29,6 +29,8 @@ struct TableConfig {
   ScoreRules rules;
   int rows = 9;
   int cols = 9;
+  // The level to deal; without one, a plain grid of rows x cols from the seed.
+  std::optional<ColourGrid> level;
   std::uint64_t seed = 1;
 };
 
@@ -63,6 +65,11 @@ class TableServer {
                                std::optional<MoveRefused>& refused);
   // The running turn's seat did not move in time.
   std::vector<Outgoing> OnTimeout(std::int64_t nowMs);
+  // A seat comes back to the running table (after a reconnect or an app restart): table
+  // info with `rjt` set, the table's board and the seconds left in the running turn.
+  Outgoing Rejoin(int seat, std::int64_t nowMs) const;
+  // A seat leaves: the other seat is told, and the match ends with the scores as they are.
+  std::vector<Outgoing> OnLeave(int seat);
 
   const TableConfig& config() const { return config_; }
   const ColourGrid& board() const { return board_; }

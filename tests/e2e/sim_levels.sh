@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Two module processes against the table server on seeded mixed levels (every fall
+# direction, sizes 3 x 3 to 12 x 12, chains with and without entry squares) agree with the
+# server's model; a level file the model cannot play is refused with the reason.
+set -euo pipefail
+duomatch=$1
+levels=$(cd "$(dirname "$0")/../../examples/levels" && pwd)
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+fail() { echo "FAIL: $*"; tail -20 "$out"; exit 1; }
+
+"$duomatch" sim --levels mixed --matches 12 --seed 1 --moves 4 --jobs 4 > "$out" 2>/dev/null ||
+  fail "mixed sim exit code"
+grep -q '^total: matches 12 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0' "$out" ||
+  fail "mixed sim totals"
+
+if "$duomatch" sim --levels "$levels/layers_9x9.json" --matches 1 2> "$out" > /dev/null; then
+  fail "a level with layers was played"
+fi
+grep -q 'cannot play' "$out" || fail "no reason given for the refused level"
+echo "sim levels: ok"
