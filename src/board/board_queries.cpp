@@ -26,18 +26,25 @@ bool IsPlain(const Item& piece) {
   return piece.currentType == ItemsTypes::NONE && piece.nextType == ItemsTypes::NONE;
 }
 
-// Live components of type T on active objects, in scene order.
+// Live components of type T on active objects, in scene order, appended to `out`.
+template <class T>
+void FindActive(const engine::Scene& scene, std::vector<T*>& out) {
+  for (const engine::GameObject* root : scene.roots()) {
+    if (!root->IsDestroyed()) {
+      root->AppendComponentsInChildren<T>(out, false);
+    }
+  }
+}
+
 template <class T>
 std::vector<T*> FindActive(const engine::Scene& scene) {
   std::vector<T*> out;
-  for (const engine::GameObject* root : scene.roots()) {
-    if (root->IsDestroyed()) {
-      continue;
-    }
-    std::vector<T*> found = root->GetComponentsInChildren<T>(false);
-    out.insert(out.end(), found.begin(), found.end());
-  }
+  FindActive(scene, out);
   return out;
+}
+
+bool StillRunning(const ILongDestroyable* d) {
+  return !d->IsAnimationFinished() && d->CanBeStarted();
 }
 
 }  // namespace
@@ -71,14 +78,19 @@ std::vector<Square*> FieldBoard::GetEmptySquares() const {
 
 std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
   std::vector<ILongDestroyable*> running = FindActive<ILongDestroyable>(scene());
-  std::erase_if(running, [](const ILongDestroyable* d) {
-    return d->IsAnimationFinished() || !d->CanBeStarted();
-  });
+  std::erase_if(running, [](const ILongDestroyable* d) { return !StillRunning(d); });
   std::stable_sort(running.begin(), running.end(),
                    [](const ILongDestroyable* a, const ILongDestroyable* b) {
                      return a->GetPriority() < b->GetPriority();
                    });
   return running;
+}
+
+bool FieldBoard::DestroyingItemsExist() const {
+  // Asked every frame of a cascade: the walk's list is kept for its capacity.
+  destroyingScratch_.clear();
+  FindActive(scene(), destroyingScratch_);
+  return std::any_of(destroyingScratch_.begin(), destroyingScratch_.end(), StillRunning);
 }
 
 std::vector<std::vector<Item*>> FieldBoard::GetMatches(FindSeparating separating,

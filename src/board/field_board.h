@@ -174,7 +174,7 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // entry square upstream in their own chain (one found through a hole feeds nothing).
   std::vector<Square*> GetEmptySquares() const;
   std::vector<ILongDestroyable*> GetDestroyingItems() const;
-  bool DestroyingItemsExist() const { return !GetDestroyingItems().empty(); }
+  bool DestroyingItemsExist() const;
   std::vector<std::vector<Item*>> GetMatches(FindSeparating separating, std::int32_t matches);
   std::vector<Item*> GetRandomItems(std::int32_t count) const;
   std::vector<Item*> GetItemsByColor(std::int32_t color) const;
@@ -216,6 +216,8 @@ class FieldBoard : public engine::Component, public OnFallListener {
   std::vector<SquareChainRef> sequences_;
   std::string stringBuilder;
   std::string _oldBoardState;
+  // DestroyingItemsExist's walk, kept for its capacity.
+  mutable std::vector<ILongDestroyable*> destroyingScratch_;
 };
 
 }  // namespace duomatch

@@ -1,5 +1,6 @@
 #include "engine/component.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/game_object.h"
@@ -10,6 +11,12 @@ namespace duomatch::engine {
 
 namespace detail {
 GameObject* constructingOwner = nullptr;
+
+std::uint32_t NextComponentClass() {
+  // Classes are first added on any thread.
+  static std::atomic<std::uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace detail
 
 Component::Component() : gameObject_(detail::constructingOwner) {

@@ -49,6 +49,9 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   // Enabled, on an object active in hierarchy, and not destroyed.
   bool isActiveAndEnabled() const { return live_; }
+  // The number of this component's class (see detail::ComponentClassOf); 0 when it was
+  // not added through GameObject::AddComponent.
+  std::uint32_t classNumber() const { return classNumber_; }
 
   // Starts a frame task owned by this component (see task.h). Refused with a warning,
   // returning a finished handle, when the object is not active in hierarchy or the
@@ -81,6 +84,7 @@ class Component : public Object {
   // Position + 1 in each of the scene's phase lists (FixedUpdate, Update, LateUpdate);
   // 0: not in that list.
   std::uint32_t phaseIndex_[3] = {0, 0, 0};
+  std::uint32_t classNumber_ = 0;
   std::uint8_t phases_ = 0;  // the phases this class overrides, see GameObject::PhasesOf
   bool enabled_ = true;
   bool awoken_ = false;

@@ -25,26 +25,53 @@ namespace detail {
 // The object the component under construction belongs to (see Component()).
 extern GameObject* constructingOwner;
 
+// A number for each component class, handed out when the first one is added; 0 is none.
+std::uint32_t NextComponentClass();
+template <class C>
+std::uint32_t ComponentClassOf() {
+  static const std::uint32_t id = NextComponentClass();
+  return id;
+}
+
 // dynamic_cast<T*>(component), remembered per class: a component's class alone decides
 // whether it is a T and where the T part lies, so the class tree is searched once per
-// class and T instead of at every lookup. Per thread, as lookups of different scenes
-// may run on different threads.
+// class and T instead of at every lookup. Components added through AddComponent carry
+// their class's number, which indexes the memo directly; others are told apart by their
+// type_info. Per thread, as lookups of different scenes may run on different threads.
 template <class T>
 T* ComponentCast(Component* component) {
+  struct ByNumber {
+    bool known = false;
+    bool isT = false;
+    std::ptrdiff_t offset = 0;  // from the component to its T part
+  };
+  thread_local std::vector<ByNumber> byNumber;
+  char* base = reinterpret_cast<char*>(component);
+  const std::uint32_t number = component->classNumber();
+  if (number < byNumber.size() && byNumber[number].known) {
+    const ByNumber& k = byNumber[number];
+    return k.isT ? reinterpret_cast<T*>(base + k.offset) : nullptr;
+  }
   struct Known {
     const std::type_info* type;
     bool isT;
-    std::ptrdiff_t offset;  // from the component to its T part
+    std::ptrdiff_t offset;
   };
   thread_local std::vector<Known> known;
   const std::type_info* type = &typeid(*component);
-  char* base = reinterpret_cast<char*>(component);
   for (const Known& k : known) {
     if (k.type == type)
       return k.isT ? reinterpret_cast<T*>(base + k.offset) : nullptr;
   }
   T* t = dynamic_cast<T*>(component);
-  known.push_back({type, t != nullptr, t != nullptr ? reinterpret_cast<char*>(t) - base : 0});
+  const std::ptrdiff_t offset = t != nullptr ? reinterpret_cast<char*>(t) - base : 0;
+  if (number != 0) {
+    if (number >= byNumber.size())
+      byNumber.resize(number + 1);
+    byNumber[number] = {true, t != nullptr, offset};
+  } else {
+    known.push_back({type, t != nullptr, offset});
+  }
   return t;
 }
 }  // namespace detail
@@ -96,6 +123,7 @@ class GameObject final : public Object {
     }
     detail::constructingOwner = nullptr;
     component->phases_ = PhasesOf<T>();
+    component->classNumber_ = detail::ComponentClassOf<T>();
     T& ref = *component;
     Attach(std::move(component));
     return ref;
@@ -139,6 +167,11 @@ class GameObject final : public Object {
     std::vector<T*> out;
     CollectInChildren(out, includeInactive);
     return out;
+  }
+  // The same, appended to `out`, so that a caller walking many trees fills one list.
+  template <class T>
+  void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    CollectInChildren(out, includeInactive);
   }
   // This object first, then up the parent chain.
   template <class T>

@@ -40,4 +40,48 @@ class CombineMap {
   std::uint32_t shift_ = 64;
 };
 
+// Inline: the scan and the filter ask these for every piece, several times over.
+inline std::size_t CombineMap::IndexFor(const Item* item) const {
+  // Fibonacci hashing spreads aligned addresses over the top bits.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+inline Combine* CombineMap::Find(const Item* item) const {
+  if (count_ == 0 || item == nullptr) {
+    return nullptr;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = IndexFor(item);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.generation != generation_) {
+      return nullptr;
+    }
+    if (slot.key == item) {
+      return slot.value;
+    }
+  }
+}
+
+inline Combine* CombineMap::Exchange(const Item* item, Combine* combine) {
+  // Half full at most, so every probe ends at an empty slot.
+  if ((count_ + 1) * 2 > slots_.size()) {
+    Grow();
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = IndexFor(item);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.generation != generation_) {
+      slot = {item, combine, generation_};
+      ++count_;
+      return nullptr;
+    }
+    if (slot.key == item) {
+      Combine* before = slot.value;
+      slot.value = combine;
+      return before;
+    }
+  }
+}
+
 }  // namespace duomatch
