@@ -160,25 +160,47 @@ bool SameColour(const Square* a, const Square* b) {
          !ColourBomb(a) && !ColourBomb(b) && a->item()->color() == b->item()->color();
 }
 
+// The module's board built from the generated level of `seed`, in a scene of its own;
+// `refusal` says why the board refused the level, empty when it built.
+struct BuiltLevel {
+  levelgen::GeneratedLevel level;
+  std::unique_ptr<engine::Scene> scene = std::make_unique<engine::Scene>();
+  FieldBoard* board = nullptr;
+  std::string refusal;
+};
+
+BuiltLevel BuildGeneratedLevel(std::uint64_t seed) {
+  BuiltLevel built;
+  built.level = GenerateLevel(seed);
+  const SceneSettings settings;
+  BuildPool(*built.scene, settings);
+  built.board = BuildBoardTemplate(*built.scene, settings).GetComponent<FieldBoard>();
+  const std::optional<BoardData> data = ReadBoardData(built.level.Json());
+  if (!data) {
+    ADD_FAILURE() << "seed " << seed << ": the generated level does not read";
+    built.refusal = "unreadable";
+    return built;
+  }
+  built.board->fieldData = std::make_shared<FieldData>(data->levelData.GetField());
+  try {
+    built.board->CreateField();
+  } catch (const std::exception& e) {
+    built.refusal = e.what();
+  }
+  return built;
+}
+
 // Builds the levels the module accepts and checks their first board: a piece exactly
 // where the generator put a colour, with that colour, and no run of three.
 TEST(LevelGeneratorTest, BuiltBoardsStartWithTheGivenPiecesAndNoRun) {
   testing::ScopedLogCapture logs;
   int built = 0;
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
-    const levelgen::GeneratedLevel level = GenerateLevel(seed);
-    engine::Scene scene;
-    const SceneSettings settings;
-    BuildPool(scene, settings);
-    FieldBoard& board = *BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
-    const std::optional<BoardData> data = ReadBoardData(level.Json());
-    ASSERT_TRUE(data) << seed;
-    board.fieldData = std::make_shared<FieldData>(data->levelData.GetField());
-    try {
-      board.CreateField();
-    } catch (const std::exception&) {
+    const BuiltLevel attempt = BuildGeneratedLevel(seed);
+    if (!attempt.refusal.empty())
       continue;  // a refusal is the soak's to count
-    }
+    const levelgen::GeneratedLevel& level = attempt.level;
+    const FieldBoard& board = *attempt.board;
     ++built;
     for (int row = 0; row < level.rows; ++row) {
       for (int col = 0; col < level.cols; ++col) {
@@ -210,19 +232,9 @@ TEST(LevelGeneratorTest, NoLevelLinksItsSquaresInARing) {
   testing::ScopedLogCapture logs;
   std::string refused;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-    const levelgen::GeneratedLevel level = GenerateLevel(seed);
-    engine::Scene scene;
-    const SceneSettings settings;
-    BuildPool(scene, settings);
-    FieldBoard& board = *BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
-    const std::optional<BoardData> data = ReadBoardData(level.Json());
-    ASSERT_TRUE(data) << seed;
-    board.fieldData = std::make_shared<FieldData>(data->levelData.GetField());
-    try {
-      board.CreateField();
-    } catch (const std::exception& e) {
-      refused += "seed " + std::to_string(seed) + ": " + e.what() + "\n";
-    }
+    const BuiltLevel built = BuildGeneratedLevel(seed);
+    if (!built.refusal.empty())
+      refused += "seed " + std::to_string(seed) + ": " + built.refusal + "\n";
   }
   EXPECT_EQ(refused, "");
 }
