@@ -106,17 +106,10 @@ class PlayHost final : public HostActivity {
   explicit PlayHost(Transcript& transcript) : transcript_(transcript) {}
   void Call(std::string_view method, std::span<const HostArg> args) override {
     transcript_.Write({{"call", std::string(method)}, {"args", HostArgsToJson(args)}});
-    if (method == "setVexelCallback") {
-      for (const HostArg& arg : args) {
-        if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
-          listener_ = *listener;
-      }
-    } else if (method == "sendUserMovedEventToServer" && args.size() == 2) {
-      const auto* drag = std::get_if<std::int32_t>(&args[0]);
-      const auto* swapped = std::get_if<std::int32_t>(&args[1]);
-      if (drag != nullptr && swapped != nullptr)
-        moves_.push_back({*drag, *swapped});
-    } else if (method == "logAnalyticsEventToClevertap" && !args.empty()) {
+    if (reports_.Note(method, args)) {
+      return;
+    }
+    if (method == "logAnalyticsEventToClevertap" && !args.empty()) {
       const auto* name = std::get_if<std::string>(&args[0]);
       if (name != nullptr && *name == "BOARD_MISMATCH")
         ++boardMismatches;
@@ -130,15 +123,14 @@ class PlayHost final : public HostActivity {
       leftTable_ = true;
     }
   }
-  GameplayVexelListener* listener() const { return listener_; }
+  GameplayVexelListener* listener() const { return reports_.listener(); }
   bool leftTable() const { return leftTable_; }
   // The oldest move report not yet taken.
   std::optional<server::Swap> TakeMove() {
-    if (moves_.empty())
+    const std::optional<SeatReports::Move> move = reports_.TakeMove();
+    if (!move)
       return std::nullopt;
-    const server::Swap move = moves_.front();
-    moves_.erase(moves_.begin());
-    return move;
+    return server::Swap{move->drag, move->swapped};
   }
 
   int boardMismatches = 0;
@@ -146,8 +138,7 @@ class PlayHost final : public HostActivity {
 
  private:
   Transcript& transcript_;
-  GameplayVexelListener* listener_ = nullptr;
-  std::vector<server::Swap> moves_;
+  SeatReports reports_;
   bool leftTable_ = false;
 };
 

@@ -28,6 +28,39 @@ nlohmann::ordered_json HostArgsToJson(std::span<const HostArg> args) {
   return out;
 }
 
+bool SeatReports::Note(std::string_view method, std::span<const HostArg> args) {
+  std::lock_guard lock(mutex_);
+  if (method == "setVexelCallback") {
+    for (const HostArg& arg : args) {
+      if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
+        listener_ = *listener;
+    }
+    return true;
+  }
+  if (method == "sendUserMovedEventToServer") {
+    const auto* drag = args.size() == 2 ? std::get_if<std::int32_t>(&args[0]) : nullptr;
+    const auto* swapped = args.size() == 2 ? std::get_if<std::int32_t>(&args[1]) : nullptr;
+    if (drag != nullptr && swapped != nullptr)
+      moves_.push_back({*drag, *swapped});
+    return true;
+  }
+  return false;
+}
+
+GameplayVexelListener* SeatReports::listener() const {
+  std::lock_guard lock(mutex_);
+  return listener_;
+}
+
+std::optional<SeatReports::Move> SeatReports::TakeMove() {
+  std::lock_guard lock(mutex_);
+  if (moves_.empty())
+    return std::nullopt;
+  const Move move = moves_.front();
+  moves_.pop_front();
+  return move;
+}
+
 void ScriptedHost::Call(std::string_view method, std::span<const HostArg> args) {
   if (method == "setVexelCallback") {
     for (const HostArg& arg : args) {

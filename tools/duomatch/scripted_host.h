@@ -3,8 +3,11 @@
 // is written at once as one JSON line, {"call":NAME,"args":[...]}.
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +26,26 @@ class LineWriter {
 };
 
 nlohmann::ordered_json HostArgsToJson(std::span<const HostArg> args);
+
+// What a seat's host keeps of the module's calls: the listener handed over with
+// "setVexelCallback" and the move reports, oldest first. Safe from any thread.
+class SeatReports {
+ public:
+  struct Move {
+    std::int32_t drag = -1;
+    std::int32_t swapped = -1;
+  };
+  // Keeps what `method` carries when it is one of those two calls; false for any other.
+  bool Note(std::string_view method, std::span<const HostArg> args);
+  GameplayVexelListener* listener() const;
+  // The oldest move report not yet taken.
+  std::optional<Move> TakeMove();
+
+ private:
+  mutable std::mutex mutex_;
+  GameplayVexelListener* listener_ = nullptr;
+  std::deque<Move> moves_;
+};
 
 class ScriptedHost final : public HostActivity {
  public:

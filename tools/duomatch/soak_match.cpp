@@ -24,6 +24,7 @@
 #include "match/candy_board.h"
 #include "match/game_state.h"
 #include "scoring/score_manager.h"
+#include "scripted_host.h"
 #include "state_report.h"
 
 namespace duomatch::tools {
@@ -88,34 +89,18 @@ struct Swap {
 class SoakHost final : public HostActivity {
  public:
   void Call(std::string_view method, std::span<const HostArg> args) override {
+    if (reports_.Note(method, args) || method != "logNonFatalToFirebase" || args.empty())
+      return;
     std::lock_guard lock(mutex_);
-    if (method == "setVexelCallback") {
-      for (const HostArg& arg : args) {
-        if (auto* listener = std::get_if<GameplayVexelListener*>(&arg))
-          listener_ = *listener;
-      }
-    } else if (method == "sendUserMovedEventToServer" && args.size() == 2) {
-      const auto* drag = std::get_if<std::int32_t>(&args[0]);
-      const auto* swapped = std::get_if<std::int32_t>(&args[1]);
-      if (drag != nullptr && swapped != nullptr)
-        moves_.push_back({*drag, *swapped});
-    } else if (method == "logNonFatalToFirebase" && !args.empty()) {
-      if (const auto* text = std::get_if<std::string>(&args[0]);
-          text != nullptr && nonFatal_.empty())
-        nonFatal_ = Clip(*text);
-    }
+    if (const auto* text = std::get_if<std::string>(&args[0]); text != nullptr && nonFatal_.empty())
+      nonFatal_ = Clip(*text);
   }
-  GameplayVexelListener* listener() const {
-    std::lock_guard lock(mutex_);
-    return listener_;
-  }
+  GameplayVexelListener* listener() const { return reports_.listener(); }
   std::optional<Swap> TakeMove() {
-    std::lock_guard lock(mutex_);
-    if (moves_.empty())
+    const std::optional<SeatReports::Move> move = reports_.TakeMove();
+    if (!move)
       return std::nullopt;
-    const Swap move = moves_.front();
-    moves_.erase(moves_.begin());
-    return move;
+    return Swap{move->drag, move->swapped};
   }
   std::string nonFatal() const {
     std::lock_guard lock(mutex_);
@@ -123,9 +108,8 @@ class SoakHost final : public HostActivity {
   }
 
  private:
+  SeatReports reports_;
   mutable std::mutex mutex_;
-  GameplayVexelListener* listener_ = nullptr;
-  std::vector<Swap> moves_;
   std::string nonFatal_;
 };
 
