@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 jobs=$(nproc)
+# Free space, for a build that stops on a full disk.
+df -h . | tail -1
 for preset in dev asan tsan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
