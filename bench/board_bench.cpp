@@ -52,7 +52,7 @@ class BoardWorld {
   }
 
   FieldBoard& Build(const std::string& levelText) {
-    const std::optional<BoardData> data = ReadBoardData(levelText);
+    const engine::Result<BoardData> data = ReadBoardData(levelText);
     engine::GameObject& object = BuildBoardTemplate(scene_, settings_);
     FieldBoard& board = *object.GetComponent<FieldBoard>();
     board.fieldData = std::make_shared<FieldData>(data->levelData.GetField());

@@ -110,7 +110,7 @@ class RefillBoard {
     engine::SetLogSink(&sink_);
     BuildPool(scene_, SceneSettings{});
     board_ = BuildBoardTemplate(scene_, SceneSettings{}).GetComponent<FieldBoard>();
-    const std::optional<BoardData> data = ReadBoardData(RefillLevel(side_));
+    const engine::Result<BoardData> data = ReadBoardData(RefillLevel(side_));
     board_->fieldData = std::make_shared<FieldData>(data->levelData.GetField());
     board_->CreateField();
     match_.board = board_;

@@ -177,7 +177,7 @@ struct MatchBoard {
     const nlohmann::json level = {
         {"levelData",
          {{"fields", {{{"maxRows", kSide}, {"maxCols", kSide}, {"levelSquares", squares}}}}}}};
-    std::optional<BoardData> data = ReadBoardData(level.dump());
+    engine::Result<BoardData> data = ReadBoardData(level.dump());
     BuildPool(scene, SceneSettings{});
     board = &scene.CreateObject("FieldBoard").AddComponent<FieldBoard>();
     board->fieldData = std::make_shared<FieldData>(data->levelData.GetField());

@@ -34,9 +34,10 @@ const std::vector<duomatch::levelData>& Levels() {
                              "teleports_9x9", "scan_l_shape"}) {
       std::ifstream file(std::string(DUOMATCH_EXAMPLES_DIR "/levels/") + name + ".json");
       const std::string text(std::istreambuf_iterator<char>(file), {});
-      std::optional<duomatch::BoardData> level = duomatch::ReadBoardData(text);
+      duomatch::engine::Result<duomatch::BoardData> level = duomatch::ReadBoardData(text);
       if (!level) {
-        std::fprintf(stderr, "board_string_fuzz: cannot read level %s\n", name);
+        std::fprintf(stderr, "board_string_fuzz: cannot read level %s: %s\n", name,
+                     level.error().reason.c_str());
         std::abort();
       }
       read.push_back(level->levelData);

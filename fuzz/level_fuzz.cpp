@@ -54,9 +54,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::optional<duomatch::BoardData> level = duomatch::ReadBoardData(text);
-  if (!level)
+  const duomatch::engine::Result<duomatch::BoardData> level = duomatch::ReadBoardData(text);
+  if (!level) {
+    // A refused level must say why: the table info report carries it.
+    if (level.error().reason.empty())
+      std::abort();
     return 0;
+  }
   std::optional<duomatch::fuzz::StandaloneBoard> built;
   try {
     built.emplace(level->levelData);

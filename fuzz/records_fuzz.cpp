@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 
 #include "engine/log.h"
@@ -16,22 +15,34 @@ class NullSink final : public duomatch::engine::LogSink {
   void Write(duomatch::engine::LogLevel, std::string_view) override {}
 };
 
+using duomatch::engine::Result;
+
+// A refused text must say why, or the logs and reports show nothing to go on.
 template <typename R>
-void CheckRoundTrip(const std::optional<R>& record, std::optional<R> (*read)(std::string_view)) {
-  if (!record)
+bool Refused(const Result<R>& record) {
+  if (record)
+    return false;
+  if (record.error().reason.empty())
+    std::abort();
+  return true;
+}
+
+template <typename R>
+void CheckRoundTrip(const Result<R>& record, Result<R> (*read)(std::string_view)) {
+  if (Refused(record))
     return;
-  const std::optional<R> again = read(duomatch::ToJson(*record));
+  const Result<R> again = read(duomatch::ToJson(*record));
   if (!again || !(*again == *record))
     std::abort();
 }
 
 void CheckTableInfo(std::string_view text) {
-  const std::optional<duomatch::GTI> gti = duomatch::ReadGTI(text);
-  if (!gti)
+  const Result<duomatch::GTI> gti = duomatch::ReadGTI(text);
+  if (Refused(gti))
     return;
   // The writer names the payout keys "first" and "second"; the reader takes "1" and "2",
   // so written table info reads back with a fresh, empty payout.
-  std::optional<duomatch::GTI> again = duomatch::ReadGTI(duomatch::ToJson(*gti));
+  Result<duomatch::GTI> again = duomatch::ReadGTI(duomatch::ToJson(*gti));
   if (!again)
     std::abort();
   again->data.payoutDistribution = gti->data.payoutDistribution;

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_error.h"
+
 namespace duomatch {
 namespace {
 
@@ -273,10 +275,15 @@ void FromJson(const json& j, BoardData& out) {
   ReadRecord(j, "levelData", out.levelData);
 }
 
-std::optional<BoardData> ReadBoardData(std::string_view text) {
-  const json parsed = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+engine::Result<BoardData> ReadBoardData(std::string_view text) {
+  json parsed;
+  try {
+    parsed = json::parse(text.begin(), text.end());
+  } catch (const json::exception& error) {
+    return engine::Error{engine::JsonErrorReason(error)};
+  }
   if (!parsed.is_object()) {
-    return std::nullopt;
+    return engine::Error{std::string("top level: expected an object, found ") + parsed.type_name()};
   }
   BoardData board;
   FromJson(parsed, board);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/result.h"
+
 namespace duomatch {
 
 enum class SquareTypes : std::int32_t {
@@ -213,9 +215,9 @@ struct BoardData {
   duomatch::levelData levelData;
 };
 
-// Nothing when `json` is not JSON or its top level is not an object; otherwise the wrapper
-// with every recognised key applied over the defaults.
-std::optional<BoardData> ReadBoardData(std::string_view json);
+// The wrapper with every recognised key applied over the defaults; an error when `json` is
+// not JSON (naming the line and column) or its top level is not an object.
+engine::Result<BoardData> ReadBoardData(std::string_view json);
 
 // Apply a JSON object onto an existing record: keys present with the right type overwrite,
 // anything else (absent, wrong type, unknown, out of range) leaves the record alone. A value

@@ -132,7 +132,7 @@ class GameEventHandler : public engine::Component {
 
  private:
   // The guarded section of table info; false when there was no record to apply.
-  bool ApplyTableInfo(const std::optional<GTI>& record);
+  bool ApplyTableInfo(const engine::Result<GTI>& record);
   void RestoreRunningTurn(const Data& table);
   // The guarded section of a turn start.
   void ApplyTurnStart(const UTS::Data& data);

@@ -49,7 +49,7 @@ Square& SquareAt(const FieldBoard& board, std::int32_t number) {
 }  // namespace
 
 engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
-  const std::optional<MoveUserResp::Data> record = ReadMoveUserRespData(eventJson);
+  const engine::Result<MoveUserResp::Data> record = ReadMoveUserRespData(eventJson);
   const engine::ObjectRef<FieldBoard> board(Controller().field);
   if (!board) {
     if (_javaBridge != nullptr)
@@ -59,6 +59,7 @@ engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
     co_return;
   }
   if (!record) {
+    CustomLog::Log("Move result not read: " + record.error().reason, LogType::warning);
     LeaveRunningList(ResponseCodes::MoveUserKukriResp);
     co_await engine::NextFrame();
     co_return;

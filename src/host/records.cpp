@@ -6,11 +6,13 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "engine/custom_log.h"
+#include "engine/json_error.h"
 
 namespace duomatch {
 
@@ -280,20 +282,28 @@ std::string Dump(const R& record) {
 // Thrown by the parser callback to stop parsing a text nested too deeply.
 struct TooDeep {};
 
-// The parse tree of an event text whose top level is an object, or nothing.
+// "found array", "found none": what stood where an object was expected.
+std::string FoundInsteadOfObject(const Json* value) {
+  return std::string("expected an object, found ") +
+         (value == nullptr ? "none" : value->type_name());
+}
+
+// The parse tree of an event text whose top level is an object, or why there is none.
 //
 // nlohmann's parser and the tree's destructor are iterative (3.10 and later), so deep
 // nesting is no stack risk in the library. The depth limit still keeps pathological
 // trees from being built (nested arrays cost tens of bytes per level) and from ever
 // reaching anything recursive (dump, copy, comparison). The callback cannot end the
 // parse by its return value, so it throws: the parser is exception-safe (it throws its
-// own errors from the same places when exceptions are on) and the partial tree is freed.
+// own errors from the same places) and the partial tree is freed.
 //
 // A NUL byte is refused up front: nlohmann's lexer takes it for the end of the input and
 // would accept "{}\0garbage" (inside a string it is a control character, refused anyway).
-std::optional<Json> ParseObject(std::string_view text) {
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr)
-    return std::nullopt;
+engine::Result<Json> ParseObject(std::string_view text) {
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    const auto offset = static_cast<const char*>(nul) - text.data();
+    return engine::Error{"a NUL byte at offset " + std::to_string(offset)};
+  }
   const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
     // `depth` counts the containers around the one that starts; the top level is 0.
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
@@ -303,57 +313,64 @@ std::optional<Json> ParseObject(std::string_view text) {
     return true;
   };
   try {
-    Json tree = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
-    // Not an object also covers a parse error (a discarded value).
+    Json tree = Json::parse(text.begin(), text.end(), limitDepth);
     if (!tree.is_object())
-      return std::nullopt;
+      return engine::Error{"top level: " + FoundInsteadOfObject(&tree)};
     return tree;
   } catch (const TooDeep&) {
-    return std::nullopt;
+    return engine::Error{"nested deeper than " + std::to_string(kMaxJsonNestingDepth) +
+                         " objects and arrays"};
+  } catch (const Json::exception& error) {
+    return engine::Error{engine::JsonErrorReason(error)};
   }
 }
 
+// Bad input never throws past the readers; only running out of memory can, and a text
+// that cannot be held in memory cannot be read as the record either.
+engine::Error Unreadable(const std::exception& error) {
+  return engine::Error{std::string("cannot be read: ") + error.what()};
+}
+
 template <Record R>
-std::optional<R> ReadRecord(std::string_view text) {
-  // Bad input never throws here; only running out of memory can, and a text that
-  // cannot be held in memory cannot be read as the record either.
+engine::Result<R> ReadRecord(std::string_view text) {
   try {
-    std::optional<Json> tree = ParseObject(text);
+    engine::Result<Json> tree = ParseObject(text);
     if (!tree)
-      return std::nullopt;
+      return tree.error();
     R record{};
     ReadValue(*tree, record);
     return record;
-  } catch (const std::exception&) {
-    return std::nullopt;
+  } catch (const std::exception& error) {
+    return Unreadable(error);
   }
 }
 
 // The record's `data`, only when the text has one as an object.
 template <Record R>
-std::optional<decltype(R::data)> ReadRecordData(std::string_view text) {
+engine::Result<decltype(R::data)> ReadRecordData(std::string_view text) {
   try {
-    std::optional<Json> tree = ParseObject(text);
+    engine::Result<Json> tree = ParseObject(text);
     if (!tree)
-      return std::nullopt;
+      return tree.error();
     const auto data = tree->find("data");
     if (data == tree->end() || !data->is_object())
-      return std::nullopt;
+      return engine::Error{"key \"data\": " +
+                           FoundInsteadOfObject(data == tree->end() ? nullptr : &*data)};
     R record{};
     ReadValue(*tree, record);
     return std::move(record.data);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  } catch (const std::exception& error) {
+    return Unreadable(error);
   }
 }
 
 }  // namespace
 
-std::optional<GTI> ReadGTI(std::string_view json) {
+engine::Result<GTI> ReadGTI(std::string_view json) {
   try {
-    std::optional<Json> tree = ParseObject(json);
+    engine::Result<Json> tree = ParseObject(json);
     if (!tree)
-      return std::nullopt;
+      return tree.error();
     GTI gti{};
     ReadValue(*tree, gti);
 
@@ -377,31 +394,31 @@ std::optional<GTI> ReadGTI(std::string_view json) {
       }
     }
     return gti;
-  } catch (const std::exception&) {
-    return std::nullopt;
+  } catch (const std::exception& error) {
+    return Unreadable(error);
   }
 }
 
-std::optional<UTS> ReadUTS(std::string_view json) {
+engine::Result<UTS> ReadUTS(std::string_view json) {
   return ReadRecord<UTS>(json);
 }
-std::optional<MoveUserResp> ReadMoveUserResp(std::string_view json) {
+engine::Result<MoveUserResp> ReadMoveUserResp(std::string_view json) {
   return ReadRecord<MoveUserResp>(json);
 }
-std::optional<TurnTimeout> ReadTurnTimeout(std::string_view json) {
+engine::Result<TurnTimeout> ReadTurnTimeout(std::string_view json) {
   return ReadRecord<TurnTimeout>(json);
 }
-std::optional<LeaveTable> ReadLeaveTable(std::string_view json) {
+engine::Result<LeaveTable> ReadLeaveTable(std::string_view json) {
   return ReadRecord<LeaveTable>(json);
 }
 
-std::optional<UTS::Data> ReadUTSData(std::string_view json) {
+engine::Result<UTS::Data> ReadUTSData(std::string_view json) {
   return ReadRecordData<UTS>(json);
 }
-std::optional<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json) {
+engine::Result<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json) {
   return ReadRecordData<MoveUserResp>(json);
 }
-std::optional<LeaveTable::Data> ReadLeaveTableData(std::string_view json) {
+engine::Result<LeaveTable::Data> ReadLeaveTableData(std::string_view json) {
   return ReadRecordData<LeaveTable>(json);
 }
 

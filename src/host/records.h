@@ -7,9 +7,10 @@
 //
 // Reading rules (every Read* function):
 // - The text must be one JSON object (RFC 8259, UTF-8, nothing after it, no NUL byte),
-//   nested at most kMaxJsonNestingDepth levels; otherwise there is no record. A number
-//   beyond the range of double anywhere in the text (1e400, a 400-digit integer) also
-//   makes it unreadable: the parser refuses it.
+//   nested at most kMaxJsonNestingDepth levels; otherwise there is no record, and the
+//   error says why (the line and column of a syntax error, the offset of the NUL byte,
+//   what the top level is instead). A number beyond the range of double anywhere in the
+//   text (1e400, a 400-digit integer) also makes it unreadable: the parser refuses it.
 // - Keys are case-sensitive; unknown keys are ignored; an absent key keeps the field's
 //   default; an absent or non-object nested record keeps its defaults. For a repeated
 //   key the last one counts.
@@ -20,10 +21,11 @@
 //   the wrong type becomes a default element.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/result.h"
 
 namespace duomatch {
 
@@ -165,18 +167,18 @@ struct LeaveTable {
 // "2" of that value when it is an object and they hold numbers (float field rules;
 // anything else leaves 0); then the debug line "Payout Dist " + ToJson(record) is
 // written through CustomLog. The text is parsed once; the rule reads the same tree.
-std::optional<GTI> ReadGTI(std::string_view json);
-std::optional<UTS> ReadUTS(std::string_view json);
-std::optional<MoveUserResp> ReadMoveUserResp(std::string_view json);
-std::optional<TurnTimeout> ReadTurnTimeout(std::string_view json);
-std::optional<LeaveTable> ReadLeaveTable(std::string_view json);
+engine::Result<GTI> ReadGTI(std::string_view json);
+engine::Result<UTS> ReadUTS(std::string_view json);
+engine::Result<MoveUserResp> ReadMoveUserResp(std::string_view json);
+engine::Result<TurnTimeout> ReadTurnTimeout(std::string_view json);
+engine::Result<LeaveTable> ReadLeaveTable(std::string_view json);
 
-// The `data` of a turn start, move result or leave event, or nothing when the text is
+// The `data` of a turn start, move result or leave event, or an error when the text is
 // not a record or its `data` is absent or not an object (null included): such an event
 // carries nothing to act on, and its defaults must not pass for a seat or a move.
-std::optional<UTS::Data> ReadUTSData(std::string_view json);
-std::optional<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json);
-std::optional<LeaveTable::Data> ReadLeaveTableData(std::string_view json);
+engine::Result<UTS::Data> ReadUTSData(std::string_view json);
+engine::Result<MoveUserResp::Data> ReadMoveUserRespData(std::string_view json);
+engine::Result<LeaveTable::Data> ReadLeaveTableData(std::string_view json);
 
 // Compact JSON, keys in field order, floats in their shortest form ("12.5", "0.0"),
 // non-finite floats as null, non-UTF-8 bytes in texts as U+FFFD. For logs and reports.

@@ -47,9 +47,10 @@ void SetSelfSeat(CandyBoard& controller, const Data& table) {
 // Maps the level text onto a fresh wrapper and makes sure a board can be built from it,
 // so that a level no board can come from fails here instead of holding the queue.
 BoardData ReadLevel(const std::string& levelJson) {
-  std::optional<BoardData> wrapper = ReadBoardData(levelJson);
+  engine::Result<BoardData> wrapper = ReadBoardData(levelJson);
   if (!wrapper)
-    throw std::invalid_argument("the level of the table info is not a JSON object");
+    throw std::invalid_argument("the level of the table info cannot be read: " +
+                                wrapper.error().reason);
   FieldBoard::ValidateFieldData(wrapper->levelData.GetField());
   return std::move(*wrapper);
 }
@@ -59,7 +60,7 @@ BoardData ReadLevel(const std::string& levelJson) {
 engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
   GTI_FAILED = false;
   isGtiPending.store(false, std::memory_order_release);
-  const std::optional<GTI> record = ReadGTI(eventJson);
+  const engine::Result<GTI> record = ReadGTI(eventJson);
   CustomLog::Log(engine::Format("Table info tasks running {0}", _gtiQueue.size()), LogType::debug);
 
   bool applied = false;
@@ -93,8 +94,9 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
   co_await engine::NextFrame();
 }
 
-bool GameEventHandler::ApplyTableInfo(const std::optional<GTI>& record) {
+bool GameEventHandler::ApplyTableInfo(const engine::Result<GTI>& record) {
   if (!record) {
+    CustomLog::Log("Table info not read: " + record.error().reason, LogType::warning);
     if (_javaBridge != nullptr)
       _javaBridge->logNonFatalToFirebase("Null GTI");
     return false;

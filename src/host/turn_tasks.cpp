@@ -170,8 +170,9 @@ engine::Task GameEventHandler::ProcessUserTurnStartedResponse(std::string eventJ
   CheckBoardIsVisible();
   onGameStart.Raise();
 
-  const std::optional<UTS::Data> data = ReadUTSData(eventJson);
+  const engine::Result<UTS::Data> data = ReadUTSData(eventJson);
   if (!data) {
+    CustomLog::Log("Turn start not read: " + data.error().reason, LogType::warning);
     LeaveRunningList(ResponseCodes::UserTurnStartedResp);
     co_return;
   }
@@ -316,7 +317,9 @@ void GameEventHandler::CheckBoardIsVisible() {
 }
 
 engine::Task GameEventHandler::ProcessTurnTimeOutResponse(std::string eventJson) {
-  const std::optional<TurnTimeout> record = ReadTurnTimeout(eventJson);
+  const engine::Result<TurnTimeout> record = ReadTurnTimeout(eventJson);
+  if (!record)
+    CustomLog::Log("Turn time-out not read: " + record.error().reason, LogType::warning);
   SendEventTrace("TUT", "");
   CandyBoard* controller = Controller();
   if (record && controller != nullptr) {
@@ -339,9 +342,13 @@ engine::Task GameEventHandler::ProcessTurnTimeOutResponse(std::string eventJson)
 }
 
 void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
-  const std::optional<LeaveTable::Data> record = ReadLeaveTableData(eventJson);
+  const engine::Result<LeaveTable::Data> record = ReadLeaveTableData(eventJson);
+  if (!record) {
+    CustomLog::Log("Leave table not read: " + record.error().reason, LogType::warning);
+    return;
+  }
   CandyBoard* controller = Controller();
-  if (!record || controller == nullptr || record->uid == controller->Game.myUid())
+  if (controller == nullptr || record->uid == controller->Game.myUid())
     return;
   const LeaveTable::Data& data = *record;
   if (data.si == GameProperties::currTurnIndex && uiManager != nullptr)

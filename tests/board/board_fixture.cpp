@@ -124,9 +124,9 @@ BoardScene::~BoardScene() {
 }
 
 FieldBoard& BoardScene::Build(const std::string& levelJson) {
-  std::optional<BoardData> data = ReadBoardData(levelJson);
+  engine::Result<BoardData> data = ReadBoardData(levelJson);
   if (!data) {
-    throw std::invalid_argument("level text is not a JSON object");
+    throw std::invalid_argument("level text is not a JSON object: " + data.error().reason);
   }
   engine::GameObject& object = scene.CreateObject("FieldBoard");
   board_ = &object.AddComponent<FieldBoard>();

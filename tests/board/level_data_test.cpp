@@ -8,15 +8,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace duomatch {
 namespace {
 
 BoardData ReadOrFail(const std::string& json) {
-  std::optional<BoardData> board = ReadBoardData(json);
-  EXPECT_TRUE(board.has_value()) << json;
-  return board.value_or(BoardData{});
+  engine::Result<BoardData> board = ReadBoardData(json);
+  if (!board) {
+    ADD_FAILURE() << json << ": " << board.error().reason;
+    return BoardData{};
+  }
+  return std::move(*board);
 }
 
 // The one square of a level whose single field holds `squareJson` as its only square.
@@ -635,10 +639,10 @@ TEST(LevelDataBadInput, DeepNestingDoesNotCrash) {
   EXPECT_FALSE(ReadBoardData("{\"levelData\":" + open).has_value());
 
   // Parsed in full, then ignored or read as an empty slot, then destroyed.
-  const std::optional<BoardData> unknown = ReadBoardData("{\"x\":" + open + close + "}");
+  const engine::Result<BoardData> unknown = ReadBoardData("{\"x\":" + open + close + "}");
   ASSERT_TRUE(unknown.has_value());
   EXPECT_EQ(unknown->levelData.Name, "Level 1");
-  const std::optional<BoardData> inSquares =
+  const engine::Result<BoardData> inSquares =
       ReadBoardData(R"({"levelData":{"fields":[{"levelSquares":[)" + open + close + "]}]}}");
   ASSERT_TRUE(inSquares.has_value());
   ASSERT_EQ(inSquares->levelData.GetField().levelSquares.size(), 1u);

@@ -29,7 +29,7 @@ nlohmann::json Settle(const std::vector<std::string>& rows, std::uint64_t seed) 
   const SceneSettings settings;
   BuildPool(scene, settings);
   FieldBoard& board = *BuildBoardTemplate(scene, settings).GetComponent<FieldBoard>();
-  const std::optional<BoardData> data = ReadBoardData(testing::LevelFromRows(rows));
+  const engine::Result<BoardData> data = ReadBoardData(testing::LevelFromRows(rows));
   board.fieldData = std::make_shared<FieldData>(data->levelData.GetField());
   board.CreateField();
   std::ostringstream out;

@@ -32,9 +32,12 @@ std::string InData(std::string_view key, std::string_view value) {
 }
 
 template <typename R>
-R MustRead(const std::optional<R>& record, std::string_view text) {
-  EXPECT_TRUE(record.has_value()) << text;
-  return record.value_or(R{});
+R MustRead(const engine::Result<R>& record, std::string_view text) {
+  if (!record) {
+    ADD_FAILURE() << text << ": " << record.error().reason;
+    return R{};
+  }
+  return *record;
 }
 
 GTI MustReadGTI(std::string_view text) {
@@ -384,10 +387,12 @@ TEST(RecordsTest, DataOfAnEventIsThereOnlyAsAnObject) {
     EXPECT_FALSE(ReadLeaveTableData(text).has_value()) << text;
   }
   // An empty object is data with every default; the fields read as in the whole record.
-  EXPECT_EQ(ReadUTSData(R"({"data":{}})"), UTS::Data{});
-  EXPECT_EQ(ReadUTSData(InData("nt", "1")), MustReadUTS(InData("nt", "1")).data);
-  EXPECT_EQ(ReadMoveUserRespData(InData("dragSq", "7")), MustReadMove(InData("dragSq", "7")).data);
-  EXPECT_EQ(ReadLeaveTableData(InData("uid", "\"u\"")), (LeaveTable::Data{.uid = "u"}));
+  EXPECT_EQ(MustRead(ReadUTSData(R"({"data":{}})"), "{}"), UTS::Data{});
+  EXPECT_EQ(MustRead(ReadUTSData(InData("nt", "1")), "nt"), MustReadUTS(InData("nt", "1")).data);
+  EXPECT_EQ(MustRead(ReadMoveUserRespData(InData("dragSq", "7")), "dragSq"),
+            MustReadMove(InData("dragSq", "7")).data);
+  EXPECT_EQ(MustRead(ReadLeaveTableData(InData("uid", "\"u\"")), "uid"),
+            (LeaveTable::Data{.uid = "u"}));
 }
 
 TEST(RecordsTest, KeysAreCaseSensitiveAndUnknownKeysAreIgnored) {

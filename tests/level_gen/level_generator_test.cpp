@@ -175,7 +175,7 @@ BuiltLevel BuildGeneratedLevel(std::uint64_t seed) {
   const SceneSettings settings;
   BuildPool(*built.scene, settings);
   built.board = BuildBoardTemplate(*built.scene, settings).GetComponent<FieldBoard>();
-  const std::optional<BoardData> data = ReadBoardData(built.level.Json());
+  const engine::Result<BoardData> data = ReadBoardData(built.level.Json());
   if (!data) {
     ADD_FAILURE() << "seed " << seed << ": the generated level does not read";
     built.refusal = "unreadable";

@@ -83,9 +83,9 @@ MatchBoard::~MatchBoard() {
 }
 
 FieldBoard& MatchBoard::Build(const std::vector<std::string>& rows, const SquareEdit& edit) {
-  std::optional<BoardData> data = ReadBoardData(MatchLevel(rows, edit));
+  engine::Result<BoardData> data = ReadBoardData(MatchLevel(rows, edit));
   if (!data) {
-    throw std::logic_error("the test level is not JSON");
+    throw std::logic_error("the test level is not JSON: " + data.error().reason);
   }
   engine::GameObject& object = scene.CreateObject("FieldBoard");
   board_ = &object.AddComponent<FieldBoard>();

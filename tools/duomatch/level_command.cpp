@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -29,21 +28,23 @@ constexpr const char* kUsage = "usage: duomatch level FILE [--json | --scan | --
 
 // The level of a file: a BoardData wrapper, or table info whose data.boardInfo holds one.
 levelData ReadLevel(const std::string& text) {
-  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) {
-    throw std::invalid_argument("the file is not a JSON object");
+  engine::Result<BoardData> board = ReadBoardData(text);
+  if (!board) {
+    throw std::invalid_argument("the file is not a JSON object: " + board.error().reason);
   }
-  std::string levelText = text;
+  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!parsed.contains("levelData") && parsed.contains("data")) {
-    const std::optional<GTI> gti = ReadGTI(text);
-    if (!gti || gti->data.boardInfo.empty()) {
+    const engine::Result<GTI> gti = ReadGTI(text);
+    if (!gti) {
+      throw std::invalid_argument("the table info cannot be read: " + gti.error().reason);
+    }
+    if (gti->data.boardInfo.empty()) {
       throw std::invalid_argument("table info without data.boardInfo");
     }
-    levelText = gti->data.boardInfo;
-  }
-  const std::optional<BoardData> board = ReadBoardData(levelText);
-  if (!board) {
-    throw std::invalid_argument("the level is not a JSON object");
+    board = ReadBoardData(gti->data.boardInfo);
+    if (!board) {
+      throw std::invalid_argument("the level is not a JSON object: " + board.error().reason);
+    }
   }
   return board->levelData;
 }
