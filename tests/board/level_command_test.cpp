@@ -113,7 +113,12 @@ TEST(LevelCommandTest, GridShowsEntriesDirectionsColoursAndLayers) {
 
 TEST(LevelCommandTest, BadFilesExitOneWithOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {WriteTemp("not_json.json", "{oops"), "not a JSON object"},
+      {WriteTemp("not_json.json", "{oops"),
+       "the file is not a JSON object: parse error at line 1, column 2"},
+      {WriteTemp("array.json", "[{}]"),
+       "the file is not a JSON object: top level: expected an object, found array"},
+      {WriteTemp("bad_board_info.json", R"({"data":{"boardInfo":"{\"levelData\":[}"}})"),
+       "the level is not a JSON object: parse error at line 1, column 15"},
       {WriteTemp("no_fields.json", R"({"levelData":{}})"), "currentFieldIndex"},
       {WriteTemp("ring.json",
                  R"({"levelData":{"fields":[{"maxRows":1,"maxCols":1,"levelSquares":[

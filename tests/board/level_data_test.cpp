@@ -630,6 +630,30 @@ TEST(LevelDataBadInput, NonObjectsGiveNothing) {
   }
 }
 
+// A refused level reaches the table info's failure report with this reason, so it must
+// say where the text went wrong or what it is instead of an object.
+TEST(LevelDataBadInput, RefusedLevelsNameTheirReason) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "parse error at line 1, column 1: syntax error while parsing value - unexpected end"},
+      {"not a level", "line 1, column 2: syntax error while parsing value - invalid literal"},
+      {"{\"levelData\":", "line 1, column 14"},
+      {R"({"levelData":{"fields":[{"maxRows":3,}]}})", "line 1, column 38"},
+      {"{\"levelData\":{\n  \"fields\":[\n    {\"maxRows\":3]}}", "line 3, column 17"},
+      {"{\"Name\":\"\xc3\"}", "ill-formed UTF-8 byte"},
+      {R"({"levelData":{"limit":1e999}})", "number overflow parsing '1e999'"},
+      {"[]", "top level: expected an object, found array"},
+      {"null", "top level: expected an object, found null"},
+      {"5", "top level: expected an object, found number"},
+      {R"("{}")", "top level: expected an object, found string"},
+  };
+  for (const auto& [text, reason] : cases) {
+    const engine::Result<BoardData> board = ReadBoardData(text);
+    ASSERT_FALSE(board.has_value()) << text;
+    EXPECT_NE(board.error().reason.find(reason), std::string::npos)
+        << text << " -> " << board.error().reason;
+  }
+}
+
 TEST(LevelDataBadInput, DeepNestingDoesNotCrash) {
   constexpr std::size_t kDepth = 100000;
   const std::string open(kDepth, '[');

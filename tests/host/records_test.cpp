@@ -524,6 +524,76 @@ TEST(RecordsTest, UnreadableTextsYieldNothing) {
   }
 }
 
+// Every reader names what it refused: the logs and reports carry nothing else to go on.
+TEST(RecordsTest, RefusedTextsNameTheirReason) {
+  struct Case {
+    std::string text;
+    std::string reason;  // a part of the error's reason
+  };
+  const Case cases[] = {
+      {"", "parse error at line 1, column 1: syntax error while parsing value - unexpected end"},
+      {"not json", "line 1, column 2: syntax error while parsing value - invalid literal"},
+      {R"({"data":{},})", "line 1, column 12: syntax error while parsing object key"},
+      {"{\"data\":{\n\"si\":1,,}}", "line 2, column 8"},
+      {"{}x", "line 1, column 3"},
+      {"[]", "top level: expected an object, found array"},
+      {"5", "top level: expected an object, found number"},
+      {"null", "top level: expected an object, found null"},
+      {R"("{}")", "top level: expected an object, found string"},
+      {std::string("{}\0{\"x\":1}", 10), "a NUL byte at offset 2"},
+      {std::string("{\"a\0\":1}", 8), "a NUL byte at offset 3"},
+      {InData("bv", "1e400"), "number overflow parsing '1e400'"},
+      {"{\"data\":{\"_id\":\"a\x01\"}}", "control character U+0001"},
+      {"{\"data\":" + Repeat("{\"a\":", 64) + "1" + Repeat("}", 64) + "}",
+       "nested deeper than 64 objects and arrays"},
+  };
+  const auto reasonOf = [](const auto& result) {
+    return result ? std::string("(read)") : result.error().reason;
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.text.substr(0, 60);
+    for (const std::string& reason :
+         {reasonOf(ReadGTI(c.text)), reasonOf(ReadUTS(c.text)), reasonOf(ReadMoveUserResp(c.text)),
+          reasonOf(ReadTurnTimeout(c.text)), reasonOf(ReadLeaveTable(c.text)),
+          reasonOf(ReadUTSData(c.text)), reasonOf(ReadMoveUserRespData(c.text)),
+          reasonOf(ReadLeaveTableData(c.text))}) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << shown << " -> " << reason;
+      // No parser tag: the reason is read by people in a log or a report.
+      EXPECT_EQ(reason.find("[json.exception"), std::string::npos) << reason;
+    }
+  }
+}
+
+TEST(RecordsTest, DataThatIsNotAnObjectIsNamedWithWhatStoodThere) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{}", R"(key "data": expected an object, found none)"},
+      {R"({"Data":{"si":1}})", R"(key "data": expected an object, found none)"},
+      {R"({"data":null})", R"(key "data": expected an object, found null)"},
+      {R"({"data":[{"si":1}]})", R"(key "data": expected an object, found array)"},
+      {R"({"data":"x"})", R"(key "data": expected an object, found string)"},
+      {R"({"data":false})", R"(key "data": expected an object, found boolean)"},
+  };
+  for (const auto& [text, reason] : cases) {
+    EXPECT_EQ(ReadUTSData(text).error().reason, reason) << text;
+    EXPECT_EQ(ReadMoveUserRespData(text).error().reason, reason) << text;
+    EXPECT_EQ(ReadLeaveTableData(text).error().reason, reason) << text;
+  }
+}
+
+// The parser quotes the last token it read, which can be a whole unterminated string: the
+// reason is cut, and never inside a character.
+TEST(RecordsTest, ReasonQuotingALongTextIsCutBetweenCharacters) {
+  const std::string ka = "\xe0\xa4\x95";  // U+0915, three bytes
+  for (std::size_t lead = 0; lead < 3; ++lead) {
+    const std::string text = "{\"data\":{\"_id\":\"" + std::string(lead, 'x') + Repeat(ka, 1 << 16);
+    const std::string reason = ReadGTI(text).error().reason;
+    EXPECT_EQ(reason.rfind("parse error at line 1, column ", 0), 0u) << reason.substr(0, 80);
+    EXPECT_LE(reason.size(), 300u);
+    ASSERT_TRUE(reason.ends_with("...")) << reason;
+    EXPECT_TRUE(reason.substr(0, reason.size() - 3).ends_with(ka)) << reason;
+  }
+}
+
 TEST(RecordsTest, LargeAndDeepButValidTextsAreRead) {
   // Depth 64 is the limit: {"data": + 63 objects = 64 levels.
   const std::string atLimit = "{\"data\":" + Repeat("{\"a\":", 62) + "{}" + Repeat("}", 62) + "}";
