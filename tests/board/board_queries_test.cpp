@@ -10,11 +10,11 @@
 #include "board/field_board.h"
 #include "board/long_destroyable.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/random.h"
 #include "engine/transform.h"
 #include "items/color_component.h"
 #include "items/item.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
@@ -19,6 +18,7 @@
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/game_properties.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "board/color_generator.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/random.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/event.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

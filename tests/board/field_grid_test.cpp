@@ -10,10 +10,10 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/camera.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

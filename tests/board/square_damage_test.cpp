@@ -8,12 +8,12 @@
 
 #include "board/field_board.h"
 #include "board/square.h"
-#include "board_fixture.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
 #include "items/color_component.h"
 #include "items/item.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 namespace {

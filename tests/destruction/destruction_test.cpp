@@ -14,13 +14,13 @@
 #include "engine/event.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "falling/piece_board.h"
 #include "items/combine.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
 #include "match/game_properties.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
+#include "support/piece_board.h"
 
 namespace duomatch {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "engine/game_object.h"
 #include "engine/scene.h"
-#include "engine/scoped_screen.h"
 #include "engine/screen.h"
 #include "support/scoped_ports.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::engine {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
-#include "engine/scoped_screen.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::engine {
 namespace {

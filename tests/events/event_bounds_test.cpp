@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "events/event_fixture.h"
 #include "host/event_bounds.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "support/event_fixture.h"
 
 namespace duomatch {
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/scene.h"
-#include "events/event_fixture.h"
 #include "host/game_event_handler.h"
 #include "host/game_stuck_checker.h"
 #include "items/item.h"
 #include "match/candy_board.h"
+#include "support/event_fixture.h"
 
 namespace duomatch {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "board/field_board.h"
 #include "engine/scene.h"
-#include "events/event_fixture.h"
 #include "host/game_event_handler.h"
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
+#include "support/event_fixture.h"
 
 namespace duomatch {
 namespace {

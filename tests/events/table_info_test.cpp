@@ -6,13 +6,13 @@
 
 #include "board/field_board.h"
 #include "clock/turn_timer.h"
-#include "events/event_fixture.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "support/event_fixture.h"
 #include "ui/player_view.h"
 #include "ui/ui_manager.h"
 

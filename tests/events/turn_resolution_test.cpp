@@ -12,10 +12,10 @@
 #include "board/square.h"
 #include "clock/turn_timer.h"
 #include "engine/custom_log.h"
-#include "events/event_fixture.h"
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "scoring/score_manager.h"
+#include "support/event_fixture.h"
 
 namespace duomatch::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "events/event_fixture.h"
+#include "support/event_fixture.h"
 
 namespace duomatch {
 namespace {

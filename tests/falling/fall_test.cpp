@@ -19,7 +19,7 @@
 #include "engine/random.h"
 #include "engine/transform.h"
 #include "items/item.h"
-#include "piece_board.h"
+#include "support/piece_board.h"
 
 namespace duomatch {
 namespace {

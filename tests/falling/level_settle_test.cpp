@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "../../tools/duomatch/level_settle.h"
-#include "board/board_fixture.h"
 #include "board/field_board.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "scene/match_templates.h"
 #include "scene/scene_settings.h"
+#include "support/board_fixture.h"
 #include "support/scoped_ports.h"
 
 namespace duomatch {

@@ -12,7 +12,7 @@
 #include "input/input_receiver.h"
 #include "items/item.h"
 #include "match/candy_board.h"
-#include "swap/swap_fixture.h"
+#include "support/swap_fixture.h"
 
 namespace duomatch {
 namespace {

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "engine/scene.h"
-#include "engine/scoped_screen.h"
 #include "render/render_fixture.h"
 #include "render/sample_scene.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::render::testing {
 namespace {

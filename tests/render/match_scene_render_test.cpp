@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
-#include "engine/scoped_screen.h"
 #include "match/candy_board.h"
 #include "render/offscreen.h"
 #include "render/warn_once.h"
 #include "support/match_fixture.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::render::testing {
 namespace {

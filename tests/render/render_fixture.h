@@ -12,12 +12,12 @@
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
-#include "engine/scoped_screen.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"
 #include "render/offscreen.h"
 #include "render/warn_once.h"
 #include "support/scoped_ports.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::render::testing {
 

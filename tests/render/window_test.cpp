@@ -8,9 +8,9 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
-#include "engine/scoped_screen.h"
 #include "engine/sprite_renderer.h"
 #include "support/scoped_ports.h"
+#include "support/scoped_screen.h"
 
 namespace duomatch::render {
 namespace {

@@ -15,7 +15,7 @@
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "scoring/score_manager.h"
-#include "swap/swap_fixture.h"
+#include "support/swap_fixture.h"
 
 namespace duomatch {
 namespace {

@@ -19,7 +19,7 @@
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
-#include "swap/swap_fixture.h"
+#include "support/swap_fixture.h"
 #include "ui/nudge_controller.h"
 #include "ui/ui_manager.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/sound.h"
-#include "events/event_fixture.h"
+#include "support/event_fixture.h"
 
 namespace duomatch {
 class Square;

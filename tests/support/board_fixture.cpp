@@ -1,4 +1,4 @@
-#include "board_fixture.h"
+#include "support/board_fixture.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A board from a level text whose pieces really fall and are destroyed: the board
 // fixture's scene plus the pieces' answers to the board, the destroy pipeline, a match
-// view with the shipped fall curve and a recording sound player. Header-only so that
-// the falling and the destruction suites share it.
+// view with the shipped fall curve and a recording sound player. The falling and the
+// destruction suites use it.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board_fixture.h"
 #include "board/field_board.h"
 #include "board/square.h"
 #include "engine/animation_curve.h"
@@ -23,6 +22,7 @@
 #include "items/item_piece_actions.h"
 #include "items/object_pooler.h"
 #include "scene/scene_settings.h"
+#include "support/board_fixture.h"
 
 namespace duomatch::testing {
 

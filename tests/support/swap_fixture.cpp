@@ -1,4 +1,4 @@
-#include "swap/swap_fixture.h"
+#include "support/swap_fixture.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The match scene with helpers to write server events, deliver them through the host
-// and read back what the module reported: the fixture of the event-task tests.
+// and read back what the module reported: the fixture of the event-task tests, and the
+// base of the swap fixture.
 
 #include <cstdint>
 #include <optional>
