@@ -63,7 +63,7 @@ bool IsHoleDescription(const SquareBlocks& d) {
          (!d.blocks.empty() && LastStackType(d) == SquareTypes::NONE);
 }
 
-// Unity's colour equality: the channels as a 4-vector, equal within a tiny distance.
+// Colours are equal when the four channels, taken as one vector, lie within a tiny distance.
 bool ApproximatelyEqual(engine::Color a, engine::Color b) {
   const float dr = a.r - b.r;
   const float dg = a.g - b.g;

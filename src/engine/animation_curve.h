@@ -1,8 +1,8 @@
 #pragma once
-// A curve of values over time (Unity's AnimationCurve): keyframes with in and out
+// A curve of values over time: keyframes with in and out
 // tangents, cubic Hermite between neighbouring keys, the end values held outside the
 // keys. An infinite tangent on either side of a segment makes it a step (the value of
-// the earlier key), as in Unity. An empty curve reads 0 everywhere.
+// the earlier key). An empty curve reads 0 everywhere.
 
 #include <vector>
 

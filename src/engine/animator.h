@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for an animation controller (Unity's Animator). There are no clips or
+// A stand-in for an animation controller. There are no clips or
 // state machines: it keeps the parameter values, the requested state and the playback
 // flag, and records every request in order so that tests and the renderer can see what
 // the game asked for.

@@ -1,5 +1,6 @@
 #pragma once
-// An orthographic 2D camera (Unity's Camera, orthographic only).
+// An orthographic 2D camera: the part of the world a view shows, and the conversions
+// between world, viewport and screen points.
 //
 // The camera looks along +z from its object's world position; only its world z angle
 // is applied, scale is ignored. orthographicSize is half the view's height in world
@@ -7,7 +8,7 @@
 // - world: world units; the z of a result is kept as world z when going to world, and
 //   is the distance in front of the camera (world z - camera z) when coming from world;
 // - viewport: 0..1 across the view, (0, 0) bottom-left, (1, 1) top-right;
-// - screen: pixels of the Screen, y up from the bottom-left corner, as in Unity.
+// - screen: pixels of the Screen, y up from the bottom-left corner.
 // Sizes below kMinOrthographicSize (including 0 and negative ones) project as
 // kMinOrthographicSize, so no conversion divides by zero or yields NaN.
 //

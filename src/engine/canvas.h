@@ -1,7 +1,7 @@
 #pragma once
-// A screen-space UI canvas (Unity's Canvas with a CanvasScaler that scales with the
-// screen size). Its object carries a RectTransform; on a root object the canvas sizes
-// that rectangle and places the object over the screen:
+// A screen-space UI canvas whose layout scales with the screen size. Its object carries
+// a RectTransform; on a root object the canvas sizes that rectangle and places the
+// object over the screen:
 // - ScreenSpaceOverlay, or ScreenSpaceCamera without a live camera: world units are
 //   screen pixels; the canvas's centre sits at the screen's centre.
 // - ScreenSpaceCamera: the canvas fills the camera's view, planeDistance in front of it.

@@ -1,7 +1,8 @@
 #pragma once
-// The base of behaviour attached to a game object (Unity's MonoBehaviour).
+// The base of behaviour attached to a game object: the scene calls its lifecycle
+// callbacks and steps the frame tasks it starts.
 //
-// Lifecycle, as in Unity:
+// Lifecycle:
 // - Awake: once, when the component is added to an object that is active in hierarchy,
 //   otherwise when its object first becomes active in hierarchy (so a template built
 //   inactive has all its components in place before the first Awake).

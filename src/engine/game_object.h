@@ -130,7 +130,7 @@ class GameObject final : public Object {
   }
 
   // The first component of type T (or derived from it), nullptr when there is none.
-  // Destroyed components are still found until they are freed, as in Unity.
+  // Destroyed components are still found until they are freed.
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
@@ -149,7 +149,7 @@ class GameObject final : public Object {
     return out;
   }
   // Depth first, this object first. Only objects active in hierarchy unless
-  // includeInactive, as in Unity.
+  // includeInactive.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_)

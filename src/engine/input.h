@@ -1,6 +1,6 @@
 #pragma once
-// The pointer and key state of one frame (Unity's Input, for one pointer: the first
-// touch or the primary mouse button).
+// The pointer and key state of one frame, for one pointer: the first touch or the
+// primary mouse button.
 //
 // The host reports what happened since the last frame with the Press/Release/Move
 // calls; Scene::Tick samples that at the start of the frame, and the frame's code reads
@@ -18,7 +18,7 @@ namespace duomatch::engine {
 
 class InputState {
  public:
-  // The back key's name (Android's back key arrives as Escape, as in Unity).
+  // The back key's name (Android's back key arrives as Escape).
   static constexpr std::string_view kEscape = "Escape";
 
   // Host side, between frames. Positions are in screen pixels, origin bottom left.

@@ -52,7 +52,7 @@ struct Vec3 {
 
   constexpr Vec3() = default;
   constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
-  constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}  // NOLINT: implicit like Unity
+  constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}  // NOLINT: implicit, z = 0 on the plane
 
   static constexpr Vec3 Zero() { return {0, 0, 0}; }
   static constexpr Vec3 One() { return {1, 1, 1}; }
@@ -108,7 +108,7 @@ constexpr float Clamp01(float t) {
   return t < 0 ? 0 : (t > 1 ? 1 : t);
 }
 
-// Linear interpolation with t clamped to [0, 1], like Unity's Lerp.
+// Linear interpolation with t clamped to [0, 1].
 constexpr float Lerp(float a, float b, float t) {
   return LerpUnclamped(a, b, Clamp01(t));
 }
@@ -192,7 +192,8 @@ struct Rect {
   constexpr Vec2 max() const { return {x + width, y + height}; }
   constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
   constexpr Vec2 size() const { return {width, height}; }
-  // Minimum edges inclusive, maximum edges exclusive, like Unity's Rect.Contains.
+  // Minimum edges inclusive, maximum edges exclusive, so rectangles that share an edge
+  // never both contain a point on it.
   constexpr bool Contains(Vec2 p) const {
     return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax();
   }

@@ -45,7 +45,7 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object();
 
-  // Unique for the life of the process, never reused (Unity's GetInstanceID).
+  // Unique for the life of the process, never reused.
   std::int32_t instanceId() const { return instanceId_; }
 
  protected:

@@ -1,6 +1,6 @@
 #pragma once
-// 2D colliders and the point and line queries against them (Unity's Physics2D, queries
-// only: there is no simulation).
+// 2D colliders and the point and line queries against them (queries only: there is no
+// simulation).
 //
 // A collider counts while it is live: enabled, on an object active in hierarchy. It
 // joins a registry in OnEnable and leaves it in OnDisable, so a query walks only the

@@ -1,5 +1,5 @@
 #pragma once
-// The key-value preference store port (Unity's PlayerPrefs, integers only).
+// The key-value preference store port: named 32-bit integers that outlive the process.
 //
 // FilePrefStore keeps the values as one JSON object of key -> 32-bit integer on disk.
 //
@@ -39,7 +39,7 @@ class PrefStore {
   // Makes the values durable; false (with a warning logged) when that failed.
   virtual bool Save() = 0;
 
-  // The value, or `fallback` when the key is absent (PlayerPrefs.GetInt(key, default)).
+  // The value, or `fallback` when the key is absent.
   std::int32_t GetInt(std::string_view key, std::int32_t fallback) const {
     return GetInt(key).value_or(fallback);
   }

@@ -16,12 +16,11 @@ class Random {
 
   // Uniform 64 random bits.
   std::uint64_t Next();
-  // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty, as in
-  // Unity.
+  // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty.
   std::int32_t Range(std::int32_t minInclusive, std::int32_t maxExclusive);
   // Uniform in [min, max], both ends included; the order of the bounds does not matter.
   float Range(float min, float max);
-  // Uniform in [0, 1], both ends included (Unity's Random.value).
+  // Uniform in [0, 1], both ends included.
   float Value();
 
  private:

@@ -1,6 +1,5 @@
 #pragma once
-// The layout rectangle of a UI object (Unity's RectTransform), laid on its object's
-// Transform.
+// The layout rectangle of a UI object, laid on its object's Transform.
 //
 // The pivot's position is kept in the Transform's localPosition (x, y), so moving,
 // scaling or tweening the Transform moves the rectangle too. anchoredPosition is the
@@ -8,8 +7,8 @@
 // Lerp(anchorMin, anchorMax, pivot) of the parent's rectangle; the rectangle's size is
 // the parent's size times (anchorMax - anchorMin) plus sizeDelta. Without a parent
 // rectangle the parent counts as a zero rectangle at the origin. A root Canvas sizes its
-// own rectangle (see canvas.h). Changing anchors or pivot keeps anchoredPosition, as in
-// Unity; changing anchors, pivot or size through the setters also keeps the anchored
+// own rectangle (see canvas.h). Changing anchors or pivot keeps anchoredPosition;
+// changing anchors, pivot or size through the setters also keeps the anchored
 // positions of every rectangle below, so children stay where their anchors put them in
 // the changed rectangle. Units are the canvas's units. Main thread only.
 
@@ -71,7 +70,7 @@ class RectTransform final : public Component {
   Vec2 pivot_{0.5f, 0.5f};
 };
 
-// Conversions between screen pixels and UI rectangles (Unity's RectTransformUtility).
+// Conversions between screen pixels and UI rectangles.
 // `camera` is the camera that shows the canvas, nullptr for a screen-space overlay canvas
 // (whose world units are screen pixels).
 struct RectTransformUtility {

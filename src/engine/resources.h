@@ -1,5 +1,5 @@
 #pragma once
-// Named text resources under the assets folder (Unity's Resources.Load of a TextAsset).
+// Named text resources under the assets folder, read whole by name.
 //
 // A name is a relative path without extension, "/"-separated: LoadText("Blocks/NONE")
 // reads <assets>/Blocks/NONE.json. Names that are empty, absolute, contain "..", ".",

@@ -17,7 +17,7 @@ std::int64_t SecondsToNanos(double seconds) {
   return static_cast<std::int64_t>(std::llround(seconds * 1e9));
 }
 
-// Runs one lifecycle callback; an exception ends the callback only, as in Unity.
+// Runs one lifecycle callback; an exception ends that callback only, not the frame.
 template <class F>
 void Guarded(const Component& c, const char* what, F&& f) {
   try {
@@ -144,7 +144,7 @@ void Scene::Tick(double dt) {
     fixedAccumulatorNanos_ -= kFixedNanos;
     fixedTimeNanos_ += kFixedNanos;
     ++fixedStepCount_;
-    // As in Unity, a component's Start comes before its first FixedUpdate too.
+    // A component's Start comes before its first FixedUpdate too, not only its first Update.
     RunStarts();
     inFixedStep_ = true;
     RunPhase(kFixedList, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });

@@ -19,7 +19,8 @@
 // Frame time is clamped to [0, kMaxDeltaTime] so that a debugger pause does not spiral.
 //
 // One scene is current at a time: the constructor and Tick make it current, the
-// destructor clears it. Time (below) reads the current scene, like Unity's static Time.
+// destructor clears it. Time (below) reads the current scene, so game code needs no
+// scene at hand to read the frame's time.
 // Main thread only.
 
 #include <cstdint>
@@ -89,7 +90,7 @@ class Scene {
   void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
 
   // Time, in seconds. Inside a fixed step, time() and deltaTime() are the fixed-step
-  // clock and fixedDeltaTime(), as in Unity.
+  // clock and fixedDeltaTime().
   double time() const;
   double deltaTime() const;
   double unscaledDeltaTime() const { return static_cast<double>(deltaNanos_) / 1e9; }
@@ -162,7 +163,7 @@ class Scene {
   bool inFixedStep_ = false;
 };
 
-// Unity's static Time, read from the current scene (zero without one; real time always
+// The frame's times, read from the current scene (zero without one; real time always
 // comes from the clock source).
 struct Time {
   static double time();

@@ -1,5 +1,5 @@
 #pragma once
-// The screen's size in pixels (Unity's Screen), process-wide. Pixels have y up from the
+// The screen's size in pixels, process-wide. Pixels have y up from the
 // bottom-left corner. Default 1080 x 1920 (portrait phone); the window or the scriptable
 // host sets the real size. Set on the main thread; readable from any thread.
 

@@ -1,5 +1,5 @@
 #pragma once
-// The screen orientations, with the platform's values (Unity's ScreenOrientation). The
+// The screen orientations, with the values the platform reports them by. The
 // engine has no orientation sensor: the game derives the orientation from the Screen's
 // width and height.
 

@@ -1,5 +1,5 @@
 #pragma once
-// A picture drawn in the world at its object's transform (Unity's SpriteRenderer). Data
+// A picture drawn in the world at its object's transform. Data
 // only: the renderer reads it; pictures are drawn procedurally from their name, so the
 // picture is a name ("" draws nothing). Drawn when the component is live (enabled, on an
 // active object). Order: by sorting layer (the renderer's list of layer names), then

@@ -1,5 +1,6 @@
 #pragma once
-// Frame tasks: C++20 coroutines stepped by the scene's frame loop (Unity's coroutines).
+// Frame tasks: C++20 coroutines stepped by the scene's frame loop, for game steps that
+// wait for time or a condition across frames.
 //
 //   Task Blink(int times) {                      // a member function of a Component
 //     for (int i = 0; i < times; ++i) {

@@ -46,7 +46,7 @@ class Transform {
   // The child at `index` in sibling order; nullptr when out of range.
   Transform* GetChild(std::size_t index) const;
   // A descendant by name or by a path of names ("Panel/Score"); nullptr when absent.
-  // Inactive children are found too, as in Unity.
+  // Inactive children are found too.
   Transform* Find(std::string_view path) const;
   std::size_t GetSiblingIndex() const;
   void SetSiblingIndex(std::size_t index);

@@ -1,5 +1,5 @@
 #pragma once
-// UI graphics and the button (Unity's UI Image, a text label with outline, Button). Data
+// UI graphics (an image, a text label with outline) and the button. Data
 // only: the renderer draws a live graphic inside its object's RectTransform, on the
 // nearest Canvas; tests read the fields. `enabled` (the component's) is whether it is
 // drawn. Pictures are names ("" draws a plain rectangle in `color`). Main thread only.

@@ -1,5 +1,5 @@
 #pragma once
-// Routes the pointer to UI buttons (Unity's EventSystem with a graphic raycaster): a
+// Routes the pointer to UI buttons by hit-testing the graphics under it: a
 // button is clicked when the pointer goes down and comes up over it. What is under the
 // pointer is the topmost live graphic with raycastTarget set, over every enabled root
 // canvas (higher sortingOrder first, then later in the hierarchy on top); the button is

@@ -13,7 +13,7 @@ class KalvoUtils {
   // 1970-01-01 00:00:00 UTC, the epoch of CurrentTimeMillis.
   static constexpr std::chrono::sys_seconds Jan1st1970{};
 
-  // .NET ticks (100 ns) from 0001-01-01 to 1970-01-01.
+  // 100-nanosecond ticks from 0001-01-01 to 1970-01-01.
   static constexpr std::int64_t kTicksAtJan1st1970 = 621355968000000000;
 
   // Estimated server time in milliseconds since 1970-01-01 UTC: the UTC clock's

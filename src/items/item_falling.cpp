@@ -51,7 +51,7 @@ engine::Vec3 TowardsViewer(engine::Vec3 p) {
   return {p.x, p.y, p.z - kDepth};
 }
 
-// Unity's approximate vector equality.
+// Directions are equal within a squared distance of 1e-10, so float noise does not part them.
 bool SameDirection(engine::Vec2 a, engine::Vec2 b) {
   return (a - b).SqrMagnitude() < 1e-10f;
 }

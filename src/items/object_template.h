@@ -1,5 +1,5 @@
 #pragma once
-// A template ("prefab"): a name and a function that builds the object tree and returns
+// An object template: a name and a function that builds the object tree and returns
 // its root. Templates of pooled objects build the root inactive, so that no component of
 // a copy wakes before the pool first hands the copy out.
 
