@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/field_board.h"
+#include "board/game_state.h"
 #include "board/level_data.h"
 #include "engine/custom_log.h"
 #include "engine/text_format.h"
@@ -14,7 +15,6 @@
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "match/candy_board.h"
-#include "match/game_state.h"
 #include "match/player.h"
 #include "ui/ui_manager.h"
 

@@ -12,7 +12,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
-#include "items/object_template.h"
+#include "engine/object_template.h"
 
 namespace duomatch {
 

@@ -9,17 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "board/game_state.h"
 #include "board/level_data.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
+#include "engine/object_template.h"
 #include "engine/task.h"
 #include "items/combine_manager.h"
-#include "items/object_template.h"
 #include "match/controller_views.h"
 #include "match/game_properties.h"
-#include "match/game_state.h"
 #include "match/player.h"
 
 namespace duomatch::engine {

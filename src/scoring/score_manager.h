@@ -13,9 +13,9 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "engine/task.h"
 #include "items/combine.h"
-#include "items/object_template.h"
 
 namespace duomatch {
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/duomatch.h"
-#include "host/module_impl.h"
+#include "duomatch/duomatch.h"
 #include "match/candy_board.h"
 #include "match/game_properties.h"
+#include "module/module_impl.h"
 #include "support/match_fixture.h"
 #include "support/recording_host.h"
 #include "support/scoped_ports.h"
