@@ -48,7 +48,7 @@ engine::Task Counter::RefreshLoop() {
 }
 
 void Counter::Refresh() {
-  const CandyBoard* board = CandyBoard::Singelton.load();
+  const CandyBoard* board = CandyBoard::Singelton.get();
   if (txt == nullptr || board == nullptr)
     return;
   const std::string& name = gameObject().name();

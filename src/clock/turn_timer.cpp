@@ -34,7 +34,7 @@ std::string ClockText(std::int32_t seconds, const std::optional<std::string>& ca
 }
 
 CandyBoard* Controller() {
-  return CandyBoard::Singelton.load();
+  return CandyBoard::Singelton.get();
 }
 
 bool IsMyTurn() {

@@ -15,7 +15,7 @@ namespace duomatch {
 
 namespace {
 bool HasUserId() {
-  CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
+  CandyBoard* board = CandyBoard::Singelton.get();
   return board != nullptr && !board->Game.myUid().empty();
 }
 }  // namespace
@@ -181,7 +181,7 @@ void GameEventHandler::OnApplicationPause(bool paused) {
   isApplicationPaused.store(false, std::memory_order_release);
   CustomLog::Log(engine::Format("Resumed, turn-started tasks running {0}", _utsQueue.size()),
                  LogType::debug);
-  if (CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire)) {
+  if (CandyBoard* board = CandyBoard::Singelton.get()) {
     CustomLog::Log(engine::Format("FindMatchesStarted {0}", board->FindMatchesStarted),
                    LogType::debug);
     bool moveResultWaiting = false;

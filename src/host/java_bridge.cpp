@@ -47,7 +47,7 @@ JavaBridge::~JavaBridge() {
 void JavaBridge::setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
                                    std::string lang, bool isMusicOn, bool isSoundOn, bool isDebug,
                                    std::int32_t gameStuckCheckTime) {
-  if (CandyBoard* board = CandyBoard::Singelton.load())
+  if (CandyBoard* board = CandyBoard::Singelton.get())
     board->Game.SetMyUid(std::move(uid));
   GameProperties::skew.store(skew);
   GameProperties::SLOW_TABLE_TIMER.store(turnTime);
@@ -69,7 +69,7 @@ void JavaBridge::UpdateSkew(std::string uid, std::int32_t skew) {
 }
 
 void JavaBridge::javaToVexelGamePlaySocketEvent(std::int32_t eventCode, std::string eventJson) {
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   GameEventHandler* handler = board != nullptr ? board->gameEventHandler : nullptr;
   if (handler == nullptr)
     return;
@@ -79,7 +79,7 @@ void JavaBridge::javaToVexelGamePlaySocketEvent(std::int32_t eventCode, std::str
 void JavaBridge::ConnectionRetry(bool connecting) {
   if (!connecting)
     return;
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   board->SetGameStatus(GameState::Reconnecting);

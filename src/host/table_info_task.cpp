@@ -22,13 +22,6 @@ namespace duomatch {
 
 namespace {
 
-CandyBoard& Controller() {
-  CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
-  if (board == nullptr)
-    throw std::logic_error("no match controller");
-  return *board;
-}
-
 void SetSelfSeat(CandyBoard& controller, const Data& table) {
   const std::string myUid = controller.Game.myUid();
   for (const PlayerInfo& info :
@@ -71,7 +64,7 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
   }
 
   if (applied) {
-    CandyBoard& controller = Controller();
+    CandyBoard& controller = CandyBoard::Singelton.Required();
     // A level that could not be built leaves no board: the next turn start asks for
     // table info again, and that table info builds the board.
     if (controller.field == nullptr)
@@ -81,7 +74,7 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
     // notice from the host can replace WaitingForNextTurn before the wait looks at it.
     if (!controller.levelLoaded && controller.field != nullptr) {
       co_await engine::WaitWhile([] {
-        CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
+        CandyBoard* board = CandyBoard::Singelton.get();
         return board != nullptr && board->field != nullptr && !board->levelLoaded;
       });
     }
@@ -108,7 +101,7 @@ bool GameEventHandler::ApplyTableInfo(const std::optional<GTI>& record) {
   gti = *record;
   OnGtiReceived.Raise(*gti);
 
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   controller.Game.tableId = table._id;
   controller.Game.normalCandyScore = table.nlsc;
   controller.Game.specialCandyScore = table.spsc;
@@ -139,7 +132,7 @@ void GameEventHandler::SetupPlayersInfo() {
   if (!gti)
     return;
   try {
-    CandyBoard& controller = Controller();
+    CandyBoard& controller = CandyBoard::Singelton.Required();
     const std::span<const PlayerInfo> seated =
         FirstEntries(gti->data.pi, kMaxTableSeats, "the table info's pi");
     for (std::size_t index = 0; index < seated.size(); ++index) {
@@ -171,7 +164,7 @@ void GameEventHandler::SetupPlayersInfo() {
 }
 
 void GameEventHandler::RestoreRunningTurn(const Data& table) {
-  if (Controller().field == nullptr) {
+  if (CandyBoard::Singelton.Required().field == nullptr) {
     // The clock starts on a visible board only.
     CustomLog::Log("No board: the running turn is not restored", LogType::warning);
     return;

@@ -14,7 +14,7 @@
 namespace duomatch {
 
 void InputReceiver::HandleInput() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
+  CandyBoard* controller = CandyBoard::Singelton.get();
   const engine::InputState& input = scene().input();
   if (controller != nullptr && controller->leaveRequested) {
     // Leaving the table ends the local turns: a drag begun earlier is dropped too.

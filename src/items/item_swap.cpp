@@ -31,13 +31,6 @@ namespace {
 using engine::ObjectRef;
 using engine::Vec3;
 
-CandyBoard& Controller() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
-  if (controller == nullptr)
-    throw std::logic_error("a swap needs the match controller");
-  return *controller;
-}
-
 bool IsBomb(const Item& piece) {
   return piece.currentType == ItemsTypes::MULTICOLOR;
 }
@@ -190,7 +183,7 @@ void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item&
 // Ingredients and pieces waiting for their colour stay. Empty without a bomb.
 std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
   std::vector<Item*> targets;
-  const FieldBoard* board = Controller().field;
+  const FieldBoard* board = CandyBoard::Singelton.Required().field;
   if (!HasBomb(dragged, partner) || board == nullptr)
     return targets;
   const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
@@ -234,11 +227,13 @@ bool DestructionRunning(const CandyBoard& controller) {
 // destruction (no entry square feeds the gaps, or every piece stayed where it was), the
 // match search is started here, so that the turn's activity still comes to an end.
 engine::Task ResumeAfterDestruction() {
-  co_await engine::WaitWhile(
-      [] { return DestructionRunning(Controller()) || Controller().StopFall(); });
+  co_await engine::WaitWhile([] {
+    return DestructionRunning(CandyBoard::Singelton.Required()) ||
+           CandyBoard::Singelton.Required().StopFall();
+  });
   // The pieces above the gaps look below in the next frame's update.
   co_await engine::NextFrame();
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   if (!controller.FindMatchesStarted && controller.field != nullptr &&
       controller.field->fallingCandies.empty()) {
     controller.FindMatches();
@@ -249,7 +244,7 @@ engine::Task ResumeAfterDestruction() {
 // may have run out while the pieces moved, and a turn ends once. A replayed swap of the
 // opponent always ends with its status.
 bool SwapStillCounts(bool localSwap) {
-  return !localSwap || Controller().TurnStatus() == GameState::Playing;
+  return !localSwap || CandyBoard::Singelton.Required().TurnStatus() == GameState::Playing;
 }
 
 // A local swap whose turn ended before the swap did: the pieces go back where they were
@@ -263,13 +258,13 @@ engine::Task Withdraw(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
 
 engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool localSwap, Square* a,
                     Square* b, Vec3 startPos) {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
   controller.lastDraggedItem = &dragged;
   controller.lastSwitchedItem = &partner;
   dragged.BonusesAnimation(dragged, partner);
-  co_await engine::WaitWhile([] { return Controller().StopFall(); });
+  co_await engine::WaitWhile([] { return CandyBoard::Singelton.Required().StopFall(); });
   if (!pieces.Alive())
     co_return;
   if (!SwapStillCounts(localSwap)) {
@@ -284,7 +279,7 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool l
   const std::vector<Item*> bombed = ColourBombTargets(*pieces.dragged, *pieces.partner);
   AnnounceBombMatch(bombed);
   destroyItems.insert(destroyItems.end(), bombed.begin(), bombed.end());
-  Controller().SetGameStatus(GameState::UserTurnFinished);
+  CandyBoard::Singelton.Required().SetGameStatus(GameState::UserTurnFinished);
   if (!destroyItems.empty()) {
     CustomLog::Log("Destroying Items", LogType::debug);
     ScoreManager::OnItemsDestroyed.Raise(destroyItems);
@@ -297,13 +292,13 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool l
   // Nothing was destroyed, so nothing falls and no cascade will come to rest: the board
   // is at rest now.
   if (destroyItems.empty())
-    Controller().SetDragBlocked(false);
+    CandyBoard::Singelton.Required().SetDragBlocked(false);
   else
     co_await ResumeAfterDestruction();
 }
 
 engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool localSwap) {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   PutBack(*pieces.dragged, *pieces.partner, *a, *b);
   SoundBase::PlayOneShot(engine::sound_roles::kWrongMatch);
   if (controller.Game.isMyTurn()) {
@@ -314,9 +309,9 @@ engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool l
   if (!pieces.Alive())
     co_return;
   if (SwapStillCounts(localSwap)) {
-    Controller().lastDraggedItem = pieces.dragged;
-    Controller().lastSwitchedItem = pieces.partner;
-    Controller().SetGameStatus(GameState::UserTurnFinished);
+    CandyBoard::Singelton.Required().lastDraggedItem = pieces.dragged;
+    CandyBoard::Singelton.Required().lastSwitchedItem = pieces.partner;
+    CandyBoard::Singelton.Required().SetGameStatus(GameState::UserTurnFinished);
   }
   pieces.dragged->ResetDrag();
 }
@@ -324,12 +319,12 @@ engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool l
 // The swap task. The squares are the board's, which lives as long as the match.
 engine::Task RunSwap(SwapPieces pieces, Square* a, Square* b) {
   // The local player drags only in an open local turn; a replayed swap runs in another.
-  const bool localSwap = Controller().TurnStatus() == GameState::Playing;
+  const bool localSwap = CandyBoard::Singelton.Required().TurnStatus() == GameState::Playing;
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
   Exchange(dragged, partner, *a, *b);
   // Taken from the exchanged board before anything moves.
-  CombineManager& finder = Controller().combineManager;
+  CombineManager& finder = CandyBoard::Singelton.Required().combineManager;
   std::vector<CombinePtr> combines2 = GetMatchesAround(dragged, finder);
   const std::vector<CombinePtr> aroundPartner = GetMatchesAround(partner, finder);
   combines2.insert(combines2.end(), aroundPartner.begin(), aroundPartner.end());
@@ -376,7 +371,7 @@ void Item::SwitchDirection(Vec3 delta) {
 }
 
 void Item::Switch() {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   controller.SetDragBlocked(true);
   switchItem = nullptr;
   neighborSquare = nullptr;
@@ -408,7 +403,7 @@ void Item::ResetDrag() {
   switchDirection = Vec3::Zero();
   neighborSquare = nullptr;
   switchItem = nullptr;
-  Controller().SetDragBlocked(false);
+  CandyBoard::Singelton.Required().SetDragBlocked(false);
 }
 
 void Item::AutomatedMoveSwitchDirection(bool isHorizontalMovement, std::int32_t delta) {
@@ -446,7 +441,7 @@ void Item::BonusesAnimation(Item& item1, Item& item2) {
 }
 
 void Item::CheckAndChangeTypes() {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   if (controller.TurnStatus() != GameState::Playing || controller.field == nullptr)
     return;
   for (Item* piece : controller.field->GetItems(false, nullptr, true)) {

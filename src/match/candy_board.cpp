@@ -23,7 +23,7 @@ CandyBoard::CandyBoard() = default;
 CandyBoard::~CandyBoard() = default;
 
 void CandyBoard::Awake() {
-  CandyBoard* previous = Singelton.exchange(this);
+  CandyBoard* previous = Singelton.Register(this);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
   try {
@@ -79,8 +79,7 @@ void CandyBoard::OnDestroy() {
     Item::SetMatchView(nullptr);
   if (field != nullptr)
     field->SetHost(nullptr);
-  CandyBoard* self = this;
-  Singelton.compare_exchange_strong(self, nullptr);
+  Singelton.Unregister(this);
 }
 
 UIManager* CandyBoard::uiManager() const {
@@ -199,7 +198,7 @@ void CandyBoard::InitPlayers() {
 void CandyBoard::LeaveTable() {
   if (UIManager* ui = uiManager())
     ui->ShowLoadingMenu(true, "Please wait...");
-  CandyBoard* registered = Singelton.load();
+  CandyBoard* registered = Singelton.get();
   if (registered != nullptr)
     registered->leaveRequested = true;
   if (registered != nullptr && registered->javaBridge) {

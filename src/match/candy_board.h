@@ -16,6 +16,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object_template.h"
+#include "engine/service.h"
 #include "engine/task.h"
 #include "items/combine_manager.h"
 #include "match/controller_views.h"
@@ -43,7 +44,7 @@ struct CollectAnimation {
 class CandyBoard : public engine::Component {
  public:
   // The registered controller; read from the host's thread too.
-  static inline std::atomic<CandyBoard*> Singelton{nullptr};
+  static inline engine::Service<CandyBoard> Singelton{"match controller"};
 
   GameProperties Game;
   std::map<std::int32_t, Player> players;

@@ -53,7 +53,7 @@ void PlayClip(std::string_view role, engine::ClipPick pick) {
 }
 
 CandyBoard* Controller() {
-  return CandyBoard::Singelton.load();
+  return CandyBoard::Singelton.get();
 }
 
 bool IsMyTurn() {
@@ -107,14 +107,13 @@ bool ContainsID(const std::vector<std::int32_t>& ids, const Item& item) {
 }  // namespace
 
 void ScoreManager::Awake() {
-  if (Singelton != nullptr && Singelton != this)
-    Singelton->gameObject().scene().Destroy(Singelton->gameObject());
-  Singelton = this;
+  ScoreManager* previous = Singelton.Register(this);
+  if (previous != nullptr && previous != this)
+    previous->gameObject().scene().Destroy(previous->gameObject());
 }
 
 void ScoreManager::OnDestroy() {
-  if (Singelton == this)
-    Singelton = nullptr;
+  Singelton.Unregister(this);
 }
 
 void ScoreManager::OnEnable() {

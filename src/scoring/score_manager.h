@@ -14,6 +14,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/object_template.h"
+#include "engine/service.h"
 #include "engine/task.h"
 #include "items/combine.h"
 
@@ -43,7 +44,7 @@ class ScoreManager : public engine::Component {
   static inline engine::Event<const Item&> OnDestroyEndedWithoutEffect;
 
   // The live scoring component, or nullptr when there is none.
-  static inline ScoreManager* Singelton = nullptr;
+  static inline engine::Service<ScoreManager> Singelton{"score manager"};
 
   static constexpr std::int32_t kScoreViewCount = 15;
   static constexpr std::size_t kColorCount = 5;

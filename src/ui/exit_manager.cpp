@@ -55,7 +55,7 @@ void ExitManager::OnBackPressed() {
 }
 
 void ExitManager::OnExitClick() {
-  if (CandyBoard* controller = CandyBoard::Singelton.load())
+  if (CandyBoard* controller = CandyBoard::Singelton.get())
     controller->LeaveTable();
   if (RectLerper* lerper = rectLerper.get())
     lerper->TranslateToDefault();

@@ -24,7 +24,7 @@ namespace duomatch {
 namespace {
 
 const FieldBoard* CurrentBoard() {
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->field : nullptr;
 }
 
@@ -106,7 +106,7 @@ void NudgeController::FadeCaption(bool show) {
 
 void NudgeController::ShowCaptionText() {
   engine::TextLabel* caption = turnNudge.get();
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   if (caption == nullptr || controller == nullptr)
     return;
   captionKey_ = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";

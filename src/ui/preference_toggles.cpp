@@ -10,7 +10,7 @@ namespace duomatch {
 namespace {
 
 JavaBridge* Bridge() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
+  CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->javaBridge.get() : nullptr;
 }
 

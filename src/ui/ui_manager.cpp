@@ -100,7 +100,7 @@ void UIManager::OnNewPlayerAdded(Player& player) {
 void UIManager::UpdateTotalMoveCounts(Player& player) {
   if (!player.IsMyPlayer())
     return;
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   // A move that ends at the limit still counts, so the count can pass the total; the
@@ -115,7 +115,7 @@ void UIManager::OnMoveReceived() {
 }
 
 void UIManager::CheckGameOver() {
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   const auto second = board->players.find(1);

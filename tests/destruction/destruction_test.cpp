@@ -513,13 +513,13 @@ TEST(PipelineSetupTest, SecondPipelineRemovesItselfAndNoPipelineCannotBeWaitedOn
   PieceBoard b;
   engine::GameObject& second = b.s.scene.CreateObject("second");
   second.AddComponent<DestroyingPipeline>();
-  EXPECT_EQ(DestroyingPipeline::THIS, b.pipeline);
+  EXPECT_EQ(DestroyingPipeline::THIS.get(), b.pipeline);
   b.Frame(kDt);
   EXPECT_EQ(second.GetComponent<DestroyingPipeline>(), nullptr);
   EXPECT_TRUE(second.activeInHierarchy());
   b.s.scene.Destroy(b.pipeline->gameObject());
   b.Frame(kDt);
-  EXPECT_EQ(DestroyingPipeline::THIS, nullptr);
+  EXPECT_EQ(DestroyingPipeline::THIS.get(), nullptr);
   EXPECT_THROW(WaitWhileDestroyPipeline({}, {}), std::logic_error);
 }
 

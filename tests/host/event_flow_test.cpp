@@ -275,7 +275,7 @@ TEST_F(EventFlowTest, MainThreadQueueIsMadeOnceAndCountsItsLastBatch) {
         [](const engine::GameObject* o) { return o->name() == "MainThreadExecuter"; });
   };
   ASSERT_EQ(holders(), 1);
-  EXPECT_EQ(VexelThread::instance.load(), scene_->FindObjectOfType<VexelThread>());
+  EXPECT_EQ(VexelThread::instance.get(), scene_->FindObjectOfType<VexelThread>());
   VexelThread::initVexelThread(false);
   EXPECT_EQ(holders(), 1);
 

@@ -82,7 +82,7 @@ TEST_F(ModuleTest, ListenerCallsAfterTheModuleIsGoneAreIgnored) {
   listener->javaToVexelGamePlaySocketEvent(1012, R"({"data":{"nt":0}})");
   listener->ConnectionRetry(true);
   EXPECT_EQ(GameProperties::skew.load(), 0);
-  EXPECT_EQ(CandyBoard::Singelton.load(), nullptr);
+  EXPECT_EQ(CandyBoard::Singelton.get(), nullptr);
   EXPECT_FALSE(log_.sink().Contains(LogLevel::Debug, "MORVA_LOGS"));
 
   // The next Module answers on the same listener.
