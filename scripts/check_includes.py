@@ -28,7 +28,7 @@ FLOORS = {
     "host": 5,
     "ui": 6,
     "scene": 7,
-    "duomatch": 8,  # include/duomatch: the public header, which includes nothing of ours
+    "duomatch": 5,  # include/duomatch: the public header; the host link implements it
     "module": 8,
 }
 # Beside the core: the SDL platform part reads the engine's scene and the text helpers; the

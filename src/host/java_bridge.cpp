@@ -5,7 +5,9 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "board/game_properties.h"
 #include "engine/custom_log.h"
+#include "engine/prefs_manager.h"
 #include "engine/text_format.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
@@ -13,8 +15,6 @@
 #include "host/log_catcher.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
-#include "match/prefs_manager.h"
 
 namespace duomatch {
 

@@ -24,6 +24,7 @@ CandyBoard::~CandyBoard() = default;
 
 void CandyBoard::Awake() {
   CandyBoard* previous = Singelton.Register(this);
+  MatchPort::Current.Register(&matchPort_);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
   try {
@@ -80,6 +81,7 @@ void CandyBoard::OnDestroy() {
   if (field != nullptr)
     field->SetHost(nullptr);
   Singelton.Unregister(this);
+  MatchPort::Current.Unregister(&matchPort_);
 }
 
 UIManager* CandyBoard::uiManager() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/game_properties.h"
 #include "board/game_state.h"
 #include "board/level_data.h"
 #include "engine/animation_curve.h"
@@ -20,7 +21,6 @@
 #include "engine/task.h"
 #include "items/combine_manager.h"
 #include "match/controller_views.h"
-#include "match/game_properties.h"
 #include "match/player.h"
 
 namespace duomatch::engine {
@@ -169,6 +169,7 @@ class CandyBoard : public engine::Component {
   GameState turnStatus_ = GameState::PrepareGame;
   ControllerBoardHost boardHost_{*this};
   ControllerMatchView matchView_{*this};
+  ControllerMatchPort matchPort_{*this};
   std::vector<std::function<void()>> unsubscribers_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
@@ -22,7 +23,6 @@
 #include "items/object_pooler.h"
 #include "match/candy_board.h"
 #include "match/player.h"
-#include "match/prefs_manager.h"
 #include "ui/player_view.h"
 #include "ui/score_view.h"
 #include "ui/trail_effect.h"
@@ -108,12 +108,14 @@ bool ContainsID(const std::vector<std::int32_t>& ids, const Item& item) {
 
 void ScoreManager::Awake() {
   ScoreManager* previous = Singelton.Register(this);
+  DestructionScoring::Current.Register(this);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
 }
 
 void ScoreManager::OnDestroy() {
   Singelton.Unregister(this);
+  DestructionScoring::Current.Unregister(this);
 }
 
 void ScoreManager::OnEnable() {

@@ -7,6 +7,7 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -15,7 +16,6 @@
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 #include "ui/orientation_game_camera_handle.h"
 #include "ui/rect_lerper.h"
 

@@ -1,9 +1,9 @@
 #include "ui/preference_toggles.h"
 
+#include "engine/prefs_manager.h"
 #include "engine/sound.h"
 #include "host/java_bridge.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 
 namespace duomatch {
 

@@ -11,12 +11,14 @@
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
+#include "items/item_events.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
 #include "ui/nudge_controller.h"
 #include "ui/player_view.h"
 #include "ui/rect_lerper.h"
+#include "ui/turn_presentation.h"
 
 namespace duomatch {
 
@@ -25,6 +27,10 @@ void UIManager::OnEnable() {
                               [this](Player& player) { OnNewPlayerAdded(player); });
   subscriptions_.emplace_back(GameEventHandler::OnMoveReceived, [this] { OnMoveReceived(); });
   subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
+  // A swap of the local turn that found no match tells the player so.
+  subscriptions_.emplace_back(ItemEvents::OnLocalSwapUndone, [this] {
+    TurnPresentation::Of(*this).ShowBottomNudge(NudgeType::TextOnly);
+  });
   language_.Start();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "board_fixture.h"
 #include "engine/random.h"
@@ -18,7 +19,6 @@
 #include "items/color_component.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
-#include "match/game_properties.h"
 
 namespace duomatch::testing {
 namespace {

@@ -1,10 +1,10 @@
 #include "clock/clock_fixture.h"
 
+#include "board/game_properties.h"
 #include "clock/turn_timer.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "support/match_fixture.h"
 #include "ui/player_view.h"
 #include "ui/ui_manager.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/animator.h"
 #include "engine/event.h"
@@ -18,7 +19,6 @@
 #include "items/combine.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
-#include "match/game_properties.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
 

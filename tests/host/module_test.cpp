@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "board/game_properties.h"
 #include "duomatch/duomatch.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "module/module_impl.h"
 #include "support/match_fixture.h"
 #include "support/recording_host.h"

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
+#include "board/game_properties.h"
 #include "engine/canvas.h"
 #include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "match/player.h"
 #include "ui/player_view.h"
 #include "ui/trail_effect.h"
