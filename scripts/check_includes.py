@@ -3,7 +3,8 @@
 (a header and its source count as one room) include each other, directly or round a loop.
 
 Prints the folder graph (arrows with their include counts), then every fault. Exits 1 on
-an upward include, an include of an unknown folder or a loop between rooms.
+an upward include or a room in a loop that is not in the known lists below; those lists
+hold what is still to be turned into ports and notifications, and only ever shrink.
 
     scripts/check_includes.py [--root DIR] [--quiet]
 """
@@ -36,6 +37,71 @@ FLOORS = {
 SIDE_FOLDERS = {
     "render": {"engine", "i18n", "render"},
     "jni": {"engine", "duomatch", "jni"},
+}
+
+# Upward includes still to be removed (file, included header).
+KNOWN_UPWARD = {
+    ("board/board_queries.cpp", "items/item.h"),
+    ("board/board_state.cpp", "items/color_component.h"),
+    ("board/board_state.cpp", "items/item.h"),
+    ("board/fall_sequences.cpp", "items/item.h"),
+    ("board/field_board.cpp", "items/item.h"),
+    ("board/square.cpp", "items/item.h"),
+    ("board/square_items.cpp", "items/color_component.h"),
+    ("board/square_items.cpp", "items/item.h"),
+    ("board/square_items.cpp", "items/object_pooler.h"),
+    ("match/board_lifecycle.cpp", "ui/ui_manager.h"),
+    ("match/candy_board.cpp", "host/game_event_handler.h"),
+    ("match/candy_board.cpp", "host/java_bridge.h"),
+    ("match/candy_board.cpp", "host/vexel_thread.h"),
+    ("match/candy_board.cpp", "ui/player_view.h"),
+    ("match/candy_board.cpp", "ui/ui_manager.h"),
+    ("match/turn_resolution.cpp", "host/game_event_handler.h"),
+    ("scoring/score_manager.cpp", "host/game_event_handler.h"),
+    ("scoring/score_manager.cpp", "host/records.h"),
+    ("scoring/score_manager.cpp", "match/candy_board.h"),
+    ("scoring/score_manager.cpp", "match/player.h"),
+    ("scoring/score_manager.cpp", "ui/player_view.h"),
+    ("scoring/score_manager.cpp", "ui/score_view.h"),
+    ("scoring/score_manager.cpp", "ui/trail_effect.h"),
+    ("scoring/score_manager.cpp", "ui/ui_manager.h"),
+    ("host/game_event_handler.cpp", "ui/ui_manager.h"),
+    ("host/table_info_task.cpp", "ui/ui_manager.h"),
+    ("host/turn_tasks.cpp", "ui/nudge_controller.h"),
+    ("host/turn_tasks.cpp", "ui/player_view.h"),
+    ("host/turn_tasks.cpp", "ui/ui_manager.h"),
+}
+# Rooms still in an include loop.
+KNOWN_LOOP_ROOMS = {
+    "board/color_generator",
+    "board/field_board",
+    "board/square",
+    "engine/canvas",
+    "engine/component",
+    "engine/game_object",
+    "engine/rect_transform",
+    "engine/scene",
+    "engine/task",
+    "engine/task_scheduler",
+    "engine/transform",
+    "engine/tween",
+    "host/game_event_handler",
+    "host/java_bridge",
+    "host/listener_gate",
+    "host/vexel_thread",
+    "items/color_component",
+    "items/item",
+    "items/object_pooler",
+    "match/candy_board",
+    "match/controller_views",
+    "match/player",
+    "scoring/score_manager",
+    "ui/nudge_controller",
+    "ui/orientation_game_camera_handle",
+    "ui/orientation_listener",
+    "ui/player_view",
+    "ui/turn_presentation",
+    "ui/ui_manager",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -163,15 +229,34 @@ def main():
             mark = "" if may_include(src, dst) else "   UPWARD"
             print(f"  {src:>8} -> {dst:<8} {count:4}{mark}")
     upward_arrows = sorted({(folder_of(r), folder_of(t)) for r, t in upward})
+    new_faults = 0
     for rel, target in upward:
-        print(f"upward include: {rel} includes {target}")
+        known = (rel, target) in KNOWN_UPWARD
+        new_faults += 0 if known else 1
+        print(f"{'known ' if known else ''}upward include: {rel} includes {target}")
     for component in loops:
-        print(f"include loop between {len(component)} rooms: {', '.join(component)}")
+        unknown = [room for room in component if room not in KNOWN_LOOP_ROOMS]
+        new_faults += len(unknown)
+        label = "include loop" if unknown else "known include loop"
+        print(f"{label} between {len(component)} rooms: {', '.join(component)}")
+        if unknown:
+            print(f"  rooms new to a loop: {', '.join(unknown)}")
+    gone = sorted(KNOWN_UPWARD - set(upward))
+    in_loops = {room for component in loops for room in component}
+    gone_rooms = sorted(KNOWN_LOOP_ROOMS - in_loops)
+    if gone or gone_rooms:
+        print("fixed, to be taken off the known lists:")
+        for rel, target in gone:
+            print(f"  {rel} -> {target}")
+        for room in gone_rooms:
+            print(f"  {room}")
     print(
         f"arrows {len(arrows)} upward arrows {len(upward_arrows)} upward includes {len(upward)} "
-        f"rooms in loops {sum(len(c) for c in loops)} loops {len(loops)}"
+        f"rooms in loops {len(in_loops)} loops {len(loops)}"
     )
-    return 1 if upward or loops else 0
+    if new_faults:
+        print(f"FAIL: {new_faults} new upward includes or rooms in loops")
+    return 1 if new_faults else 0
 
 
 if __name__ == "__main__":
