@@ -49,7 +49,6 @@ set(DUOMATCH_FLOOR_BELOW_board engine)
 set(DUOMATCH_FLOOR_DEBT_board items)
 set(DUOMATCH_FLOOR_DEBT_play match host duomatch ui)
 set(DUOMATCH_FLOOR_DEBT_match host duomatch ui)
-set(DUOMATCH_FLOOR_DEBT_host ui)
 
 set(seen "")
 foreach(floor IN LISTS DUOMATCH_FLOORS)

@@ -65,11 +65,6 @@ KNOWN_UPWARD = {
     ("scoring/score_manager.cpp", "ui/score_view.h"),
     ("scoring/score_manager.cpp", "ui/trail_effect.h"),
     ("scoring/score_manager.cpp", "ui/ui_manager.h"),
-    ("host/game_event_handler.cpp", "ui/ui_manager.h"),
-    ("host/table_info_task.cpp", "ui/ui_manager.h"),
-    ("host/turn_tasks.cpp", "ui/nudge_controller.h"),
-    ("host/turn_tasks.cpp", "ui/player_view.h"),
-    ("host/turn_tasks.cpp", "ui/ui_manager.h"),
 }
 # Rooms still in an include loop.
 KNOWN_LOOP_ROOMS = {
@@ -94,7 +89,6 @@ KNOWN_LOOP_ROOMS = {
     "items/object_pooler",
     "match/candy_board",
     "match/controller_views",
-    "match/player",
     "scoring/score_manager",
     "ui/nudge_controller",
     "ui/orientation_game_camera_handle",

@@ -1,4 +1,5 @@
 #include "host/game_event_handler.h"
+#include "host/hud_port.h"
 
 #include <typeinfo>
 
@@ -9,7 +10,6 @@
 #include "host/response_codes.h"
 #include "host/vexel_thread.h"
 #include "match/candy_board.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
@@ -95,8 +95,8 @@ void GameEventHandler::Enqueue(std::int32_t eventCode, const std::string& eventJ
 }
 
 void GameEventHandler::CollectBootValue() {
-  if (uiManager != nullptr)
-    uiManager->ShowLoadingMenu(false, "");
+  if (hud != nullptr)
+    hud->ShowLoadingMenu(false, "");
   OnBootValueCollected.Raise();
   onGameStart.Raise();
 }

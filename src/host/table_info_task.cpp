@@ -12,11 +12,11 @@
 #include "engine/text_format.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
+#include "host/hud_port.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "match/candy_board.h"
 #include "match/player.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
@@ -94,8 +94,8 @@ bool GameEventHandler::ApplyTableInfo(const std::optional<GTI>& record) {
   }
   const Data& table = record->data;
   if (table.rjt) {
-    if (uiManager != nullptr)
-      uiManager->ShowLoadingMenu(false, "");
+    if (hud != nullptr)
+      hud->ShowLoadingMenu(false, "");
     onGameStart.Raise();
   }
   gti = *record;

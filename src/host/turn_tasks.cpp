@@ -18,6 +18,7 @@
 #include "engine/vibration.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
+#include "host/hud_port.h"
 #include "host/java_bridge.h"
 #include "host/kalvo_utils.h"
 #include "host/response_codes.h"
@@ -25,9 +26,6 @@
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
-#include "ui/nudge_controller.h"
-#include "ui/player_view.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
@@ -165,8 +163,8 @@ void GameEventHandler::ReportScoreMismatch(const Player& player, const PlayerDat
 }
 
 engine::Task GameEventHandler::ProcessUserTurnStartedResponse(std::string eventJson) {
-  if (uiManager != nullptr)
-    uiManager->ShowLoadingMenu(false, "");
+  if (hud != nullptr)
+    hud->ShowLoadingMenu(false, "");
   CheckBoardIsVisible();
   onGameStart.Raise();
 
@@ -245,8 +243,8 @@ void GameEventHandler::ApplyTurnStartScores(const std::vector<PlayerData>& tbdat
 void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer, float nudgeTime) {
   GameProperties::currTurnIndex = turnOfSeat;
   timer = std::max(timer, 0);
-  if (uiManager != nullptr)
-    uiManager->UpdateTimer(static_cast<float>(timer), nudgeTime, true);
+  if (hud != nullptr)
+    hud->UpdateTimer(static_cast<float>(timer), nudgeTime, true);
   OnNewTurnBegin.Raise();
   CandyBoard* controller = Controller();
   if (controller == nullptr)
@@ -256,42 +254,26 @@ void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer
                  LogType::debug);
   const bool myTurn = controller->Game.isMyTurn();
   controller->SetGameStatus(myTurn ? GameState::Playing : GameState::WaitingForNextTurn);
-  if (uiManager == nullptr)
+  if (hud == nullptr)
     return;
-  PlayerView* mine = uiManager->myPlayer;
-  PlayerView* theirs = uiManager->opponent;
-  if (myTurn) {
-    if (mine != nullptr)
-      mine->SetActiveMover();
-    if (theirs != nullptr)
-      theirs->SetInactiveMover();
-    if (NudgeController* nudges = uiManager->nudgeController.get())
-      nudges->ShowBottomNudge(NudgeType::Tutorial);
-    uiManager->ShowTint(false);
-    if (PrefsManager::GetBool(PrefsManager::VIBRATION_KEY))
-      engine::CurrentVibrator().Vibrate();
-  } else {
-    if (mine != nullptr)
-      mine->SetInactiveMover();
-    if (theirs != nullptr)
-      theirs->SetActiveMover();
-    uiManager->ShowTint(true);
-  }
+  hud->ShowTurnOf(myTurn);
+  if (myTurn && PrefsManager::GetBool(PrefsManager::VIBRATION_KEY))
+    engine::CurrentVibrator().Vibrate();
 }
 
 void GameEventHandler::DisableTurn(std::int32_t seatIndex) {
   CustomLog::Log(engine::Format("CURRENT TURN INDEX {0}, skip for {1}",
                                 GameProperties::currTurnIndex, seatIndex),
                  LogType::debug);
-  if (seatIndex != GameProperties::currTurnIndex || uiManager == nullptr)
+  if (seatIndex != GameProperties::currTurnIndex || hud == nullptr)
     return;
-  uiManager->UpdateTimer(0, 0, true);
-  uiManager->ShowTurnTimer(false);
+  hud->UpdateTimer(0, 0, true);
+  hud->ShowTurnTimer(false);
 }
 
 void GameEventHandler::DummyMove() {
-  if (uiManager != nullptr)
-    uiManager->UpdateTimer(20, 5, true);
+  if (hud != nullptr)
+    hud->UpdateTimer(20, 5, true);
 }
 
 void GameEventHandler::CheckBoardIsVisible() {
@@ -344,14 +326,14 @@ void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
   if (!record || controller == nullptr || record->uid == controller->Game.myUid())
     return;
   const LeaveTable::Data& data = *record;
-  if (data.si == GameProperties::currTurnIndex && uiManager != nullptr)
-    uiManager->UpdateTimer(0, 0, false);
+  if (data.si == GameProperties::currTurnIndex && hud != nullptr)
+    hud->UpdateTimer(0, 0, false);
   if (auto found = controller->players.find(data.si); found != controller->players.end())
     found->second.isActive = false;
   const auto active = std::count_if(controller->players.begin(), controller->players.end(),
                                     [](const auto& seat) { return seat.second.isActive; });
-  if (active <= 1 && !data.tbStatus.empty() && uiManager != nullptr) {
-    uiManager->ShowTranslatedLoadingMenu(true, "Leave Game");
+  if (active <= 1 && !data.tbStatus.empty() && hud != nullptr) {
+    hud->ShowTranslatedLoadingMenu(true, "Leave Game");
   }
 }
 

@@ -35,6 +35,8 @@ class MatchPort {
   // The status shown (CandyBoard::gameStatus): Reconnecting while the host says so.
   virtual GameState gameStatus() const = 0;
   virtual bool isMyTurn() const = 0;
+  // The local player's seat (the table's selfSeatIndex).
+  virtual std::int32_t selfSeatIndex() const = 0;
   virtual bool DragBlocked() const = 0;
   // The player chose to leave the table: no local move is taken any more.
   virtual bool leaveRequested() const = 0;

@@ -52,6 +52,9 @@ bool ControllerMatchPort::DragBlocked() const {
 bool ControllerMatchPort::leaveRequested() const {
   return board_.leaveRequested;
 }
+std::int32_t ControllerMatchPort::selfSeatIndex() const {
+  return board_.Game.selfSeatIndex;
+}
 bool ControllerMatchPort::isMyTurn() const {
   return board_.Game.isMyTurn();
 }

@@ -34,6 +34,7 @@ class ControllerMatchPort final : public MatchPort {
   GameState TurnStatus() const override;
   GameState gameStatus() const override;
   bool isMyTurn() const override;
+  std::int32_t selfSeatIndex() const override;
   bool DragBlocked() const override;
   bool leaveRequested() const override;
   bool StopFall() const override;

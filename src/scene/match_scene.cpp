@@ -87,6 +87,7 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
 
   objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
+  handler.hud = objects.uiManager;
   BuildInputReceiver(scene);
   const HudObjects hud = BuildHudObjects(scene, objects);
   objects.nudgeController = hud.nudgeController;

@@ -95,6 +95,23 @@ void UIManager::ShowTint(bool show) {
   tintColor.a = show ? kTintShownAlpha : 0.0f;
 }
 
+void UIManager::ShowTurnOf(bool myTurn) {
+  if (myTurn) {
+    if (myPlayer != nullptr)
+      myPlayer->SetActiveMover();
+    if (opponent != nullptr)
+      opponent->SetInactiveMover();
+    if (NudgeController* nudges = nudgeController.get())
+      nudges->ShowBottomNudge(NudgeType::Tutorial);
+  } else {
+    if (myPlayer != nullptr)
+      myPlayer->SetInactiveMover();
+    if (opponent != nullptr)
+      opponent->SetActiveMover();
+  }
+  ShowTint(!myTurn);
+}
+
 void UIManager::OnNewPlayerAdded(Player& player) {
   PlayerView* view = player.IsMyPlayer() ? myPlayer : opponent;
   if (view != nullptr)

@@ -29,6 +29,7 @@ void ClockFixture::SetUp() {
   ui_->myPlayer = &scene_->CreateObject("MyPlayer", canvas_).AddComponent<PlayerView>();
   ui_->opponent = &scene_->CreateObject("Opponent", canvas_).AddComponent<PlayerView>();
   handler_->uiManager = ui_;
+  handler_->hud = ui_;
   timer_ = &BuildTurnTimer(*scene_, *canvas_, *handler_, kSettings);
   ui_->turnTimer = timer_;
   // Let every component start before a test begins.
