@@ -50,21 +50,15 @@ KNOWN_UPWARD = {
     ("board/square_items.cpp", "items/color_component.h"),
     ("board/square_items.cpp", "items/item.h"),
     ("board/square_items.cpp", "items/object_pooler.h"),
-    ("match/board_lifecycle.cpp", "ui/ui_manager.h"),
     ("match/candy_board.cpp", "host/game_event_handler.h"),
     ("match/candy_board.cpp", "host/java_bridge.h"),
     ("match/candy_board.cpp", "host/vexel_thread.h"),
-    ("match/candy_board.cpp", "ui/player_view.h"),
-    ("match/candy_board.cpp", "ui/ui_manager.h"),
     ("match/turn_resolution.cpp", "host/game_event_handler.h"),
     ("scoring/score_manager.cpp", "host/game_event_handler.h"),
     ("scoring/score_manager.cpp", "host/records.h"),
     ("scoring/score_manager.cpp", "match/candy_board.h"),
+    ("scoring/score_manager.cpp", "match/hud_port.h"),
     ("scoring/score_manager.cpp", "match/player.h"),
-    ("scoring/score_manager.cpp", "ui/player_view.h"),
-    ("scoring/score_manager.cpp", "ui/score_view.h"),
-    ("scoring/score_manager.cpp", "ui/trail_effect.h"),
-    ("scoring/score_manager.cpp", "ui/ui_manager.h"),
 }
 # Rooms still in an include loop.
 KNOWN_LOOP_ROOMS = {
@@ -89,13 +83,6 @@ KNOWN_LOOP_ROOMS = {
     "items/object_pooler",
     "match/candy_board",
     "match/controller_views",
-    "scoring/score_manager",
-    "ui/nudge_controller",
-    "ui/orientation_game_camera_handle",
-    "ui/orientation_listener",
-    "ui/player_view",
-    "ui/turn_presentation",
-    "ui/ui_manager",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

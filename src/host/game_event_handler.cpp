@@ -1,5 +1,5 @@
 #include "host/game_event_handler.h"
-#include "host/hud_port.h"
+#include "match/hud_port.h"
 
 #include <typeinfo>
 

@@ -12,10 +12,10 @@
 #include "engine/text_format.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
-#include "host/hud_port.h"
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "match/candy_board.h"
+#include "match/hud_port.h"
 #include "match/player.h"
 
 namespace duomatch {

@@ -18,12 +18,12 @@
 #include "engine/vibration.h"
 #include "host/event_bounds.h"
 #include "host/game_event_handler.h"
-#include "host/hud_port.h"
 #include "host/java_bridge.h"
 #include "host/kalvo_utils.h"
 #include "host/response_codes.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
+#include "match/hud_port.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
 

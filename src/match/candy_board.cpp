@@ -14,8 +14,7 @@
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "items/item.h"
-#include "ui/player_view.h"
-#include "ui/ui_manager.h"
+#include "match/hud_port.h"
 
 namespace duomatch {
 
@@ -69,7 +68,7 @@ void CandyBoard::Start() {
     javaBridge->setVexelCallback();
     javaBridge->sendOnRoomReadyEvent();
   }
-  if (UIManager* ui = uiManager()) {
+  if (HudPort* ui = hud()) {
     ui->LerpGameUiToNormal();
     ui->ShowTranslatedLoadingMenu(true, "Game Start");
   }
@@ -88,6 +87,10 @@ UIManager* CandyBoard::uiManager() const {
   return gameEventHandler != nullptr ? gameEventHandler->uiManager : nullptr;
 }
 
+HudPort* CandyBoard::hud() const {
+  return gameEventHandler != nullptr ? gameEventHandler->hud : nullptr;
+}
+
 void CandyBoard::SetGameStatus(GameState value) {
   if (value != GameState::Reconnecting)
     turnStatus_ = value;
@@ -104,7 +107,7 @@ void CandyBoard::SetGameStatus(GameState value) {
                      LogType::debug);
       if (Game.isMyTurn())
         ReportLocalMove();
-      if (UIManager* ui = uiManager())
+      if (HudPort* ui = hud())
         ui->UpdateTimer(0, 0, false);
       break;
     case GameState::UserTurnTimeout:
@@ -117,7 +120,7 @@ void CandyBoard::SetGameStatus(GameState value) {
         opponent->SetMoveCount(opponent->moveCount() + 1);
       }
       CustomLog::Log("Skip Move Count", LogType::debug);
-      if (UIManager* ui = uiManager())
+      if (HudPort* ui = hud())
         ui->UpdateTimer(0, 0, false);
       break;
     default:
@@ -144,13 +147,13 @@ void CandyBoard::ReportLocalMove() {
 }
 
 Player* CandyBoard::LocalPlayer() const {
-  UIManager* ui = uiManager();
-  return ui != nullptr && ui->myPlayer != nullptr ? ui->myPlayer->player : nullptr;
+  const HudPort* ui = hud();
+  return ui != nullptr ? ui->ShownPlayer(true) : nullptr;
 }
 
 Player* CandyBoard::OpponentPlayer() const {
-  UIManager* ui = uiManager();
-  return ui != nullptr && ui->opponent != nullptr ? ui->opponent->player : nullptr;
+  const HudPort* ui = hud();
+  return ui != nullptr ? ui->ShownPlayer(false) : nullptr;
 }
 
 void CandyBoard::SetDragBlocked(bool value) {
@@ -198,7 +201,7 @@ void CandyBoard::InitPlayers() {
 }
 
 void CandyBoard::LeaveTable() {
-  if (UIManager* ui = uiManager())
+  if (HudPort* ui = hud())
     ui->ShowLoadingMenu(true, "Please wait...");
   CandyBoard* registered = Singelton.get();
   if (registered != nullptr)

@@ -33,6 +33,7 @@ class FieldBoard;
 class GameEventHandler;
 class Item;
 class JavaBridge;
+class HudPort;
 class UIManager;
 class GameBlocker;
 
@@ -138,6 +139,8 @@ class CandyBoard : public engine::Component {
   void SendCallToOpenUserProfile(const std::string& uid);
 
   UIManager* uiManager() const;
+  // The HUD as the controller drives it; nullptr without one.
+  HudPort* hud() const;
 
   CandyBoard();
   ~CandyBoard() override;

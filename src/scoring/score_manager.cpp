@@ -22,11 +22,10 @@
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/candy_board.h"
+#include "match/hud_port.h"
 #include "match/player.h"
-#include "ui/player_view.h"
-#include "ui/score_view.h"
-#include "ui/trail_effect.h"
-#include "ui/ui_manager.h"
+#include "scoring/score_view.h"
+#include "scoring/trail_effect.h"
 
 namespace duomatch {
 
@@ -64,11 +63,8 @@ bool IsMyTurn() {
 // The player shown on the local (true) or the opponent (false) panel, or nullptr.
 Player* PanelPlayer(bool mine) {
   const CandyBoard* board = Controller();
-  const UIManager* ui = board != nullptr ? board->uiManager() : nullptr;
-  if (ui == nullptr)
-    return nullptr;
-  const PlayerView* view = mine ? ui->myPlayer : ui->opponent;
-  return view != nullptr ? view->player : nullptr;
+  const HudPort* hud = board != nullptr ? board->hud() : nullptr;
+  return hud != nullptr ? hud->ShownPlayer(mine) : nullptr;
 }
 
 // The colour's counter, or nullptr for a colour outside 0..4 (a piece without a colour

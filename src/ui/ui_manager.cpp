@@ -18,7 +18,6 @@
 #include "ui/nudge_controller.h"
 #include "ui/player_view.h"
 #include "ui/rect_lerper.h"
-#include "ui/turn_presentation.h"
 
 namespace duomatch {
 
@@ -29,7 +28,8 @@ void UIManager::OnEnable() {
   subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
   // A swap of the local turn that found no match tells the player so.
   subscriptions_.emplace_back(ItemEvents::OnLocalSwapUndone, [this] {
-    TurnPresentation::Of(*this).ShowBottomNudge(NudgeType::TextOnly);
+    if (NudgeController* nudges = nudgeController.get())
+      nudges->ShowBottomNudge(NudgeType::TextOnly);
   });
   language_.Start();
 }
@@ -93,6 +93,11 @@ void UIManager::ShowTurnTimer(bool show) {
 
 void UIManager::ShowTint(bool show) {
   tintColor.a = show ? kTintShownAlpha : 0.0f;
+}
+
+Player* UIManager::ShownPlayer(bool mine) const {
+  const PlayerView* view = mine ? myPlayer : opponent;
+  return view != nullptr ? view->player : nullptr;
 }
 
 void UIManager::ShowTurnOf(bool myTurn) {

@@ -13,8 +13,8 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/task.h"
-#include "host/hud_port.h"
 #include "i18n/language_watch.h"
+#include "match/hud_port.h"
 
 namespace duomatch {
 
@@ -74,7 +74,9 @@ class UIManager : public engine::Component, public HudPort {
   void CheckGameOver();
   // Slides every part of gameUI to its target; complete when the first one arrives, or
   // at once when there is no part to slide.
-  void LerpGameUiToNormal();
+  void LerpGameUiToNormal() override;
+  bool UiLerpCompleted() const override { return isUILerpCompleted; }
+  Player* ShownPlayer(bool mine) const override;
 
  protected:
   void OnEnable() override;

@@ -8,8 +8,8 @@
 #include "engine/ui.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "scoring/trail_effect.h"
 #include "ui/player_view.h"
-#include "ui/trail_effect.h"
 
 namespace duomatch::testing {
 
