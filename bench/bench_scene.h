@@ -7,12 +7,12 @@
 #include <string_view>
 #include <variant>
 
+#include "duomatch/duomatch.h"
 #include "engine/clock.h"
 #include "engine/custom_log.h"
 #include "engine/log.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
-#include "host/duomatch.h"
 #include "host/java_bridge.h"
 #include "scene/match_scene.h"
 

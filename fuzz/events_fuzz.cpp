@@ -17,15 +17,15 @@
 
 #include "board/field_board.h"
 #include "byte_reader.h"
+#include "duomatch/duomatch.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "host/duomatch.h"
 #include "host/game_event_handler.h"
-#include "host/module_impl.h"
 #include "host/vexel_thread.h"
 #include "items/item.h"
 #include "match/candy_board.h"
+#include "module/module_impl.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "match/game_state.h"
+#include "board/game_state.h"
 
 namespace duomatch {
 

@@ -6,11 +6,11 @@
 
 #include "board/board_host.h"
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/sprite_renderer.h"
 #include "items/color_component.h"
 #include "items/item.h"
-#include "match/game_properties.h"
 
 namespace duomatch {
 namespace {

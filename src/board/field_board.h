@@ -19,7 +19,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "items/object_template.h"
+#include "engine/object_template.h"
 
 namespace duomatch {
 

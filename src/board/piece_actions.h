@@ -8,6 +8,7 @@
 
 #include "board/level_data.h"
 #include "board/waypoint.h"
+#include "engine/service.h"
 
 namespace duomatch {
 
@@ -30,11 +31,11 @@ class PieceActions {
   virtual void SetType(Item& piece, ItemsTypes newType, bool destroyBlock) = 0;
 
   // The process-wide actions (main thread); nullptr when none are installed. Not owned.
-  static PieceActions* Installed() { return installed_; }
-  static void Install(PieceActions* actions) { installed_ = actions; }
+  static PieceActions* Installed() { return installed_.get(); }
+  static void Install(PieceActions* actions) { installed_.Register(actions); }
 
  private:
-  static inline PieceActions* installed_ = nullptr;
+  static inline engine::Service<PieceActions> installed_{"piece actions"};
 };
 
 }  // namespace duomatch

@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "board/game_properties.h"
 #include "board/level_data.h"
 #include "engine/game_object.h"
+#include "engine/prefs_manager.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
-#include "match/candy_board.h"
-#include "match/game_properties.h"
-#include "match/player.h"
-#include "match/prefs_manager.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
@@ -18,11 +17,6 @@ namespace {
 
 constexpr const char* kOpenLevelKey = "OpenLevel";
 constexpr const char* kScoreKeyPrefix = "Score";
-
-const Player* Seat(const CandyBoard& board, int seat) {
-  auto it = board.players.find(seat);
-  return it != board.players.end() ? &it->second : nullptr;
-}
 
 }  // namespace
 
@@ -48,7 +42,7 @@ engine::Task Counter::RefreshLoop() {
 }
 
 void Counter::Refresh() {
-  const CandyBoard* board = CandyBoard::Singelton.load();
+  const MatchPort* board = MatchPort::Current.get();
   if (txt == nullptr || board == nullptr)
     return;
   const std::string& name = gameObject().name();
@@ -70,21 +64,21 @@ void Counter::Refresh() {
     ShowLevel();
 }
 
-void Counter::ShowSkips(const CandyBoard& board, int seat) {
-  if (const Player* player = Seat(board, seat))
-    txt->text = engine::Format("{0}/{1}", player->skips(), GameProperties::MAX_SKIPS);
+void Counter::ShowSkips(const MatchPort& board, int seat) {
+  if (const std::optional<SeatFigures> player = board.Seat(seat))
+    txt->text = engine::Format("{0}/{1}", player->skips, GameProperties::MAX_SKIPS);
 }
 
-void Counter::ShowScore(const CandyBoard& board, int seat) {
-  if (const Player* player = Seat(board, seat))
-    txt->text = std::to_string(player->score());
+void Counter::ShowScore(const MatchPort& board, int seat) {
+  if (const std::optional<SeatFigures> player = board.Seat(seat))
+    txt->text = std::to_string(player->score);
 }
 
-void Counter::ShowMovesLeft(const CandyBoard& board, int seat) {
-  if (board.limitType != LIMIT::MOVES)
+void Counter::ShowMovesLeft(const MatchPort& board, int seat) {
+  if (board.limitType() != LIMIT::MOVES)
     return;
-  if (const Player* player = Seat(board, seat))
-    txt->text = std::to_string(board.Game.totalMovesCount - player->moveCount() - 1);
+  if (const std::optional<SeatFigures> player = board.Seat(seat))
+    txt->text = std::to_string(board.totalMovesCount() - player->moveCount - 1);
   txt->transform().localScale = engine::Vec3::One();
   txt->color = engine::Color::White();
 }

@@ -14,7 +14,7 @@ class TextLabel;
 
 namespace duomatch {
 
-class CandyBoard;
+class MatchPort;
 
 class Counter : public engine::Component {
  public:
@@ -32,9 +32,9 @@ class Counter : public engine::Component {
   engine::Task RefreshLoop();
   // Writes the value the object's name selects; needs the label and the controller.
   void Refresh();
-  void ShowSkips(const CandyBoard& board, int seat);
-  void ShowScore(const CandyBoard& board, int seat);
-  void ShowMovesLeft(const CandyBoard& board, int seat);
+  void ShowSkips(const MatchPort& board, int seat);
+  void ShowScore(const MatchPort& board, int seat);
+  void ShowMovesLeft(const MatchPort& board, int seat);
   void ShowBestScore();
   void ShowLevel();
 

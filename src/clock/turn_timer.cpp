@@ -6,11 +6,11 @@
 #include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
+#include "engine/sound_base.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
-#include "match/candy_board.h"
-#include "match/sound_base.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
@@ -33,18 +33,18 @@ std::string ClockText(std::int32_t seconds, const std::optional<std::string>& ca
   return engine::Format("{0} {1}s", translated, seconds);
 }
 
-CandyBoard* Controller() {
-  return CandyBoard::Singelton.load();
+MatchPort* Controller() {
+  return MatchPort::Current.get();
 }
 
 bool IsMyTurn() {
-  const CandyBoard* board = Controller();
-  return board != nullptr && board->Game.isMyTurn();
+  const MatchPort* board = Controller();
+  return board != nullptr && board->isMyTurn();
 }
 
 // The local turn is open. A reconnect notice from the host's thread does not close it.
 bool IsPlaying() {
-  const CandyBoard* board = Controller();
+  const MatchPort* board = Controller();
   return board != nullptr && board->TurnStatus() == GameState::Playing;
 }
 
@@ -164,7 +164,7 @@ void TurnTimer::UpdateText() {
 void TurnTimer::CheckTurnExpire() {
   // Only the local turn expires here; the opponent's clock at 0 is display only. A swap
   // that ended first has already closed the turn, and then this does nothing.
-  CandyBoard* board = Controller();
+  MatchPort* board = Controller();
   if (board != nullptr && board->TurnStatus() == GameState::Playing && turnTimeLimit <= 0)
     board->SetGameStatus(GameState::UserTurnTimeout);
 }

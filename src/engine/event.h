@@ -116,7 +116,8 @@ class BasicEvent {
     });
   }
 
-  void Raise(Args... args) const {
+  // Not const: a holder that may only read the list cannot publish on it.
+  void Raise(Args... args) {
     const auto snapshot = list_.Load();
     if (!snapshot)
       return;

@@ -1,4 +1,5 @@
 #include "host/game_event_handler.h"
+#include "match/hud_port.h"
 
 #include <typeinfo>
 
@@ -9,13 +10,12 @@
 #include "host/response_codes.h"
 #include "host/vexel_thread.h"
 #include "match/candy_board.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
 namespace {
 bool HasUserId() {
-  CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
+  CandyBoard* board = CandyBoard::Singelton.get();
   return board != nullptr && !board->Game.myUid().empty();
 }
 }  // namespace
@@ -95,8 +95,8 @@ void GameEventHandler::Enqueue(std::int32_t eventCode, const std::string& eventJ
 }
 
 void GameEventHandler::CollectBootValue() {
-  if (uiManager != nullptr)
-    uiManager->ShowLoadingMenu(false, "");
+  if (hud != nullptr)
+    hud->ShowLoadingMenu(false, "");
   OnBootValueCollected.Raise();
   onGameStart.Raise();
 }
@@ -181,7 +181,7 @@ void GameEventHandler::OnApplicationPause(bool paused) {
   isApplicationPaused.store(false, std::memory_order_release);
   CustomLog::Log(engine::Format("Resumed, turn-started tasks running {0}", _utsQueue.size()),
                  LogType::debug);
-  if (CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire)) {
+  if (CandyBoard* board = CandyBoard::Singelton.get()) {
     CustomLog::Log(engine::Format("FindMatchesStarted {0}", board->FindMatchesStarted),
                    LogType::debug);
     bool moveResultWaiting = false;

@@ -24,6 +24,7 @@ class FieldBoard;
 class Item;
 class JavaBridge;
 class Player;
+class HudPort;
 class UIManager;
 
 // An event task waiting for the coordinator, not yet started.
@@ -41,7 +42,9 @@ class GameEventHandler : public engine::Component {
 
   bool GTI_FAILED = true;
   JavaBridge* _javaBridge = nullptr;
+  // The HUD; the host link drives it through `hud`, the same object as its port.
   UIManager* uiManager = nullptr;
+  HudPort* hud = nullptr;
   static inline std::atomic<bool> isApplicationPaused{false};
   bool wasInBackground = false;
   std::atomic<bool> wasReconnecting{false};

@@ -13,7 +13,7 @@ namespace duomatch {
 namespace {
 
 CandyBoard* Controller() {
-  return CandyBoard::Singelton.load(std::memory_order_acquire);
+  return CandyBoard::Singelton.get();
 }
 
 std::string BoardString() {

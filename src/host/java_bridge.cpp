@@ -5,7 +5,9 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "board/game_properties.h"
 #include "engine/custom_log.h"
+#include "engine/prefs_manager.h"
 #include "engine/text_format.h"
 #include "host/game_event_handler.h"
 #include "host/kalvo_utils.h"
@@ -13,8 +15,6 @@
 #include "host/log_catcher.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
-#include "match/prefs_manager.h"
 
 namespace duomatch {
 
@@ -47,7 +47,7 @@ JavaBridge::~JavaBridge() {
 void JavaBridge::setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
                                    std::string lang, bool isMusicOn, bool isSoundOn, bool isDebug,
                                    std::int32_t gameStuckCheckTime) {
-  if (CandyBoard* board = CandyBoard::Singelton.load())
+  if (CandyBoard* board = CandyBoard::Singelton.get())
     board->Game.SetMyUid(std::move(uid));
   GameProperties::skew.store(skew);
   GameProperties::SLOW_TABLE_TIMER.store(turnTime);
@@ -69,7 +69,7 @@ void JavaBridge::UpdateSkew(std::string uid, std::int32_t skew) {
 }
 
 void JavaBridge::javaToVexelGamePlaySocketEvent(std::int32_t eventCode, std::string eventJson) {
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   GameEventHandler* handler = board != nullptr ? board->gameEventHandler : nullptr;
   if (handler == nullptr)
     return;
@@ -79,7 +79,7 @@ void JavaBridge::javaToVexelGamePlaySocketEvent(std::int32_t eventCode, std::str
 void JavaBridge::ConnectionRetry(bool connecting) {
   if (!connecting)
     return;
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   board->SetGameStatus(GameState::Reconnecting);

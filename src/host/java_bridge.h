@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "duomatch/duomatch.h"
 #include "engine/event.h"
-#include "host/duomatch.h"
 
 namespace duomatch {
 

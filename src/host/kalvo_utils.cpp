@@ -1,7 +1,7 @@
 #include "host/kalvo_utils.h"
 
+#include "board/game_properties.h"
 #include "engine/clock.h"
-#include "match/game_properties.h"
 
 namespace duomatch {
 

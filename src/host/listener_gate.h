@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 
 namespace duomatch {
 

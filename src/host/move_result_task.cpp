@@ -22,13 +22,6 @@ namespace duomatch {
 
 namespace {
 
-CandyBoard& Controller() {
-  CandyBoard* controller = CandyBoard::Singelton.load(std::memory_order_acquire);
-  if (controller == nullptr)
-    throw std::logic_error("no match controller");
-  return *controller;
-}
-
 // The board the task started with; it is built once per match, so losing it is a fault.
 FieldBoard& Alive(const engine::ObjectRef<FieldBoard>& board) {
   if (FieldBoard* live = board.get())
@@ -50,7 +43,7 @@ Square& SquareAt(const FieldBoard& board, std::int32_t number) {
 
 engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
   const engine::Result<MoveUserResp::Data> record = ReadMoveUserRespData(eventJson);
-  const engine::ObjectRef<FieldBoard> board(Controller().field);
+  const engine::ObjectRef<FieldBoard> board(CandyBoard::Singelton.Required().field);
   if (!board) {
     if (_javaBridge != nullptr)
       _javaBridge->logNonFatalToFirebase("No Board on MUK");
@@ -69,7 +62,7 @@ engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
 
   Alive(board);
   SendEventTrace("MUK", data.bfs);
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   controller.Game.boardStateAfterMove = std::vector<char>(data.bfs.begin(), data.bfs.end());
   // The own swap and its cascade have already been played locally.
   const bool ownMove = data.si == controller.Game.selfSeatIndex;
@@ -114,13 +107,13 @@ engine::Task GameEventHandler::PaintServerColours(engine::ObjectRef<FieldBoard> 
     if (!ownMove)
       CustomLog::Log(engine::Format("Board state {0} : {1}", step, colors), LogType::debug);
     Alive(board).ReplenishItems(std::span<const char>(colors));
-    Controller().FindMatches();
+    CandyBoard::Singelton.Required().FindMatches();
     co_await engine::WaitWhile([] { return IsBoardBusy(); });
   }
 }
 
 void GameEventHandler::ApplyMoveScores(const std::vector<PlayerData>& tbdata) {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   // One entry per seat: more cannot be real and would cost host calls each.
   for (const PlayerData& server :
        FirstEntries(tbdata, controller.players.size(), "the move result's tbdata")) {
@@ -137,7 +130,7 @@ void GameEventHandler::ApplyMoveScores(const std::vector<PlayerData>& tbdata) {
 
 void GameEventHandler::sendInvalidMoveEventToServer(const Item& draggedItem,
                                                     const Item& switchedItem) {
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   if (!controller.Game.isMyTurn() || _javaBridge == nullptr)
     return;
   if (draggedItem.square == nullptr || switchedItem.square == nullptr)

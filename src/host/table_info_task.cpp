@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/field_board.h"
+#include "board/game_state.h"
 #include "board/level_data.h"
 #include "engine/custom_log.h"
 #include "engine/text_format.h"
@@ -14,20 +15,12 @@
 #include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "match/candy_board.h"
-#include "match/game_state.h"
+#include "match/hud_port.h"
 #include "match/player.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
 namespace {
-
-CandyBoard& Controller() {
-  CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
-  if (board == nullptr)
-    throw std::logic_error("no match controller");
-  return *board;
-}
 
 void SetSelfSeat(CandyBoard& controller, const Data& table) {
   const std::string myUid = controller.Game.myUid();
@@ -72,7 +65,7 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
   }
 
   if (applied) {
-    CandyBoard& controller = Controller();
+    CandyBoard& controller = CandyBoard::Singelton.Required();
     // A level that could not be built leaves no board: the next turn start asks for
     // table info again, and that table info builds the board.
     if (controller.field == nullptr)
@@ -82,7 +75,7 @@ engine::Task GameEventHandler::ProcessGetTableInfo(std::string eventJson) {
     // notice from the host can replace WaitingForNextTurn before the wait looks at it.
     if (!controller.levelLoaded && controller.field != nullptr) {
       co_await engine::WaitWhile([] {
-        CandyBoard* board = CandyBoard::Singelton.load(std::memory_order_acquire);
+        CandyBoard* board = CandyBoard::Singelton.get();
         return board != nullptr && board->field != nullptr && !board->levelLoaded;
       });
     }
@@ -103,14 +96,14 @@ bool GameEventHandler::ApplyTableInfo(const engine::Result<GTI>& record) {
   }
   const Data& table = record->data;
   if (table.rjt) {
-    if (uiManager != nullptr)
-      uiManager->ShowLoadingMenu(false, "");
+    if (hud != nullptr)
+      hud->ShowLoadingMenu(false, "");
     onGameStart.Raise();
   }
   gti = *record;
   OnGtiReceived.Raise(*gti);
 
-  CandyBoard& controller = Controller();
+  CandyBoard& controller = CandyBoard::Singelton.Required();
   controller.Game.tableId = table._id;
   controller.Game.normalCandyScore = table.nlsc;
   controller.Game.specialCandyScore = table.spsc;
@@ -141,7 +134,7 @@ void GameEventHandler::SetupPlayersInfo() {
   if (!gti)
     return;
   try {
-    CandyBoard& controller = Controller();
+    CandyBoard& controller = CandyBoard::Singelton.Required();
     const std::span<const PlayerInfo> seated =
         FirstEntries(gti->data.pi, kMaxTableSeats, "the table info's pi");
     for (std::size_t index = 0; index < seated.size(); ++index) {
@@ -173,7 +166,7 @@ void GameEventHandler::SetupPlayersInfo() {
 }
 
 void GameEventHandler::RestoreRunningTurn(const Data& table) {
-  if (Controller().field == nullptr) {
+  if (CandyBoard::Singelton.Required().field == nullptr) {
     // The clock starts on a visible board only.
     CustomLog::Log("No board: the running turn is not restored", LogType::warning);
     return;

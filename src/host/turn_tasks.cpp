@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/custom_log.h"
 #include "engine/log.h"
+#include "engine/prefs_manager.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "engine/vibration.h"
@@ -22,19 +23,16 @@
 #include "host/response_codes.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
+#include "match/hud_port.h"
 #include "match/player.h"
-#include "match/prefs_manager.h"
 #include "scoring/score_manager.h"
-#include "ui/nudge_controller.h"
-#include "ui/player_view.h"
-#include "ui/ui_manager.h"
 
 namespace duomatch {
 
 namespace {
 
 CandyBoard* Controller() {
-  return CandyBoard::Singelton.load(std::memory_order_acquire);
+  return CandyBoard::Singelton.get();
 }
 
 FieldBoard* Board() {
@@ -165,8 +163,8 @@ void GameEventHandler::ReportScoreMismatch(const Player& player, const PlayerDat
 }
 
 engine::Task GameEventHandler::ProcessUserTurnStartedResponse(std::string eventJson) {
-  if (uiManager != nullptr)
-    uiManager->ShowLoadingMenu(false, "");
+  if (hud != nullptr)
+    hud->ShowLoadingMenu(false, "");
   CheckBoardIsVisible();
   onGameStart.Raise();
 
@@ -246,8 +244,8 @@ void GameEventHandler::ApplyTurnStartScores(const std::vector<PlayerData>& tbdat
 void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer, float nudgeTime) {
   GameProperties::currTurnIndex = turnOfSeat;
   timer = std::max(timer, 0);
-  if (uiManager != nullptr)
-    uiManager->UpdateTimer(static_cast<float>(timer), nudgeTime, true);
+  if (hud != nullptr)
+    hud->UpdateTimer(static_cast<float>(timer), nudgeTime, true);
   OnNewTurnBegin.Raise();
   CandyBoard* controller = Controller();
   if (controller == nullptr)
@@ -257,42 +255,26 @@ void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer
                  LogType::debug);
   const bool myTurn = controller->Game.isMyTurn();
   controller->SetGameStatus(myTurn ? GameState::Playing : GameState::WaitingForNextTurn);
-  if (uiManager == nullptr)
+  if (hud == nullptr)
     return;
-  PlayerView* mine = uiManager->myPlayer;
-  PlayerView* theirs = uiManager->opponent;
-  if (myTurn) {
-    if (mine != nullptr)
-      mine->SetActiveMover();
-    if (theirs != nullptr)
-      theirs->SetInactiveMover();
-    if (NudgeController* nudges = uiManager->nudgeController.get())
-      nudges->ShowBottomNudge(NudgeType::Tutorial);
-    uiManager->ShowTint(false);
-    if (PrefsManager::GetBool(PrefsManager::VIBRATION_KEY))
-      engine::CurrentVibrator().Vibrate();
-  } else {
-    if (mine != nullptr)
-      mine->SetInactiveMover();
-    if (theirs != nullptr)
-      theirs->SetActiveMover();
-    uiManager->ShowTint(true);
-  }
+  hud->ShowTurnOf(myTurn);
+  if (myTurn && PrefsManager::GetBool(PrefsManager::VIBRATION_KEY))
+    engine::CurrentVibrator().Vibrate();
 }
 
 void GameEventHandler::DisableTurn(std::int32_t seatIndex) {
   CustomLog::Log(engine::Format("CURRENT TURN INDEX {0}, skip for {1}",
                                 GameProperties::currTurnIndex, seatIndex),
                  LogType::debug);
-  if (seatIndex != GameProperties::currTurnIndex || uiManager == nullptr)
+  if (seatIndex != GameProperties::currTurnIndex || hud == nullptr)
     return;
-  uiManager->UpdateTimer(0, 0, true);
-  uiManager->ShowTurnTimer(false);
+  hud->UpdateTimer(0, 0, true);
+  hud->ShowTurnTimer(false);
 }
 
 void GameEventHandler::DummyMove() {
-  if (uiManager != nullptr)
-    uiManager->UpdateTimer(20, 5, true);
+  if (hud != nullptr)
+    hud->UpdateTimer(20, 5, true);
 }
 
 void GameEventHandler::CheckBoardIsVisible() {
@@ -351,14 +333,14 @@ void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
   if (controller == nullptr || record->uid == controller->Game.myUid())
     return;
   const LeaveTable::Data& data = *record;
-  if (data.si == GameProperties::currTurnIndex && uiManager != nullptr)
-    uiManager->UpdateTimer(0, 0, false);
+  if (data.si == GameProperties::currTurnIndex && hud != nullptr)
+    hud->UpdateTimer(0, 0, false);
   if (auto found = controller->players.find(data.si); found != controller->players.end())
     found->second.isActive = false;
   const auto active = std::count_if(controller->players.begin(), controller->players.end(),
                                     [](const auto& seat) { return seat.second.isActive; });
-  if (active <= 1 && !data.tbStatus.empty() && uiManager != nullptr) {
-    uiManager->ShowTranslatedLoadingMenu(true, "Leave Game");
+  if (active <= 1 && !data.tbStatus.empty() && hud != nullptr) {
+    hud->ShowTranslatedLoadingMenu(true, "Leave Game");
   }
 }
 

@@ -10,7 +10,7 @@
 namespace duomatch {
 
 void VexelThread::initVexelThread(bool /*visible*/) {
-  if (instance.load() != nullptr)
+  if (instance.get() != nullptr)
     return;
   engine::Scene* scene = engine::Scene::Current();
   if (scene == nullptr)
@@ -43,15 +43,14 @@ std::size_t VexelThread::PendingCount() {
 void VexelThread::GetQueueCount() {
   std::size_t waiting = PendingCount();
   std::size_t batch = 0;
-  if (VexelThread* self = instance.load())
+  if (VexelThread* self = instance.get())
     batch = self->actionCopiedQueueUpdateFunc.size();
   CustomLog::Log(engine::Format("Action Update Queue Count {0} Copy count {1}", waiting, batch),
                  LogType::debug);
 }
 
 void VexelThread::Awake() {
-  VexelThread* none = nullptr;
-  instance.compare_exchange_strong(none, this);
+  instance.RegisterFirst(this);
 }
 
 void VexelThread::Update() {
@@ -82,8 +81,7 @@ void VexelThread::Update() {
 }
 
 void VexelThread::OnDisable() {
-  VexelThread* self = this;
-  instance.compare_exchange_strong(self, nullptr);
+  instance.Unregister(this);
 }
 
 }  // namespace duomatch

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/service.h"
 
 namespace duomatch {
 
@@ -16,7 +17,7 @@ class VexelThread : public engine::Component {
  public:
   using Action = std::function<void()>;
 
-  static inline std::atomic<VexelThread*> instance{nullptr};
+  static inline engine::Service<VexelThread> instance{"main-thread queue"};
 
   // Creates the persistent holder "MainThreadExecuter" with the queue when there is none.
   static void initVexelThread(bool visible);

@@ -36,22 +36,22 @@ std::vector<std::unique_ptr<LanguageTranslator>>& Created() {
 LanguageTranslator::LanguageTranslator(std::vector<FontAsset> fonts) : fonts(std::move(fonts)) {}
 
 LanguageTranslator& LanguageTranslator::Instance() {
-  if (LanguageTranslator* current = registered_.load(std::memory_order_acquire))
+  if (LanguageTranslator* current = registered_.get())
     return *current;
   // A function-local static, so the host's thread may safely be the first caller.
   static LanguageTranslator builtIn(LoadFontAssets());
   static const bool loaded = (builtIn.InitJson(), true);
   (void)loaded;
-  LanguageTranslator* expected = nullptr;
-  registered_.compare_exchange_strong(expected, &builtIn, std::memory_order_acq_rel);
-  return expected != nullptr ? *expected : builtIn;
+  if (registered_.RegisterFirst(&builtIn))
+    return builtIn;
+  return registered_.Required();
 }
 
 LanguageTranslator& LanguageTranslator::Create(std::vector<FontAsset> fonts) {
   Created().push_back(
       std::unique_ptr<LanguageTranslator>(new LanguageTranslator(std::move(fonts))));
   LanguageTranslator& made = *Created().back();
-  if (LanguageTranslator* previous = registered_.exchange(&made, std::memory_order_acq_rel))
+  if (LanguageTranslator* previous = registered_.Register(&made))
     previous->Destroy();
   made.InitJson();
   return made;

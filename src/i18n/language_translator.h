@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/event.h"
+#include "engine/service.h"
 #include "engine/shared_value.h"
 #include "i18n/font_assets.h"
 
@@ -65,7 +66,7 @@ class LanguageTranslator {
   explicit LanguageTranslator(std::vector<FontAsset> fonts);
   void Destroy();
 
-  static inline std::atomic<LanguageTranslator*> registered_{nullptr};
+  static inline engine::Service<LanguageTranslator> registered_{"language translator"};
 };
 
 }  // namespace duomatch

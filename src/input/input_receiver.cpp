@@ -9,14 +9,14 @@
 #include "engine/scene.h"
 #include "engine/text_format.h"
 #include "items/item.h"
-#include "match/candy_board.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
 void InputReceiver::HandleInput() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
+  const MatchPort* controller = MatchPort::Current.get();
   const engine::InputState& input = scene().input();
-  if (controller != nullptr && controller->leaveRequested) {
+  if (controller != nullptr && controller->leaveRequested()) {
     // Leaving the table ends the local turns: a drag begun earlier is dropped too.
     DropDrag();
   } else if (controller != nullptr && controller->gameStatus() == GameState::Playing &&
@@ -46,7 +46,7 @@ Item* InputReceiver::TouchedPiece() const {
   return hit != nullptr ? hit->gameObject().GetComponent<Item>() : nullptr;
 }
 
-void InputReceiver::OnPointerDown(CandyBoard& controller) {
+void InputReceiver::OnPointerDown(const MatchPort& controller) {
   Item* piece = TouchedPiece();
   if (piece == nullptr)
     return;

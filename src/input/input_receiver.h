@@ -14,7 +14,7 @@ namespace engine {
 class Canvas;
 }
 
-class CandyBoard;
+class MatchPort;
 class Item;
 
 class InputReceiver : public engine::Component {
@@ -43,7 +43,7 @@ class InputReceiver : public engine::Component {
 
  private:
   bool ExitDialogShown() const;
-  void OnPointerDown(CandyBoard& controller);
+  void OnPointerDown(const MatchPort& controller);
   void OnPointerUp();
   void DropDrag();
   // The piece under the pointer, or nullptr.

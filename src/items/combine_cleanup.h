@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "board/game_state.h"
 #include "engine/task.h"
 #include "items/combine.h"
-#include "match/game_state.h"
 
 namespace duomatch {
 

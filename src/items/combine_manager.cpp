@@ -8,7 +8,7 @@
 #include "board/square.h"
 #include "engine/custom_log.h"
 #include "items/item.h"
-#include "scoring/score_manager.h"
+#include "items/item_events.h"
 
 namespace duomatch {
 namespace {
@@ -485,7 +485,7 @@ bool CombineManager::IsMerged(const Combine* combine) const {
 }
 
 void CombineManager::Announce(const Combine& combine) {
-  ScoreManager::OnCombineFound.Raise(combine);
+  ItemEvents::OnCombineFound.Raise(combine);
 }
 
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {

@@ -1,7 +1,7 @@
 #pragma once
 // The match finder: the board scan that finds every run of three or more, the filter
 // that joins crossing runs and trims groups to straight runs, and what the scoring hears
-// of them (ScoreManager::OnCombineFound; stage 1 of the filter announces whatever the
+// of them (ItemEvents::OnCombineFound; stage 1 of the filter announces whatever the
 // caller asked). Both devices and the server must get the same records in the same
 // order from the same board, so nothing here depends on addresses or hash order.
 // Main thread only; scans must not overlap (a listener must not start another one).

@@ -7,7 +7,7 @@
 #include "engine/event.h"
 #include "items/combine_manager.h"
 #include "items/item.h"
-#include "scoring/score_manager.h"
+#include "items/item_events.h"
 
 namespace duomatch {
 
@@ -25,7 +25,7 @@ ScanReport ScanWithReport(CombineManager& manager, FieldBoard& field) {
   ScanReport report;
   const std::int32_t cols = field.maxCols();
   // An announced match is transient: it is written down as raised.
-  engine::ScopedSubscription listening(ScoreManager::OnCombineFound,
+  engine::ScopedSubscription listening(ItemEvents::OnCombineFound,
                                        [&report, cols](const Combine& combine) {
                                          report.notifications.push_back(Summarize(combine, cols));
                                        });

@@ -33,12 +33,10 @@ void DestroyingPipeline::DestroyItems(const std::vector<Item*>& items, Delays de
 }
 
 void DestroyingPipeline::Awake() {
-  if (THIS != nullptr && THIS != this) {
+  if (!THIS.RegisterFirst(this)) {
     // The pipeline may share its object with others; only the component goes.
     scene().Destroy(*this);
-    return;
   }
-  THIS = this;
 }
 
 void DestroyingPipeline::OnEnable() {
@@ -47,8 +45,7 @@ void DestroyingPipeline::OnEnable() {
 }
 
 void DestroyingPipeline::OnDestroy() {
-  if (THIS == this)
-    THIS = nullptr;
+  THIS.Unregister(this);
 }
 
 engine::Task DestroyingPipeline::Run() {

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/service.h"
 #include "engine/task.h"
 
 namespace duomatch {
@@ -56,7 +57,7 @@ struct DestroyBunch {
 class DestroyingPipeline : public engine::Component {
  public:
   // The live pipeline, or nullptr.
-  static inline DestroyingPipeline* THIS = nullptr;
+  static inline engine::Service<DestroyingPipeline> THIS{"destroying pipeline"};
 
   // Bunches not yet issued, oldest first.
   std::vector<std::shared_ptr<DestroyBunch>> pipeline;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/game_state.h"
 #include "board/level_data.h"
 #include "board/waypoint.h"
 #include "engine/animation_curve.h"
@@ -17,9 +18,8 @@
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "engine/task.h"
-#include "items/object_template.h"
-#include "match/game_state.h"
 
 namespace duomatch {
 

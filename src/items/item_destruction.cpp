@@ -10,19 +10,19 @@
 
 #include "board/board_host.h"
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/animator.h"
 #include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
+#include "engine/sound_base.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "items/item.h"
+#include "items/item_events.h"
 #include "items/object_pooler.h"
-#include "match/game_properties.h"
-#include "match/sound_base.h"
-#include "scoring/score_manager.h"
 
 namespace duomatch {
 namespace {
@@ -58,7 +58,7 @@ struct TurnRecord {
 };
 
 TurnRecord ReadTurnRecord(const Item& piece) {
-  const ScoreManager* scoring = ScoreManager::Singelton;
+  const DestructionScoring* scoring = DestructionScoring::Current;
   if (scoring == nullptr)
     return {};
   return {scoring->GetSequenceCount(), scoring->isPlus(piece)};
@@ -86,7 +86,7 @@ void ClearDestructionFlags(Item& piece) {
 
 // The piece's destruction ends without the effect whose end the scoring counts.
 void EndWithoutEffect(const Item& piece) {
-  ScoreManager::OnDestroyEndedWithoutEffect.Raise(piece);
+  ItemEvents::OnDestroyEndedWithoutEffect.Raise(piece);
 }
 
 // An effect from the pool placed at `at`, or nullptr when the pool has none to give.
@@ -247,12 +247,12 @@ engine::Task Item::PostDestroyAnimation() {
   const bool lineEffects =
       sequenceAnimation || turn.sequenceCount == 3 || (turn.sequenceCount <= 2 && turn.plus);
   if (sequenceAnimation) {
-    if (ScoreManager* scoring = ScoreManager::Singelton)
+    if (DestructionScoring* scoring = DestructionScoring::Current)
       scoring->ActivateSequence5Animation();
     co_await engine::WaitForSeconds(kSequenceAnimationWait);
   }
   if (lineEffects) {
-    const ScoreManager* scoring = ScoreManager::Singelton;
+    const DestructionScoring* scoring = DestructionScoring::Current;
     if (scoring != nullptr && scoring->GetHorizontalSeqID(*this))
       PlayLineEffect(kZipLineHorizontal, at, color());
     if (scoring != nullptr && scoring->GetVerticalSeqID(*this))
@@ -274,7 +274,7 @@ engine::Task Item::PostDestroyAnimation() {
     PlaceEffect(kShockwaveCandies, at);
     co_await engine::WaitForSeconds(kShockwaveWait);
   }
-  ScoreManager::OnPostItemsDestroyed.Raise();
+  ItemEvents::OnPostItemsDestroyed.Raise();
 }
 
 // The last stage.

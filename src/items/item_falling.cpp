@@ -19,12 +19,12 @@
 #include "engine/physics2d.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
+#include "engine/sound_base.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
 #include "items/falling_piece_grid.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
-#include "match/sound_base.h"
 
 namespace duomatch {
 namespace {

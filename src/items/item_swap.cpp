@@ -12,17 +12,15 @@
 #include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
+#include "engine/sound_base.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
 #include "items/combine.h"
 #include "items/combine_manager.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
-#include "match/candy_board.h"
-#include "match/sound_base.h"
-#include "scoring/score_manager.h"
-#include "ui/turn_presentation.h"
-#include "ui/ui_manager.h"
+#include "items/item_events.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
@@ -31,11 +29,8 @@ namespace {
 using engine::ObjectRef;
 using engine::Vec3;
 
-CandyBoard& Controller() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
-  if (controller == nullptr)
-    throw std::logic_error("a swap needs the match controller");
-  return *controller;
+MatchPort& Host() {
+  return MatchPort::Current.Required();
 }
 
 bool IsBomb(const Item& piece) {
@@ -190,7 +185,7 @@ void PassNextTypes(const std::vector<CombinePtr>& combines, Item& dragged, Item&
 // Ingredients and pieces waiting for their colour stay. Empty without a bomb.
 std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
   std::vector<Item*> targets;
-  const FieldBoard* board = Controller().field;
+  const FieldBoard* board = Host().field();
   if (!HasBomb(dragged, partner) || board == nullptr)
     return targets;
   const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
@@ -218,11 +213,11 @@ void AnnounceBombMatch(const std::vector<Item*>& targets) {
   if (taken.items.empty())
     return;
   taken.color = taken.items.front()->color();
-  ScoreManager::OnCombineFound.Raise(taken);
+  ItemEvents::OnCombineFound.Raise(taken);
 }
 
-bool DestructionRunning(const CandyBoard& controller) {
-  const FieldBoard* board = controller.field;
+bool DestructionRunning(const MatchPort& controller) {
+  const FieldBoard* board = controller.field();
   if (board == nullptr)
     return false;
   const std::vector<Item*> pieces = board->GetItems();
@@ -234,13 +229,12 @@ bool DestructionRunning(const CandyBoard& controller) {
 // destruction (no entry square feeds the gaps, or every piece stayed where it was), the
 // match search is started here, so that the turn's activity still comes to an end.
 engine::Task ResumeAfterDestruction() {
-  co_await engine::WaitWhile(
-      [] { return DestructionRunning(Controller()) || Controller().StopFall(); });
+  co_await engine::WaitWhile([] { return DestructionRunning(Host()) || Host().StopFall(); });
   // The pieces above the gaps look below in the next frame's update.
   co_await engine::NextFrame();
-  CandyBoard& controller = Controller();
-  if (!controller.FindMatchesStarted && controller.field != nullptr &&
-      controller.field->fallingCandies.empty()) {
+  MatchPort& controller = Host();
+  if (!controller.FindMatchesStarted() && controller.field() != nullptr &&
+      controller.field()->fallingCandies.empty()) {
     controller.FindMatches();
   }
 }
@@ -249,7 +243,7 @@ engine::Task ResumeAfterDestruction() {
 // may have run out while the pieces moved, and a turn ends once. A replayed swap of the
 // opponent always ends with its status.
 bool SwapStillCounts(bool localSwap) {
-  return !localSwap || Controller().TurnStatus() == GameState::Playing;
+  return !localSwap || Host().TurnStatus() == GameState::Playing;
 }
 
 // A local swap whose turn ended before the swap did: the pieces go back where they were
@@ -263,13 +257,11 @@ engine::Task Withdraw(SwapPieces pieces, Square* a, Square* b, Vec3 startPos) {
 
 engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool localSwap, Square* a,
                     Square* b, Vec3 startPos) {
-  CandyBoard& controller = Controller();
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
-  controller.lastDraggedItem = &dragged;
-  controller.lastSwitchedItem = &partner;
+  Host().SetLastSwap(&dragged, &partner);
   dragged.BonusesAnimation(dragged, partner);
-  co_await engine::WaitWhile([] { return Controller().StopFall(); });
+  co_await engine::WaitWhile([] { return Host().StopFall(); });
   if (!pieces.Alive())
     co_return;
   if (!SwapStillCounts(localSwap)) {
@@ -284,10 +276,10 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool l
   const std::vector<Item*> bombed = ColourBombTargets(*pieces.dragged, *pieces.partner);
   AnnounceBombMatch(bombed);
   destroyItems.insert(destroyItems.end(), bombed.begin(), bombed.end());
-  Controller().SetGameStatus(GameState::UserTurnFinished);
+  Host().SetGameStatus(GameState::UserTurnFinished);
   if (!destroyItems.empty()) {
     CustomLog::Log("Destroying Items", LogType::debug);
-    ScoreManager::OnItemsDestroyed.Raise(destroyItems);
+    ItemEvents::OnItemsDestroyed.Raise(destroyItems);
     Delays delays;
     delays.after = std::make_shared<WaitForSecCustom>(0);
     co_await WaitWhileDestroyPipeline(destroyItems, delays);
@@ -297,26 +289,23 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool l
   // Nothing was destroyed, so nothing falls and no cascade will come to rest: the board
   // is at rest now.
   if (destroyItems.empty())
-    Controller().SetDragBlocked(false);
+    Host().SetDragBlocked(false);
   else
     co_await ResumeAfterDestruction();
 }
 
 engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool localSwap) {
-  CandyBoard& controller = Controller();
+  MatchPort& controller = Host();
   PutBack(*pieces.dragged, *pieces.partner, *a, *b);
   SoundBase::PlayOneShot(engine::sound_roles::kWrongMatch);
-  if (controller.Game.isMyTurn()) {
-    if (UIManager* hud = controller.uiManager())
-      TurnPresentation::Of(*hud).ShowBottomNudge(NudgeType::TextOnly);
-  }
+  if (controller.isMyTurn())
+    ItemEvents::OnLocalSwapUndone.Raise();
   co_await MoveBack(pieces, startPos, b->transform().position());
   if (!pieces.Alive())
     co_return;
   if (SwapStillCounts(localSwap)) {
-    Controller().lastDraggedItem = pieces.dragged;
-    Controller().lastSwitchedItem = pieces.partner;
-    Controller().SetGameStatus(GameState::UserTurnFinished);
+    Host().SetLastSwap(pieces.dragged.get(), pieces.partner.get());
+    Host().SetGameStatus(GameState::UserTurnFinished);
   }
   pieces.dragged->ResetDrag();
 }
@@ -324,12 +313,12 @@ engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool l
 // The swap task. The squares are the board's, which lives as long as the match.
 engine::Task RunSwap(SwapPieces pieces, Square* a, Square* b) {
   // The local player drags only in an open local turn; a replayed swap runs in another.
-  const bool localSwap = Controller().TurnStatus() == GameState::Playing;
+  const bool localSwap = Host().TurnStatus() == GameState::Playing;
   Item& dragged = *pieces.dragged;
   Item& partner = *pieces.partner;
   Exchange(dragged, partner, *a, *b);
   // Taken from the exchanged board before anything moves.
-  CombineManager& finder = Controller().combineManager;
+  CombineManager& finder = Host().combineManager();
   std::vector<CombinePtr> combines2 = GetMatchesAround(dragged, finder);
   const std::vector<CombinePtr> aroundPartner = GetMatchesAround(partner, finder);
   combines2.insert(combines2.end(), aroundPartner.begin(), aroundPartner.end());
@@ -376,7 +365,7 @@ void Item::SwitchDirection(Vec3 delta) {
 }
 
 void Item::Switch() {
-  CandyBoard& controller = Controller();
+  MatchPort& controller = Host();
   controller.SetDragBlocked(true);
   switchItem = nullptr;
   neighborSquare = nullptr;
@@ -400,7 +389,7 @@ void Item::Switch() {
     ResetDrag();
     return;
   }
-  controller.StartCoroutine(Switching());
+  controller.StartSwap(Switching());
 }
 
 void Item::ResetDrag() {
@@ -408,7 +397,7 @@ void Item::ResetDrag() {
   switchDirection = Vec3::Zero();
   neighborSquare = nullptr;
   switchItem = nullptr;
-  Controller().SetDragBlocked(false);
+  Host().SetDragBlocked(false);
 }
 
 void Item::AutomatedMoveSwitchDirection(bool isHorizontalMovement, std::int32_t delta) {
@@ -446,10 +435,10 @@ void Item::BonusesAnimation(Item& item1, Item& item2) {
 }
 
 void Item::CheckAndChangeTypes() {
-  CandyBoard& controller = Controller();
-  if (controller.TurnStatus() != GameState::Playing || controller.field == nullptr)
+  const MatchPort& controller = Host();
+  if (controller.TurnStatus() != GameState::Playing || controller.field() == nullptr)
     return;
-  for (Item* piece : controller.field->GetItems(false, nullptr, true)) {
+  for (Item* piece : controller.field()->GetItems(false, nullptr, true)) {
     if (piece->nextType != ItemsTypes::NONE)
       piece->ChangeType({}, true, true);
   }

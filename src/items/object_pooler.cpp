@@ -12,7 +12,7 @@ namespace duomatch {
 ObjectPooler::ObjectPooler(std::vector<ObjectPoolItem> items) : itemsToPool(std::move(items)) {}
 
 void ObjectPooler::Awake() {
-  instance_ = this;
+  instance_.Register(this);
   root_ = &scene().CreateObject(rootPoolName);
   for (const ObjectPoolItem& item : itemsToPool) {
     if (!item.objectToPool)
@@ -23,8 +23,7 @@ void ObjectPooler::Awake() {
 }
 
 void ObjectPooler::OnDestroy() {
-  if (instance_ == this)
-    instance_ = nullptr;
+  instance_.Unregister(this);
 }
 
 engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {

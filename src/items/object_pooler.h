@@ -12,7 +12,8 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
-#include "items/object_template.h"
+#include "engine/object_template.h"
+#include "engine/service.h"
 
 namespace duomatch {
 
@@ -44,7 +45,7 @@ class ObjectPooler : public engine::Component {
   explicit ObjectPooler(std::vector<ObjectPoolItem> items);
 
   // The pool of the running scene; nullptr when there is none.
-  static ObjectPooler* Instance() { return instance_; }
+  static ObjectPooler* Instance() { return instance_.get(); }
 
   std::string rootPoolName{DefaultRootObjectPoolName};
   // One pooled copy. The key and piece are cached from the copy's PoolBehaviour and Item
@@ -78,7 +79,7 @@ class ObjectPooler : public engine::Component {
   engine::GameObject* CreateCopy(const ObjectPoolItem& item);
   static bool IsFree(const PooledObject& entry, std::string_view tag, bool canBeActive);
 
-  static inline ObjectPooler* instance_ = nullptr;
+  static inline engine::Service<ObjectPooler> instance_{"object pool"};
   engine::ObjectRef<engine::GameObject> root_;
 };
 

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 #include "jni/jni_env.h"
 
 namespace duomatch::jni {

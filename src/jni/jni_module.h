@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 #include "jni/jni_host_activity.h"
 
 namespace duomatch::jni {

@@ -13,7 +13,7 @@
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/candy_board.h"
-#include "ui/ui_manager.h"
+#include "match/hud_port.h"
 
 namespace duomatch {
 
@@ -89,8 +89,8 @@ void CandyBoard::BuildBoard(std::shared_ptr<FieldData> fieldData) {
 
 engine::Task CandyBoard::EnterLevel() {
   co_await engine::WaitWhile([this] {
-    UIManager* ui = uiManager();
-    return ui == nullptr || !ui->isUILerpCompleted;
+    const HudPort* ui = hud();
+    return ui == nullptr || !ui->UiLerpCompleted();
   });
   OnEnterGame.Raise();
 }

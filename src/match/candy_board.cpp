@@ -14,8 +14,7 @@
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "items/item.h"
-#include "ui/player_view.h"
-#include "ui/ui_manager.h"
+#include "match/hud_port.h"
 
 namespace duomatch {
 
@@ -23,7 +22,8 @@ CandyBoard::CandyBoard() = default;
 CandyBoard::~CandyBoard() = default;
 
 void CandyBoard::Awake() {
-  CandyBoard* previous = Singelton.exchange(this);
+  CandyBoard* previous = Singelton.Register(this);
+  MatchPort::Current.Register(&matchPort_);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
   try {
@@ -68,7 +68,7 @@ void CandyBoard::Start() {
     javaBridge->setVexelCallback();
     javaBridge->sendOnRoomReadyEvent();
   }
-  if (UIManager* ui = uiManager()) {
+  if (HudPort* ui = hud()) {
     ui->LerpGameUiToNormal();
     ui->ShowTranslatedLoadingMenu(true, "Game Start");
   }
@@ -79,12 +79,16 @@ void CandyBoard::OnDestroy() {
     Item::SetMatchView(nullptr);
   if (field != nullptr)
     field->SetHost(nullptr);
-  CandyBoard* self = this;
-  Singelton.compare_exchange_strong(self, nullptr);
+  Singelton.Unregister(this);
+  MatchPort::Current.Unregister(&matchPort_);
 }
 
 UIManager* CandyBoard::uiManager() const {
   return gameEventHandler != nullptr ? gameEventHandler->uiManager : nullptr;
+}
+
+HudPort* CandyBoard::hud() const {
+  return gameEventHandler != nullptr ? gameEventHandler->hud : nullptr;
 }
 
 void CandyBoard::SetGameStatus(GameState value) {
@@ -103,7 +107,7 @@ void CandyBoard::SetGameStatus(GameState value) {
                      LogType::debug);
       if (Game.isMyTurn())
         ReportLocalMove();
-      if (UIManager* ui = uiManager())
+      if (HudPort* ui = hud())
         ui->UpdateTimer(0, 0, false);
       break;
     case GameState::UserTurnTimeout:
@@ -116,7 +120,7 @@ void CandyBoard::SetGameStatus(GameState value) {
         opponent->SetMoveCount(opponent->moveCount() + 1);
       }
       CustomLog::Log("Skip Move Count", LogType::debug);
-      if (UIManager* ui = uiManager())
+      if (HudPort* ui = hud())
         ui->UpdateTimer(0, 0, false);
       break;
     default:
@@ -143,13 +147,13 @@ void CandyBoard::ReportLocalMove() {
 }
 
 Player* CandyBoard::LocalPlayer() const {
-  UIManager* ui = uiManager();
-  return ui != nullptr && ui->myPlayer != nullptr ? ui->myPlayer->player : nullptr;
+  const HudPort* ui = hud();
+  return ui != nullptr ? ui->ShownPlayer(true) : nullptr;
 }
 
 Player* CandyBoard::OpponentPlayer() const {
-  UIManager* ui = uiManager();
-  return ui != nullptr && ui->opponent != nullptr ? ui->opponent->player : nullptr;
+  const HudPort* ui = hud();
+  return ui != nullptr ? ui->ShownPlayer(false) : nullptr;
 }
 
 void CandyBoard::SetDragBlocked(bool value) {
@@ -197,9 +201,9 @@ void CandyBoard::InitPlayers() {
 }
 
 void CandyBoard::LeaveTable() {
-  if (UIManager* ui = uiManager())
+  if (HudPort* ui = hud())
     ui->ShowLoadingMenu(true, "Please wait...");
-  CandyBoard* registered = Singelton.load();
+  CandyBoard* registered = Singelton.get();
   if (registered != nullptr)
     registered->leaveRequested = true;
   if (registered != nullptr && registered->javaBridge) {

@@ -9,17 +9,18 @@
 #include <memory>
 #include <vector>
 
+#include "board/game_properties.h"
+#include "board/game_state.h"
 #include "board/level_data.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
+#include "engine/object_template.h"
+#include "engine/service.h"
 #include "engine/task.h"
 #include "items/combine_manager.h"
-#include "items/object_template.h"
 #include "match/controller_views.h"
-#include "match/game_properties.h"
-#include "match/game_state.h"
 #include "match/player.h"
 
 namespace duomatch::engine {
@@ -32,6 +33,7 @@ class FieldBoard;
 class GameEventHandler;
 class Item;
 class JavaBridge;
+class HudPort;
 class UIManager;
 class GameBlocker;
 
@@ -43,7 +45,7 @@ struct CollectAnimation {
 class CandyBoard : public engine::Component {
  public:
   // The registered controller; read from the host's thread too.
-  static inline std::atomic<CandyBoard*> Singelton{nullptr};
+  static inline engine::Service<CandyBoard> Singelton{"match controller"};
 
   GameProperties Game;
   std::map<std::int32_t, Player> players;
@@ -137,6 +139,8 @@ class CandyBoard : public engine::Component {
   void SendCallToOpenUserProfile(const std::string& uid);
 
   UIManager* uiManager() const;
+  // The HUD as the controller drives it; nullptr without one.
+  HudPort* hud() const;
 
   CandyBoard();
   ~CandyBoard() override;
@@ -168,6 +172,7 @@ class CandyBoard : public engine::Component {
   GameState turnStatus_ = GameState::PrepareGame;
   ControllerBoardHost boardHost_{*this};
   ControllerMatchView matchView_{*this};
+  ControllerMatchPort matchPort_{*this};
   std::vector<std::function<void()>> unsubscribers_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "board/board_host.h"
 #include "items/item.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
@@ -20,6 +21,32 @@ class ControllerBoardHost final : public BoardHost {
   GameProperties* Game() override;
   void StartDeleteMatches(FieldBoard& field) override;
   void PlayLayerBreakSound() override;
+
+ private:
+  CandyBoard& board_;
+};
+
+class ControllerMatchPort final : public MatchPort {
+ public:
+  explicit ControllerMatchPort(CandyBoard& board) : board_(board) {}
+  FieldBoard* field() const override;
+  CombineManager& combineManager() override;
+  GameState TurnStatus() const override;
+  GameState gameStatus() const override;
+  bool isMyTurn() const override;
+  std::int32_t selfSeatIndex() const override;
+  bool DragBlocked() const override;
+  bool leaveRequested() const override;
+  bool StopFall() const override;
+  bool FindMatchesStarted() const override;
+  void FindMatches() override;
+  void SetGameStatus(GameState value) override;
+  void SetDragBlocked(bool value) override;
+  std::optional<SeatFigures> Seat(std::int32_t seatIndex) const override;
+  LIMIT limitType() const override;
+  std::int32_t totalMovesCount() const override;
+  void SetLastSwap(Item* dragged, Item* partner) override;
+  void StartSwap(engine::Task swap) override;
 
  private:
   CandyBoard& board_;

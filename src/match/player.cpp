@@ -3,7 +3,7 @@
 #include "engine/text_format.h"
 
 #include "engine/custom_log.h"
-#include "match/candy_board.h"
+#include "items/match_port.h"
 
 namespace duomatch {
 
@@ -38,8 +38,8 @@ void Player::SetMoveCount(std::int32_t value) {
 }
 
 bool Player::IsMyPlayer() const {
-  CandyBoard* board = CandyBoard::Singelton;
-  return board != nullptr && seatIndex == board->Game.selfSeatIndex;
+  const MatchPort* match = MatchPort::Current;
+  return match != nullptr && seatIndex == match->selfSeatIndex();
 }
 
 }  // namespace duomatch

@@ -15,8 +15,8 @@
 #include "items/combine_manager.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
+#include "items/item_events.h"
 #include "match/candy_board.h"
-#include "scoring/score_manager.h"
 
 namespace duomatch {
 
@@ -103,8 +103,8 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
     destroyed.insert(destroyed.end(), combine->items.begin(), combine->items.end());
   }
   // Raised even when empty: scoring resets its running count then.
-  if (!ScoreManager::OnItemsDestroyed.Empty())
-    ScoreManager::OnItemsDestroyed.Raise(destroyed);
+  if (!ItemEvents::OnItemsDestroyed.Empty())
+    ItemEvents::OnItemsDestroyed.Raise(destroyed);
   for (Item* item : destroyed) {
     if (item != nullptr)
       item->destroyNext = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "board/game_properties.h"
 #include "clock/counter.h"
 #include "clock/turn_timer.h"
 #include "engine/animator.h"
@@ -10,7 +11,6 @@
 #include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
-#include "match/game_properties.h"
 
 namespace duomatch {
 

@@ -11,7 +11,7 @@
 #include "engine/canvas.h"
 #include "engine/math.h"
 #include "engine/scene.h"
-#include "scene/match_scene.h"
+#include "scene/match_scene_objects.h"
 #include "ui/skips_view.h"
 
 namespace duomatch {

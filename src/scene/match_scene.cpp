@@ -12,9 +12,9 @@
 #include "scene/input_objects.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
+#include "scoring/score_view.h"
+#include "scoring/trail_effect.h"
 #include "ui/player_view.h"
-#include "ui/score_view.h"
-#include "ui/trail_effect.h"
 #include "ui/ui_manager.h"
 
 namespace duomatch {
@@ -87,6 +87,7 @@ MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& set
 
   objects.uiManager = &BuildHud(scene, handler, objects);
   handler.uiManager = objects.uiManager;
+  handler.hud = objects.uiManager;
   BuildInputReceiver(scene);
   const HudObjects hud = BuildHudObjects(scene, objects);
   objects.nudgeController = hud.nudgeController;

@@ -8,8 +8,8 @@
 
 #include "board/level_data.h"
 #include "engine/game_object.h"
+#include "engine/object_template.h"
 #include "items/object_pooler.h"
-#include "items/object_template.h"
 #include "scene/scene_settings.h"
 
 namespace duomatch {

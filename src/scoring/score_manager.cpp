@@ -11,6 +11,7 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
@@ -21,12 +22,10 @@
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "match/candy_board.h"
+#include "match/hud_port.h"
 #include "match/player.h"
-#include "match/prefs_manager.h"
-#include "ui/player_view.h"
-#include "ui/score_view.h"
-#include "ui/trail_effect.h"
-#include "ui/ui_manager.h"
+#include "scoring/score_view.h"
+#include "scoring/trail_effect.h"
 
 namespace duomatch {
 
@@ -53,7 +52,7 @@ void PlayClip(std::string_view role, engine::ClipPick pick) {
 }
 
 CandyBoard* Controller() {
-  return CandyBoard::Singelton.load();
+  return CandyBoard::Singelton.get();
 }
 
 bool IsMyTurn() {
@@ -64,11 +63,8 @@ bool IsMyTurn() {
 // The player shown on the local (true) or the opponent (false) panel, or nullptr.
 Player* PanelPlayer(bool mine) {
   const CandyBoard* board = Controller();
-  const UIManager* ui = board != nullptr ? board->uiManager() : nullptr;
-  if (ui == nullptr)
-    return nullptr;
-  const PlayerView* view = mine ? ui->myPlayer : ui->opponent;
-  return view != nullptr ? view->player : nullptr;
+  const HudPort* hud = board != nullptr ? board->hud() : nullptr;
+  return hud != nullptr ? hud->ShownPlayer(mine) : nullptr;
 }
 
 // The colour's counter, or nullptr for a colour outside 0..4 (a piece without a colour
@@ -107,14 +103,15 @@ bool ContainsID(const std::vector<std::int32_t>& ids, const Item& item) {
 }  // namespace
 
 void ScoreManager::Awake() {
-  if (Singelton != nullptr && Singelton != this)
-    Singelton->gameObject().scene().Destroy(Singelton->gameObject());
-  Singelton = this;
+  ScoreManager* previous = Singelton.Register(this);
+  DestructionScoring::Current.Register(this);
+  if (previous != nullptr && previous != this)
+    previous->gameObject().scene().Destroy(previous->gameObject());
 }
 
 void ScoreManager::OnDestroy() {
-  if (Singelton == this)
-    Singelton = nullptr;
+  Singelton.Unregister(this);
+  DestructionScoring::Current.Unregister(this);
 }
 
 void ScoreManager::OnEnable() {

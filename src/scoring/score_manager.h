@@ -13,9 +13,11 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
+#include "engine/service.h"
 #include "engine/task.h"
 #include "items/combine.h"
-#include "items/object_template.h"
+#include "items/item_events.h"
 
 namespace duomatch {
 
@@ -29,21 +31,17 @@ class Player;
 class ScoreView;
 class TrailEffect;
 
-class ScoreManager : public engine::Component {
+class ScoreManager : public engine::Component, public DestructionScoring {
  public:
-  // Raised by the match finder for each match it announces; the match is transient.
-  static inline engine::Event<const Combine&> OnCombineFound;
-  // Raised with the pieces handed to destruction (duplicates allowed; transient list).
-  static inline engine::Event<const std::vector<Item*>&> OnItemsDestroyed;
-  // Raised by the destruction effect of each destroyed plain piece when it ends.
-  static inline engine::Event<> OnPostItemsDestroyed;
-  // Raised for a piece whose destruction request ended without that effect: the piece
-  // stayed (its wire held it, or the request was refused) or its kind plays no effect.
-  // A reported piece that stays must not hold the running destruction count.
-  static inline engine::Event<const Item&> OnDestroyEndedWithoutEffect;
+  // The items' notifications this component follows (items/item_events.h). A reported
+  // piece whose destruction ends without an effect must not hold the destruction count.
+  static constexpr auto& OnCombineFound = ItemEvents::OnCombineFound;
+  static constexpr auto& OnItemsDestroyed = ItemEvents::OnItemsDestroyed;
+  static constexpr auto& OnPostItemsDestroyed = ItemEvents::OnPostItemsDestroyed;
+  static constexpr auto& OnDestroyEndedWithoutEffect = ItemEvents::OnDestroyEndedWithoutEffect;
 
   // The live scoring component, or nullptr when there is none.
-  static inline ScoreManager* Singelton = nullptr;
+  static inline engine::Service<ScoreManager> Singelton{"score manager"};
 
   static constexpr std::int32_t kScoreViewCount = 15;
   static constexpr std::size_t kColorCount = 5;
@@ -91,11 +89,11 @@ class ScoreManager : public engine::Component {
   bool IsBoardStable() const;
 
   // Queries of the destruction effect.
-  std::int32_t GetSequenceCount() const;
-  bool isPlus(const Item& item) const;
-  bool GetHorizontalSeqID(const Item& item) const;
-  bool GetVerticalSeqID(const Item& item) const;
-  void ActivateSequence5Animation();
+  std::int32_t GetSequenceCount() const override;
+  bool isPlus(const Item& item) const override;
+  bool GetHorizontalSeqID(const Item& item) const override;
+  bool GetVerticalSeqID(const Item& item) const override;
+  void ActivateSequence5Animation() override;
 
   // Handlers of the lists this component follows while enabled.
   void OnCombinesFound(const Combine& combine);

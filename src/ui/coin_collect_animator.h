@@ -10,8 +10,8 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "engine/task.h"
-#include "items/object_template.h"
 
 namespace duomatch {
 

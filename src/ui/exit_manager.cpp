@@ -1,9 +1,9 @@
 #include "ui/exit_manager.h"
 
+#include "engine/prefs_manager.h"
 #include "host/java_bridge.h"
 #include "input/input_receiver.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 #include "ui/rect_lerper.h"
 #include "ui/switch.h"
 
@@ -55,7 +55,7 @@ void ExitManager::OnBackPressed() {
 }
 
 void ExitManager::OnExitClick() {
-  if (CandyBoard* controller = CandyBoard::Singelton.load())
+  if (CandyBoard* controller = CandyBoard::Singelton.get())
     controller->LeaveTable();
   if (RectLerper* lerper = rectLerper.get())
     lerper->TranslateToDefault();

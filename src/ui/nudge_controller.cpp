@@ -7,6 +7,7 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -15,7 +16,6 @@
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 #include "ui/orientation_game_camera_handle.h"
 #include "ui/rect_lerper.h"
 
@@ -24,7 +24,7 @@ namespace duomatch {
 namespace {
 
 const FieldBoard* CurrentBoard() {
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->field : nullptr;
 }
 
@@ -106,7 +106,7 @@ void NudgeController::FadeCaption(bool show) {
 
 void NudgeController::ShowCaptionText() {
   engine::TextLabel* caption = turnNudge.get();
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   if (caption == nullptr || controller == nullptr)
     return;
   captionKey_ = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";

@@ -42,7 +42,7 @@ std::string RectText(const engine::Rect& r) {
 }
 
 const FieldBoard* CurrentBoard() {
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->field : nullptr;
 }
 
@@ -91,7 +91,7 @@ engine::Task OrientationGameCameraHandle::OrientationChangeDelay() {
   co_await engine::EndOfFrame();
   const CameraParameters fit = GetCameraParameters();
   StartCoroutine(SmoothZooming(fit.size));
-  const CandyBoard* controller = CandyBoard::Singelton.load();
+  const CandyBoard* controller = CandyBoard::Singelton.get();
   if (controller == nullptr || controller->gameStatus() != GameState::WaitForPopup) {
     targetPosition = TargetFor(fit.position);
     boardInCenter = false;

@@ -176,7 +176,7 @@ void PlayerView::OnProfileClick() {
                  LogType::debug);
   if (player == nullptr)
     return;
-  if (CandyBoard* controller = CandyBoard::Singelton.load())
+  if (CandyBoard* controller = CandyBoard::Singelton.get())
     controller->SendCallToOpenUserProfile(player->uid);
 }
 

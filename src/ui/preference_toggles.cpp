@@ -1,16 +1,16 @@
 #include "ui/preference_toggles.h"
 
+#include "engine/prefs_manager.h"
 #include "engine/sound.h"
 #include "host/java_bridge.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 
 namespace duomatch {
 
 namespace {
 
 JavaBridge* Bridge() {
-  CandyBoard* controller = CandyBoard::Singelton.load();
+  CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->javaBridge.get() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
+#include "items/item_events.h"
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
@@ -25,6 +26,11 @@ void UIManager::OnEnable() {
                               [this](Player& player) { OnNewPlayerAdded(player); });
   subscriptions_.emplace_back(GameEventHandler::OnMoveReceived, [this] { OnMoveReceived(); });
   subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
+  // A swap of the local turn that found no match tells the player so.
+  subscriptions_.emplace_back(ItemEvents::OnLocalSwapUndone, [this] {
+    if (NudgeController* nudges = nudgeController.get())
+      nudges->ShowBottomNudge(NudgeType::TextOnly);
+  });
   language_.Start();
 }
 
@@ -89,6 +95,28 @@ void UIManager::ShowTint(bool show) {
   tintColor.a = show ? kTintShownAlpha : 0.0f;
 }
 
+Player* UIManager::ShownPlayer(bool mine) const {
+  const PlayerView* view = mine ? myPlayer : opponent;
+  return view != nullptr ? view->player : nullptr;
+}
+
+void UIManager::ShowTurnOf(bool myTurn) {
+  if (myTurn) {
+    if (myPlayer != nullptr)
+      myPlayer->SetActiveMover();
+    if (opponent != nullptr)
+      opponent->SetInactiveMover();
+    if (NudgeController* nudges = nudgeController.get())
+      nudges->ShowBottomNudge(NudgeType::Tutorial);
+  } else {
+    if (myPlayer != nullptr)
+      myPlayer->SetInactiveMover();
+    if (opponent != nullptr)
+      opponent->SetActiveMover();
+  }
+  ShowTint(!myTurn);
+}
+
 void UIManager::OnNewPlayerAdded(Player& player) {
   PlayerView* view = player.IsMyPlayer() ? myPlayer : opponent;
   if (view != nullptr)
@@ -100,7 +128,7 @@ void UIManager::OnNewPlayerAdded(Player& player) {
 void UIManager::UpdateTotalMoveCounts(Player& player) {
   if (!player.IsMyPlayer())
     return;
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   // A move that ends at the limit still counts, so the count can pass the total; the
@@ -115,7 +143,7 @@ void UIManager::OnMoveReceived() {
 }
 
 void UIManager::CheckGameOver() {
-  CandyBoard* board = CandyBoard::Singelton.load();
+  CandyBoard* board = CandyBoard::Singelton.get();
   if (board == nullptr)
     return;
   const auto second = board->players.find(1);

@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "engine/task.h"
 #include "i18n/language_watch.h"
+#include "match/hud_port.h"
 
 namespace duomatch {
 
@@ -28,7 +29,7 @@ class PlayerView;
 class RectLerper;
 class TurnTimer;
 
-class UIManager : public engine::Component {
+class UIManager : public engine::Component, public HudPort {
  public:
   static constexpr float kTintShownAlpha = 0.35f;
   // Share of the remaining way the tint covers each frame.
@@ -56,15 +57,16 @@ class UIManager : public engine::Component {
   PlayerView* opponent = nullptr;
   bool isUILerpCompleted = false;
 
-  void ShowLoadingMenu(bool value, const std::string& text);
+  void ShowLoadingMenu(bool value, const std::string& text) override;
   // The same with the translation of `key` (empty without one); the text follows the
   // language when the host changes it.
-  void ShowTranslatedLoadingMenu(bool value, const std::string& key);
-  void UpdateTimer(float time, float nudgeTime, bool show);
+  void ShowTranslatedLoadingMenu(bool value, const std::string& key) override;
+  void UpdateTimer(float time, float nudgeTime, bool show) override;
   // Shows a hidden clock when `show` (never hides a shown one); clears its text when
   // not; shows or hides the turn caption with it.
-  void ShowTurnTimer(bool show);
+  void ShowTurnTimer(bool show) override;
   void ShowTint(bool show);
+  void ShowTurnOf(bool myTurn) override;
   void OnNewPlayerAdded(Player& player);
   void UpdateTotalMoveCounts(Player& player);
   void OnMoveReceived();
@@ -72,7 +74,9 @@ class UIManager : public engine::Component {
   void CheckGameOver();
   // Slides every part of gameUI to its target; complete when the first one arrives, or
   // at once when there is no part to slide.
-  void LerpGameUiToNormal();
+  void LerpGameUiToNormal() override;
+  bool UiLerpCompleted() const override { return isUILerpCompleted; }
+  Player* ShownPlayer(bool mine) const override;
 
  protected:
   void OnEnable() override;

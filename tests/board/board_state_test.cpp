@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
@@ -17,7 +18,6 @@
 #include "items/color_component.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
-#include "match/game_properties.h"
 #include "support/board_fixture.h"
 
 namespace duomatch::testing {

@@ -1,10 +1,10 @@
 #include "clock/clock_fixture.h"
 
+#include "board/game_properties.h"
 #include "clock/turn_timer.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "support/match_fixture.h"
 #include "ui/player_view.h"
 #include "ui/ui_manager.h"
@@ -29,6 +29,7 @@ void ClockFixture::SetUp() {
   ui_->myPlayer = &scene_->CreateObject("MyPlayer", canvas_).AddComponent<PlayerView>();
   ui_->opponent = &scene_->CreateObject("Opponent", canvas_).AddComponent<PlayerView>();
   handler_->uiManager = ui_;
+  handler_->hud = ui_;
   timer_ = &BuildTurnTimer(*scene_, *canvas_, *handler_, kSettings);
   ui_->turnTimer = timer_;
   // Let every component start before a test begins.

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "board/game_state.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
-#include "match/game_state.h"
 #include "scene/clock_objects.h"
 #include "support/scoped_ports.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/game_properties.h"
 #include "clock/clock_fixture.h"
 #include "clock/turn_timer.h"
 #include "engine/animator.h"
@@ -13,7 +14,6 @@
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "match/player.h"
 #include "ui/ui_manager.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/animator.h"
 #include "engine/event.h"
@@ -17,7 +18,6 @@
 #include "items/combine.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
-#include "match/game_properties.h"
 #include "scene/match_templates.h"
 #include "scoring/score_manager.h"
 #include "support/piece_board.h"
@@ -513,13 +513,13 @@ TEST(PipelineSetupTest, SecondPipelineRemovesItselfAndNoPipelineCannotBeWaitedOn
   PieceBoard b;
   engine::GameObject& second = b.s.scene.CreateObject("second");
   second.AddComponent<DestroyingPipeline>();
-  EXPECT_EQ(DestroyingPipeline::THIS, b.pipeline);
+  EXPECT_EQ(DestroyingPipeline::THIS.get(), b.pipeline);
   b.Frame(kDt);
   EXPECT_EQ(second.GetComponent<DestroyingPipeline>(), nullptr);
   EXPECT_TRUE(second.activeInHierarchy());
   b.s.scene.Destroy(b.pipeline->gameObject());
   b.Frame(kDt);
-  EXPECT_EQ(DestroyingPipeline::THIS, nullptr);
+  EXPECT_EQ(DestroyingPipeline::THIS.get(), nullptr);
   EXPECT_THROW(WaitWhileDestroyPipeline({}, {}), std::logic_error);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "match/game_properties.h"
+#include "board/game_properties.h"
 #include "support/scoped_ports.h"
 
 namespace duomatch {

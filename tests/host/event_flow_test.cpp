@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/custom_log.h"
+#include "engine/prefs_manager.h"
 #include "engine/task.h"
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
@@ -12,7 +13,6 @@
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 #include "support/match_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -275,7 +275,7 @@ TEST_F(EventFlowTest, MainThreadQueueIsMadeOnceAndCountsItsLastBatch) {
         [](const engine::GameObject* o) { return o->name() == "MainThreadExecuter"; });
   };
   ASSERT_EQ(holders(), 1);
-  EXPECT_EQ(VexelThread::instance.load(), scene_->FindObjectOfType<VexelThread>());
+  EXPECT_EQ(VexelThread::instance.get(), scene_->FindObjectOfType<VexelThread>());
   VexelThread::initVexelThread(false);
   EXPECT_EQ(holders(), 1);
 

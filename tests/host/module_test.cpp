@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "host/duomatch.h"
-#include "host/module_impl.h"
+#include "board/game_properties.h"
+#include "duomatch/duomatch.h"
+#include "host/vexel_thread.h"
+#include "items/destroying_pipeline.h"
+#include "items/item_events.h"
+#include "items/match_port.h"
+#include "items/object_pooler.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
+#include "module/module_impl.h"
+#include "scoring/score_manager.h"
 #include "support/match_fixture.h"
 #include "support/recording_host.h"
 #include "support/scoped_ports.h"
@@ -82,7 +91,7 @@ TEST_F(ModuleTest, ListenerCallsAfterTheModuleIsGoneAreIgnored) {
   listener->javaToVexelGamePlaySocketEvent(1012, R"({"data":{"nt":0}})");
   listener->ConnectionRetry(true);
   EXPECT_EQ(GameProperties::skew.load(), 0);
-  EXPECT_EQ(CandyBoard::Singelton.load(), nullptr);
+  EXPECT_EQ(CandyBoard::Singelton.get(), nullptr);
   EXPECT_FALSE(log_.sink().Contains(LogLevel::Debug, "MORVA_LOGS"));
 
   // The next Module answers on the same listener.
@@ -90,6 +99,28 @@ TEST_F(ModuleTest, ListenerCallsAfterTheModuleIsGoneAreIgnored) {
   next.Frame(1.0 / 60);
   listener->UpdateSkew("me", 5);
   EXPECT_EQ(GameProperties::skew.load(), 5);
+}
+
+// Every service the scene's components register is gone with the Module: one left behind
+// would point the next Module's pieces and clock at freed components.
+TEST_F(ModuleTest, DestroyingTheModuleClearsEveryService) {
+  const std::vector<std::pair<const char*, std::function<const void*()>>> services = {
+      {"match controller", [] { return CandyBoard::Singelton.get(); }},
+      {"match port", [] { return MatchPort::Current.get(); }},
+      {"score manager", [] { return ScoreManager::Singelton.get(); }},
+      {"destruction scoring", [] { return DestructionScoring::Current.get(); }},
+      {"object pool", [] { return ObjectPooler::Instance(); }},
+      {"destroying pipeline", [] { return DestroyingPipeline::THIS.get(); }},
+      {"main-thread queue", [] { return VexelThread::instance.get(); }},
+  };
+  std::optional<Module> module(std::in_place, Options());
+  module->Frame(1.0 / 60);
+  for (const auto& [name, registered] : services)
+    EXPECT_NE(registered(), nullptr) << name;
+  module.reset();
+  for (const auto& [name, registered] : services)
+    EXPECT_EQ(registered(), nullptr) << name;
+  EXPECT_THROW(MatchPort::Current.Required(), std::logic_error);
 }
 
 }  // namespace

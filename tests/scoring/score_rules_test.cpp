@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs_manager.h"
 #include "host/game_event_handler.h"
 #include "host/records.h"
 #include "match/player.h"
-#include "match/prefs_manager.h"
 #include "scoring_fixture.h"
 
 namespace duomatch {

@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
+#include "board/game_properties.h"
 #include "engine/canvas.h"
 #include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 #include "match/player.h"
+#include "scoring/trail_effect.h"
 #include "ui/player_view.h"
-#include "ui/trail_effect.h"
 
 namespace duomatch::testing {
 

@@ -15,8 +15,8 @@
 #include "items/item.h"
 #include "items/object_pooler.h"
 #include "scoring/score_manager.h"
+#include "scoring/score_view.h"
 #include "support/match_fixture.h"
-#include "ui/score_view.h"
 
 namespace duomatch::testing {
 

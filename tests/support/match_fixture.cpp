@@ -1,11 +1,11 @@
 #include "support/match_fixture.h"
 
+#include "board/game_properties.h"
 #include "engine/custom_log.h"
 #include "host/game_event_handler.h"
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
 
 namespace duomatch::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 
 namespace duomatch::testing {
 

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/prefs_manager.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
-#include "match/prefs_manager.h"
 #include "support/match_fixture.h"
 
 namespace duomatch {

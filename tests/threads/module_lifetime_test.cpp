@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 #include "support/match_fixture.h"
 #include "support/recording_host.h"
 #include "support/scoped_ports.h"

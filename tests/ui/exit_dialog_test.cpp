@@ -5,11 +5,11 @@
 #include <variant>
 
 #include "engine/canvas.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
 #include "input/input_receiver.h"
-#include "match/prefs_manager.h"
 #include "ui/exit_manager.h"
 #include "ui/hud_fixture.h"
 #include "ui/rect_lerper.h"

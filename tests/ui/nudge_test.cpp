@@ -5,14 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "board/field_board.h"
+#include "board/game_properties.h"
 #include "engine/camera.h"
+#include "engine/prefs_manager.h"
 #include "engine/rect_transform.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
-#include "match/game_properties.h"
-#include "match/prefs_manager.h"
 #include "ui/hud_fixture.h"
 #include "ui/nudge_controller.h"
 #include "ui/orientation_game_camera_handle.h"

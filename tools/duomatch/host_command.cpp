@@ -16,14 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "display.h"
+#include "duomatch/duomatch.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/math.h"
 #include "engine/sound.h"
 #include "engine/vibration.h"
-#include "host/duomatch.h"
-#include "host/module_impl.h"
 #include "host_thread.h"
+#include "module/module_impl.h"
 #include "replay_file.h"
 #include "scripted_host.h"
 #include "state_report.h"

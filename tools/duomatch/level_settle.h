@@ -12,12 +12,12 @@
 
 #include "board/board_host.h"
 #include "board/field_board.h"
+#include "board/game_state.h"
 #include "board/square.h"
 #include "engine/scene.h"
 #include "items/combine_cleanup.h"
 #include "items/combine_manager.h"
 #include "items/item.h"
-#include "match/game_state.h"
 #include "scene/scene_settings.h"
 
 namespace duomatch::tools {

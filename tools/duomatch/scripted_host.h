@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 
 namespace duomatch::tools {
 

@@ -8,7 +8,7 @@
 #include "engine/math.h"
 #include "engine/sound.h"
 #include "engine/vibration.h"
-#include "host/module_impl.h"
+#include "module/module_impl.h"
 
 namespace duomatch::tools {
 

@@ -20,11 +20,11 @@
 #include "engine/math.h"
 #include "engine/resources.h"
 #include "host/java_bridge.h"
-#include "host/module_impl.h"
 #include "jni/jni_env.h"
 #include "jni/jni_host_activity.h"
 #include "jni/jni_module.h"
 #include "match/candy_board.h"
+#include "module/module_impl.h"
 #include "table_server/bots.h"
 #include "table_server/table_server.h"
 

@@ -1,4 +1,4 @@
-#include "match/prefs_manager.h"
+#include "engine/prefs_manager.h"
 
 #include "engine/pref_store.h"
 

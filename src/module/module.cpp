@@ -1,4 +1,4 @@
-#include "host/duomatch.h"
+#include "duomatch/duomatch.h"
 
 #include <atomic>
 #include <exception>
@@ -12,7 +12,7 @@
 #include "host/game_event_handler.h"
 #include "host/java_bridge.h"
 #include "host/listener_gate.h"
-#include "host/module_impl.h"
+#include "module/module_impl.h"
 
 namespace duomatch {
 

@@ -1,7 +1,7 @@
-#include "match/sound_base.h"
+#include "engine/sound_base.h"
 
+#include "engine/prefs_manager.h"
 #include "engine/sound.h"
-#include "match/prefs_manager.h"
 
 namespace duomatch {
 

@@ -1,4 +1,4 @@
-#include "match/game_properties.h"
+#include "board/game_properties.h"
 
 namespace duomatch {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "duomatch/duomatch.h"
 #include "engine/event.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
-#include "host/duomatch.h"
 #include "scene/match_scene.h"
 
 namespace duomatch {

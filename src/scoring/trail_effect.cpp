@@ -1,4 +1,4 @@
-#include "ui/trail_effect.h"
+#include "scoring/trail_effect.h"
 
 #include "engine/game_object.h"
 #include "engine/scene.h"

@@ -1,4 +1,4 @@
-#include "ui/score_view.h"
+#include "scoring/score_view.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "match/game_state.h"
+#include "board/game_state.h"
 
 namespace duomatch {
 

@@ -4,7 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "items/object_template.h"
+#include "engine/object_template.h"
 
 namespace duomatch {
 
