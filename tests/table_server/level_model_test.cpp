@@ -91,6 +91,96 @@ TEST(RunsAcrossHoles, AHoleBreaksARunAndIsNeverSwapped) {
   EXPECT_TRUE(SwapMatches(grid, 2, 6).empty());
 }
 
+// Each square's fall direction from rows of v ^ < >.
+void SetFlows(ColourGrid& grid, const std::vector<std::string>& flows) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const char c =
+        flows.at(static_cast<std::size_t>(grid.Row(s))).at(static_cast<std::size_t>(grid.Col(s)));
+    grid.SetDirection(s, c == '^'   ? Fall::kUp
+                         : c == '<' ? Fall::kLeft
+                         : c == '>' ? Fall::kRight
+                                    : Fall::kDown);
+  }
+}
+
+struct BorderCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<std::string> flows;
+  std::vector<std::pair<int, int>> separated;  // every pair of neighbours with a border
+  SquareSet runs;                              // what a board scan destroys
+  std::vector<int> next;                       // each square's fall link
+};
+
+const BorderCase kBorderCases[] = {
+    // Columns flowing opposite ways: a row of one colour across them is no run.
+    {"ColumnsOppositeWays",
+     {"222", "101"},
+     {"v^v", "v^v"},
+     {{0, 1}, {1, 2}, {3, 4}, {4, 5}},
+     {},
+     {3, -1, 5, -1, 1, -1}},
+    {"ColumnsOneWayOnTheLeft",
+     {"2221", "1010"},
+     {"vv^^", "vv^^"},
+     {{1, 2}, {5, 6}},
+     {},
+     {4, 5, -1, -1, -1, -1, 2, 3}},
+    {"RowsOppositeWays",
+     {"12", "10", "12"},
+     {"<<", ">>", "<<"},
+     {{0, 2}, {1, 3}, {2, 4}, {3, 5}},
+     {},
+     {-1, 0, 3, -1, -1, 4}},
+    // Flows that meet head on are cut apart, and no piece falls across.
+    {"FacingFlows", {"1", "1", "1"}, {"v", "^", "v"}, {{0, 1}, {1, 2}}, {}, {-1, -1, -1}},
+    // A square whose right neighbour flows against it draws its border there only: the
+    // column below it still runs, and links 0 and 2 into each other (a level the client refuses).
+    {"RightBorderBeforeBottom",
+     {"10", "10", "10"},
+     {"v^", "^^", "^^"},
+     {{0, 1}},
+     {0, 1, 2, 3, 4, 5},
+     {2, -1, 0, 1, 2, 3}},
+    {"SameWayRunsAsUsual", {"222", "101"}, {"^^^", "^^^"}, {}, {0, 1, 2}, {-1, -1, -1, 0, 1, 2}},
+};
+
+class BordersOfOppositeFlows : public testing::TestWithParam<BorderCase> {};
+
+TEST_P(BordersOfOppositeFlows, CutRunsSwapsAndLinks) {
+  const BorderCase& c = GetParam();
+  ColourGrid grid = ColourGrid::FromRows(c.rows);
+  SetFlows(grid, c.flows);
+  std::vector<std::pair<int, int>> separated;
+  for (int a = 0; a < grid.size(); ++a) {
+    for (int b = a + 1; b < grid.size(); ++b) {
+      if (grid.Separated(a, b)) {
+        separated.emplace_back(a, b);
+        EXPECT_TRUE(grid.Separated(b, a)) << a << " " << b;
+        EXPECT_FALSE(grid.Adjacent(a, b)) << a << " " << b;
+      }
+    }
+  }
+  EXPECT_EQ(separated, c.separated);
+  EXPECT_EQ(FindBoardRuns(grid), c.runs);
+  std::vector<int> next;
+  for (int s = 0; s < grid.size(); ++s)
+    next.push_back(grid.Next(s));
+  EXPECT_EQ(next, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, BordersOfOppositeFlows, testing::ValuesIn(kBorderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BordersOfOppositeFlows, SwapGroupsStopAtTheBorder) {
+  // Swapping 1 and 5 lines up 2 2 2 in the bottom row, across the border after column 0.
+  ColourGrid grid = ColourGrid::FromRows({"1210", "2021"});
+  SetFlows(grid, {"v^^^", "v^^^"});
+  EXPECT_TRUE(SwapMatches(grid, 1, 5).empty());
+  SetFlows(grid, {"^^^^", "^^^^"});
+  EXPECT_EQ(SwapMatches(grid, 1, 5), (SquareSet{4, 5, 6}));
+}
+
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   for (std::uint64_t seed = 1; seed <= 50; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);

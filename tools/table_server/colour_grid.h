@@ -38,7 +38,13 @@ class ColourGrid {
   bool Inside(int col, int row) const;
   int at(int square) const { return cells_.at(static_cast<std::size_t>(square)); }
   void set(int square, int colour) { cells_.at(static_cast<std::size_t>(square)) = colour; }
+  // Neighbours in a row or a column that see each other: no border of opposite flows
+  // lies between them.
   bool Adjacent(int a, int b) const;
+  // True when a border of opposite flows lies between neighbours a and b. A square draws
+  // one on its right side when its right neighbour flows the opposite way, else on its
+  // bottom side when that one does; runs, groups, swaps and fall links stop there.
+  bool Separated(int a, int b) const;
   // Colours 0 to 3 can match; placeholders and empty squares cannot.
   bool Matchable(int square) const;
   bool HasPlaceholders() const;
@@ -46,7 +52,7 @@ class ColourGrid {
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
   // The square a piece on `square` falls on to (its teleport target, else its neighbour in
-  // its direction), or -1 (a border or a hole comes next).
+  // its direction), or -1 (the grid's edge, a hole or a border of opposite flows comes next).
   int Next(int square) const;
   Fall Direction(int square) const { return dir_.at(static_cast<std::size_t>(square)); }
   void SetDirection(int square, Fall fall) { dir_.at(static_cast<std::size_t>(square)) = fall; }
@@ -69,6 +75,9 @@ class ColourGrid {
   std::string CurrentState() const;
 
  private:
+  // The neighbour `square` draws a border of opposite flows against, or -1.
+  int BorderNeighbour(int square) const;
+
   int rows_;
   int cols_;
   std::vector<int> cells_;

@@ -14,13 +14,6 @@ using nlohmann::ordered_json;
 
 // Mixed levels draw from their own stream of the seed, apart from the refill colours.
 constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
-// A hole that no square falls into heads a chain of its own on the client, whose squares
-// then count as lying under a solid and drop out of its board state; this model keeps them.
-// Until that is settled a mixed level holds only holes that a square falls into.
-// Likewise neighbouring columns flowing opposite ways: a swap making a row run across them
-// is reported as a move by the client and then undone on its board, so a mixed level
-// flows one way throughout.
-constexpr bool kMixedLines = false;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -149,20 +142,15 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     line = mode < 80 ? (second ? Fall::kUp : Fall::kDown) : (second ? Fall::kRight : Fall::kLeft);
   }
   for (int s = 0; s < grid.size(); ++s) {
-    if (mode < 60 || !kMixedLines)
+    if (mode < 60)
       grid.SetDirection(s, base);
     else if (mode < 80)
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Col(s))]);
     else
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Row(s))]);
   }
-  std::vector<char> drawn(static_cast<std::size_t>(grid.size()), 0);
-  for (int s = 0; s < grid.size(); ++s)
-    drawn[static_cast<std::size_t>(s)] = source.Below(100) < 10 ? 1 : 0;
   for (int s = 0; s < grid.size(); ++s) {
-    const int before = SquareBefore(grid, s);
-    if (drawn[static_cast<std::size_t>(s)] != 0 && before >= 0 &&
-        drawn[static_cast<std::size_t>(before)] == 0)
+    if (source.Below(100) < 10)
       grid.SetHole(s);
   }
   if (source.Below(100) < 40)
