@@ -187,7 +187,7 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
     EXPECT_GE(level.rows(), 3);
     EXPECT_LE(level.cols(), 12);
     EXPECT_TRUE(FindBoardRuns(level).empty()) << seed;
-    const ColourGrid read = ReadLevel(LevelJson(level));
+    const ColourGrid read = ReadLevel(LevelJson(level)).value();
     EXPECT_EQ(read.CurrentState(), level.CurrentState()) << seed;
     for (int s = 0; s < level.size(); ++s) {
       EXPECT_EQ(read.IsEntry(s), level.IsEntry(s)) << seed << " square " << s;
@@ -197,28 +197,65 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
 }
 
-TEST(ReadLevel, RefusesWhatTheModelDoesNotPlay) {
-  auto level = [](const nlohmann::json& square) {
-    nlohmann::json squares = nlohmann::json::array();
-    for (int s = 0; s < 8; ++s)
-      squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
-    squares[5] = square;
-    return nlohmann::json{
-        {"levelData", {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
-        .dump();
-  };
-  EXPECT_NO_THROW(ReadLevel(level({{"item", {{"Color", 1}}}})));
-  EXPECT_THROW(ReadLevel(level({{"block", 3}, {"item", {{"Color", 1}}}})), UnsupportedLevel);
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", 1}, {"ItemType", 2}}}})), UnsupportedLevel);
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", -1}}}})), UnsupportedLevel);
-  // Square 5 leads to square 0, an entry square.
-  EXPECT_THROW(ReadLevel(level({{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}},
-                                {"item", {{"Color", 1}}}})),
-               UnsupportedLevel);
-  // An entry square in the middle of a column.
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", 1}}}, {"enterSquare", true}})),
-               UnsupportedLevel);
+// A 4 x 2 level whose square 5, (1, 1), is `square`.
+std::string LevelWithSquare5(const nlohmann::json& square) {
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = square;
+  return nlohmann::json{
+      {"levelData", {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+      .dump();
 }
+
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  const char* reason;  // empty: the level is read
+};
+
+const RefusalCase kRefusalCases[] = {
+    {"PlainSquare", LevelWithSquare5({{"item", {{"Color", 1}}}}), ""},
+    {"LayerType", LevelWithSquare5({{"block", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): square layer type 3"},
+    {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
+     "square 5 (1, 1): special pieces"},
+    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}),
+     "square 5 (1, 1): a piece without a fixed colour"},
+    {"UnknownField", LevelWithSquare5({{"item", {{"Color", 1}}}, {"wire", 1}}),
+     "square 5 (1, 1): square field wire"},
+    // Square 5 leads to square 0, an entry square.
+    {"TeleportIntoEntry",
+     LevelWithSquare5(
+         {{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): an entry square that is a teleport target"},
+    {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}),
+     "square 5 (1, 1): an entry square inside a fall chain"},
+    {"NotJson", "{levelData", "not a level: "},
+    {"NoLevelData", R"({"boardInfo": {"fields": []}})", "no key levelData"},
+    {"NoRows", R"({"levelData": {"fields": [{"maxCols": 2, "levelSquares": []}]}})",
+     "no key maxRows"},
+    {"WrongSize",
+     R"({"levelData": {"fields": [{"maxRows": 2, "maxCols": 2, "levelSquares": [{}]}]}})",
+     "levelSquares: 1 squares for a grid of 4"},
+};
+
+class ReadLevelRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ReadLevelRefusals, NameTheSquareOrKeyAndWhy) {
+  const Answer<ColourGrid> level = ReadLevel(GetParam().text);
+  const std::string reason = GetParam().reason;
+  if (reason.empty()) {
+    EXPECT_TRUE(level.ok()) << level.refusal().reason;
+    return;
+  }
+  ASSERT_FALSE(level.ok());
+  EXPECT_EQ(level.refusal().reason.substr(0, reason.size()), reason);
+  EXPECT_THROW(level.value(), std::logic_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReadLevelRefusals, testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duomatch::server

@@ -1,5 +1,6 @@
 #include "table_server/level_generator.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -189,6 +190,23 @@ std::string LevelJson(const ColourGrid& colours) {
 
 namespace {
 
+// What a level holds that the model does not play; ReadLevel turns it into its refusal.
+struct LevelRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The level's member `key`, which must be there.
+const nlohmann::json& Member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key))
+    throw LevelRefused(std::string("no key ") + key);
+  return object[key];
+}
+
+std::string SquareName(const ColourGrid& grid, int s) {
+  return "square " + std::to_string(s) + " (" + std::to_string(grid.Col(s)) + ", " +
+         std::to_string(grid.Row(s)) + "): ";
+}
+
 Fall ReadDirection(const nlohmann::json& direction) {
   const double x = direction.value("x", 0.0);
   const double y = direction.value("y", 0.0);
@@ -200,7 +218,7 @@ Fall ReadDirection(const nlohmann::json& direction) {
     return Fall::kLeft;
   if (y == 0 && x > 0)
     return Fall::kRight;
-  throw UnsupportedLevel("a direction that is none of the four");
+  throw LevelRefused("a direction that is none of the four");
 }
 
 // True when the square's layers say it is a hole; throws for any other layer.
@@ -209,16 +227,16 @@ bool ReadHole(const nlohmann::json& square) {
   if (square.contains("block")) {
     const int block = square["block"].get<int>();
     if (block != 0 && block != 1)
-      throw UnsupportedLevel("square layer type " + std::to_string(block));
+      throw LevelRefused("square layer type " + std::to_string(block));
     hole = block == 0;
     if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
-      throw UnsupportedLevel("obstacle layers");
+      throw LevelRefused("obstacle layers");
   }
   if (square.contains("blocks")) {
     for (const nlohmann::json& layer : square["blocks"]) {
       const int type = layer.value("squareType", 1);
       if (type != 0 && type != 1)
-        throw UnsupportedLevel("square layer type " + std::to_string(type));
+        throw LevelRefused("square layer type " + std::to_string(type));
       hole = hole || type == 0;
     }
   }
@@ -235,7 +253,7 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
                                        "teleportCoordinatesLinked"};
   for (const auto& [key, value] : square.items()) {
     if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
-      throw UnsupportedLevel("square field " + key);
+      throw LevelRefused("square field " + key);
   }
   if (square.contains("direction"))
     grid.SetDirection(s, ReadDirection(square["direction"]));
@@ -246,10 +264,10 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   grid.SetEntry(s, square.value("enterSquare", false));
   const nlohmann::json item = square.value("item", nlohmann::json::object());
   if (item.value("ItemType", 0) != 0)
-    throw UnsupportedLevel("special pieces");
+    throw LevelRefused("special pieces");
   const int colour = item.value("Color", -1);
   if (colour < 0 || colour >= kColourCount)
-    throw UnsupportedLevel("a piece without a fixed colour");
+    throw LevelRefused("a piece without a fixed colour");
   grid.set(s, colour);
 }
 
@@ -264,13 +282,11 @@ void ReadTeleport(const nlohmann::json& square, int s, ColourGrid& grid) {
     return;
   const int target = grid.Square(col, row);
   if (grid.IsEntry(target))
-    throw UnsupportedLevel("an entry square that is a teleport target");
+    throw LevelRefused("an entry square that is a teleport target");
   grid.SetTeleport(s, target);
 }
 
-}  // namespace
-
-ColourGrid ReadLevel(const std::string& text) {
+ColourGrid ParseLevel(const std::string& text) {
   nlohmann::json level = nlohmann::json::parse(text);
   if (level.contains("data"))
     level = level["data"];
@@ -278,22 +294,33 @@ ColourGrid ReadLevel(const std::string& text) {
     level = level["boardInfo"].is_string()
                 ? nlohmann::json::parse(level["boardInfo"].get<std::string>())
                 : level["boardInfo"];
-  const nlohmann::json& fields = level.at("levelData").at("fields");
-  if (fields.size() != 1)
-    throw UnsupportedLevel("more than one field");
+  const nlohmann::json& fields = Member(Member(level, "levelData"), "fields");
+  if (!fields.is_array() || fields.size() != 1)
+    throw LevelRefused("fields: not exactly one field");
   const nlohmann::json& field = fields[0];
-  const nlohmann::json& squares = field.at("levelSquares");
-  ColourGrid grid(field.at("maxRows").get<int>(), field.at("maxCols").get<int>());
-  if (static_cast<int>(squares.size()) != grid.size())
-    throw UnsupportedLevel("levelSquares of another size than the grid");
-  for (int s = 0; s < grid.size(); ++s)
-    ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
-  for (int s = 0; s < grid.size(); ++s)
-    ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
+  const nlohmann::json& squares = Member(field, "levelSquares");
+  ColourGrid grid(Member(field, "maxRows").get<int>(), Member(field, "maxCols").get<int>());
+  if (!squares.is_array() || static_cast<int>(squares.size()) != grid.size())
+    throw LevelRefused("levelSquares: " + std::to_string(squares.size()) +
+                       " squares for a grid of " + std::to_string(grid.size()));
+  for (int s = 0; s < grid.size(); ++s) {
+    try {
+      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+    } catch (const std::exception& e) {
+      throw LevelRefused(SquareName(grid, s) + e.what());
+    }
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    try {
+      ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
+    } catch (const std::exception& e) {
+      throw LevelRefused(SquareName(grid, s) + e.what());
+    }
+  }
   std::vector<int> feeders(static_cast<std::size_t>(grid.size()), 0);
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.Next(s) >= 0 && ++feeders[static_cast<std::size_t>(grid.Next(s))] > 1)
-      throw UnsupportedLevel("fall chains that merge");
+      throw LevelRefused(SquareName(grid, grid.Next(s)) + "fall chains that merge");
   }
   std::vector<char> head(static_cast<std::size_t>(grid.size()), 0);
   std::vector<char> chained(static_cast<std::size_t>(grid.size()), 0);
@@ -304,13 +331,26 @@ ColourGrid ReadLevel(const std::string& text) {
   }
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.IsEntry(s) && head[static_cast<std::size_t>(s)] == 0)
-      throw UnsupportedLevel("an entry square inside a fall chain");
+      throw LevelRefused(SquareName(grid, s) + "an entry square inside a fall chain");
     if (!grid.IsHole(s) && chained[static_cast<std::size_t>(s)] == 0)
-      throw UnsupportedLevel("a ring of fall links");
+      throw LevelRefused(SquareName(grid, s) + "a ring of fall links");
   }
-  if (!FindBoardRuns(grid).empty())
-    throw UnsupportedLevel("a run of three at the start");
+  if (const SquareSet runs = FindBoardRuns(grid); !runs.empty())
+    throw LevelRefused(SquareName(grid, *runs.begin()) + "a run of three at the start");
   return grid;
+}
+
+}  // namespace
+
+Answer<ColourGrid> ReadLevel(const std::string& text) {
+  try {
+    return ParseLevel(text);
+  } catch (const LevelRefused& e) {
+    return Refusal{e.what()};
+  } catch (const std::exception& e) {
+    // Not JSON, or a value of the wrong kind.
+    return Refusal{std::string("not a level: ") + e.what()};
+  }
 }
 
 }  // namespace duomatch::server
