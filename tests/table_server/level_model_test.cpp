@@ -181,6 +181,79 @@ TEST(BordersOfOppositeFlows, SwapGroupsStopAtTheBorder) {
   EXPECT_EQ(SwapMatches(grid, 1, 5), (SquareSet{4, 5, 6}));
 }
 
+TEST(BlocksAndOffGridTeleports, StopFallsAndBreakRuns) {
+  // Column 0: a block at (0, 2) ends the chain fed from the top; (0, 3) below heads its own.
+  ColourGrid grid = ColourGrid::FromRows({"12", "12", "03", "11"});
+  grid.SetBlock(grid.Square(0, 2));
+  EXPECT_FALSE(grid.HoldsPieces(4));
+  EXPECT_EQ(grid.Next(2), -1);
+  EXPECT_EQ(grid.Next(4), -1);
+  EXPECT_EQ(grid.Chains(), (std::vector<std::vector<int>>{{0, 2}, {1, 3, 5, 7}, {6}}));
+  EXPECT_EQ(grid.CurrentState(), "1212311");
+  EXPECT_EQ(grid.StateString(), "12120311");
+  // A block breaks a column of one colour.
+  ColourGrid column = ColourGrid::FromRows({"1", "1", "0", "1", "1"});
+  column.SetBlock(2);
+  EXPECT_TRUE(FindBoardRuns(column).empty());
+  // A teleport leading off the grid ends its square's chain.
+  ColourGrid teleport = ColourGrid::FromRows({"1", "2", "3"});
+  teleport.SetTeleport(1, kOffGrid);
+  EXPECT_EQ(teleport.Next(1), -1);
+  EXPECT_EQ(teleport.Chains(), (std::vector<std::vector<int>>{{0, 1}, {2}}));
+}
+
+TEST(BlocksAndOffGridTeleports, ReadFromLevelTextAsTheClientReadsThem) {
+  // Square 5 (1, 1) is a block; square 6 (2, 1) has a teleport to (9, 9), off the 4 x 2 grid.
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = {{"block", 8}, {"item", {{"Color", 0}}}};
+  squares[6]["teleportCoordinatesLinked"] = {{"x", 9}, {"y", 9}};
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_TRUE(level.IsBlock(5));
+  EXPECT_EQ(level.Next(1), -1);
+  EXPECT_EQ(level.Teleport(6), kOffGrid);
+  EXPECT_EQ(level.Next(2), 6);
+  // Written back, both read the same.
+  const ColourGrid again = ReadLevel(LevelJson(level)).value();
+  EXPECT_TRUE(again.IsBlock(5));
+  EXPECT_EQ(again.Teleport(6), kOffGrid);
+}
+
+TEST(MixedLevels, DealEveryKindTheModelPlays) {
+  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    const ColourGrid level = GenerateMixedLevel(seed);
+    bool block = false, off = false, border = false, headHole = false;
+    for (int s = 0; s < level.size(); ++s) {
+      block = block || level.IsBlock(s);
+      off = off || level.Teleport(s) == kOffGrid;
+      border = border || (s + 1 < level.size() && level.Separated(s, s + 1)) ||
+               (s + level.cols() < level.size() && level.Separated(s, s + level.cols()));
+      // A hole on the border that its line flows away from: nothing falls into it.
+      const int col = level.Col(s), row = level.Row(s);
+      const Fall fall = level.Direction(s);
+      headHole =
+          headHole || (level.IsHole(s) && ((fall == Fall::kDown && row == 0) ||
+                                           (fall == Fall::kUp && row == level.rows() - 1) ||
+                                           (fall == Fall::kRight && col == 0) ||
+                                           (fall == Fall::kLeft && col == level.cols() - 1)));
+    }
+    blocks += block;
+    offGrid += off;
+    borders += border;
+    headHoles += headHole;
+  }
+  EXPECT_GT(blocks, 0);
+  EXPECT_GT(offGrid, 0);
+  EXPECT_GT(borders, 0);
+  EXPECT_GT(headHoles, 0);
+}
+
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   for (std::uint64_t seed = 1; seed <= 50; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
@@ -190,6 +263,8 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
     const ColourGrid read = ReadLevel(LevelJson(level)).value();
     EXPECT_EQ(read.CurrentState(), level.CurrentState()) << seed;
     for (int s = 0; s < level.size(); ++s) {
+      EXPECT_EQ(read.IsBlock(s), level.IsBlock(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Teleport(s), level.Teleport(s)) << seed << " square " << s;
       EXPECT_EQ(read.IsEntry(s), level.IsEntry(s)) << seed << " square " << s;
       EXPECT_EQ(read.Next(s), level.Next(s)) << seed << " square " << s;
     }

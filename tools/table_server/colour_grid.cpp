@@ -24,6 +24,11 @@ void ColourGrid::SetHole(int square) {
   SetEntry(square, false);
 }
 
+void ColourGrid::SetBlock(int square) {
+  set(square, kBlock);
+  SetEntry(square, false);
+}
+
 void ColourGrid::SetTeleport(int square, int target) {
   teleport_.at(static_cast<std::size_t>(square)) = target;
   if (target >= 0)
@@ -31,14 +36,17 @@ void ColourGrid::SetTeleport(int square, int target) {
 }
 
 int ColourGrid::Next(int square) const {
+  if (!HoldsPieces(square))
+    return -1;
   if (const int target = Teleport(square); target >= 0)
-    return IsHole(square) || IsHole(target) ? -1 : target;
+    return HoldsPieces(target) ? target : -1;
+  if (Teleport(square) == kOffGrid)
+    return -1;
   static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   const auto& step = kSteps[static_cast<int>(Direction(square))];
   const int col = Col(square) + step[0];
   const int row = Row(square) + step[1];
-  if (IsHole(square) || !Inside(col, row) || IsHole(Square(col, row)) ||
-      Separated(square, Square(col, row)))
+  if (!Inside(col, row) || !HoldsPieces(Square(col, row)) || Separated(square, Square(col, row)))
     return -1;
   return Square(col, row);
 }
@@ -87,7 +95,7 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
   }
   std::vector<std::vector<int>> chains;
   for (int s = 0; s < size(); ++s) {
-    if (IsHole(s) || fedFrom[static_cast<std::size_t>(s)] != 0)
+    if (!HoldsPieces(s) || fedFrom[static_cast<std::size_t>(s)] != 0)
       continue;
     std::vector<int> chain{s};
     // A ring of links would never end; the levels dealt here hold none, this only bounds it.
@@ -101,8 +109,8 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
 bool ColourGrid::Plain() const {
   const ColourGrid plain(rows_, cols_);
   for (int s = 0; s < size(); ++s) {
-    if (IsHole(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
-        Teleport(s) >= 0)
+    if (!HoldsPieces(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
+        Teleport(s) != -1)
       return false;
   }
   return true;

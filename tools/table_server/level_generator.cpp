@@ -15,6 +15,10 @@ using nlohmann::ordered_json;
 
 // Mixed levels draw from their own stream of the seed, apart from the refill colours.
 constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
+// Square layer types as the level text numbers them.
+constexpr int kHoleLayer = 0;
+constexpr int kPlainLayer = 1;
+constexpr int kUndestroyableLayer = 8;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -30,7 +34,7 @@ bool ClosesRun(const ColourGrid& grid, int col, int row, int colour) {
 void PaintColours(ColourGrid& grid, ColourSource& source) {
   for (int row = 0; row < grid.rows(); ++row) {
     for (int col = 0; col < grid.cols(); ++col) {
-      if (grid.IsHole(grid.Square(col, row)))
+      if (!grid.HoldsPieces(grid.Square(col, row)))
         continue;
       std::vector<int> allowed;
       for (int colour = 0; colour < kColourCount; ++colour) {
@@ -120,6 +124,32 @@ void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Undestroyable blocks on about one square in five chain ends, each below a square that
+// holds pieces. The client's fall chains run on through a block and count every square
+// beyond it as under a solid, left empty from the start; a chain it heads overrides the
+// chain of an entry square. So a block ends a chain here and heads none.
+void PlaceBlocks(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const int end = chain.back();
+    const bool drawn = source.Below(100) < 20;
+    if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1)
+      grid.SetBlock(end);
+  }
+}
+
+// A teleport whose target lies outside the grid, on a square whose direction leads off the
+// grid too (inside the board the client still counts its neighbour as fed from it).
+void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
+  const int square = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.size())));
+  if (!grid.HoldsPieces(square) || grid.Teleport(square) != -1 || !AtBorderEnd(grid, square))
+    return;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Teleport(s) == square)
+      return;
+  }
+  grid.SetTeleport(square, kOffGrid);
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -154,8 +184,12 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     if (source.Below(100) < 10)
       grid.SetHole(s);
   }
+  if (source.Below(100) < 30)
+    PlaceBlocks(grid, source);
   if (source.Below(100) < 40)
     PlaceTeleports(grid, source);
+  if (source.Below(100) < 20)
+    PlaceOffGridTeleport(grid, source);
   for (int s = 0; s < grid.size(); ++s)
     grid.SetEntry(s, false);
   for (const std::vector<int>& chain : grid.Chains()) {
@@ -172,8 +206,11 @@ std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
   for (int s = 0; s < colours.size(); ++s) {
     // A hole keeps its line's direction: the board reads links through it.
-    ordered_json square = colours.IsHole(s) ? ordered_json{{"block", 0}, {"item", {{"Color", 0}}}}
-                                            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+    ordered_json square =
+        colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
+        : colours.IsBlock(s)
+            ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
+            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
     if (colours.Direction(s) != Fall::kDown)
       square["direction"] = DirectionJson(colours.Direction(s));
     if (colours.IsEntry(s))
@@ -181,6 +218,8 @@ std::string LevelJson(const ColourGrid& colours) {
     if (const int target = colours.Teleport(s); target >= 0)
       square["teleportCoordinatesLinked"] = {{"x", colours.Col(target)},
                                              {"y", colours.Row(target)}};
+    else if (target == kOffGrid)
+      square["teleportCoordinatesLinked"] = {{"x", colours.cols()}, {"y", colours.Row(s)}};
     squares.push_back(std::move(square));
   }
   ordered_json field{
@@ -221,26 +260,38 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-// True when the square's layers say it is a hole; throws for any other layer.
-bool ReadHole(const nlohmann::json& square) {
+enum class Layer { kPlain, kHole, kBlock };
+
+Layer LayerOf(int type) {
+  if (type == kHoleLayer)
+    return Layer::kHole;
+  if (type == kPlainLayer)
+    return Layer::kPlain;
+  if (type == kUndestroyableLayer)
+    return Layer::kBlock;
+  throw LevelRefused("square layer type " + std::to_string(type));
+}
+
+// What the square's layers make of it: a hole when any layer is one, else a block when
+// any layer is undestroyable; throws for any other layer.
+Layer ReadLayer(const nlohmann::json& square) {
   bool hole = false;
+  bool block = false;
+  auto add = [&](int type) {
+    const Layer layer = LayerOf(type);
+    hole = hole || layer == Layer::kHole;
+    block = block || layer == Layer::kBlock;
+  };
   if (square.contains("block")) {
-    const int block = square["block"].get<int>();
-    if (block != 0 && block != 1)
-      throw LevelRefused("square layer type " + std::to_string(block));
-    hole = block == 0;
+    add(square["block"].get<int>());
     if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
       throw LevelRefused("obstacle layers");
   }
   if (square.contains("blocks")) {
-    for (const nlohmann::json& layer : square["blocks"]) {
-      const int type = layer.value("squareType", 1);
-      if (type != 0 && type != 1)
-        throw LevelRefused("square layer type " + std::to_string(type));
-      hole = hole || type == 0;
-    }
+    for (const nlohmann::json& entry : square["blocks"])
+      add(entry.value("squareType", kPlainLayer));
   }
-  return hole;
+  return hole ? Layer::kHole : block ? Layer::kBlock : Layer::kPlain;
 }
 
 void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
@@ -257,9 +308,15 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   }
   if (square.contains("direction"))
     grid.SetDirection(s, ReadDirection(square["direction"]));
-  if (ReadHole(square)) {
-    grid.SetHole(s);
-    return;
+  switch (ReadLayer(square)) {
+    case Layer::kHole:
+      grid.SetHole(s);
+      return;
+    case Layer::kBlock:
+      grid.SetBlock(s);
+      return;
+    case Layer::kPlain:
+      break;
   }
   grid.SetEntry(s, square.value("enterSquare", false));
   const nlohmann::json item = square.value("item", nlohmann::json::object());
@@ -271,15 +328,19 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   grid.set(s, colour);
 }
 
-// A target outside the grid is no teleport: the chain ends at the square.
+// (-1, -1) is no teleport; a target outside the grid ends the chain at the square.
 void ReadTeleport(const nlohmann::json& square, int s, ColourGrid& grid) {
   if (!square.contains("teleportCoordinatesLinked"))
     return;
   const nlohmann::json& link = square["teleportCoordinatesLinked"];
   const int col = link.value("x", -1);
   const int row = link.value("y", -1);
-  if (!grid.Inside(col, row))
+  if (col == -1 && row == -1)
     return;
+  if (!grid.Inside(col, row)) {
+    grid.SetTeleport(s, kOffGrid);
+    return;
+  }
   const int target = grid.Square(col, row);
   if (grid.IsEntry(target))
     throw LevelRefused("an entry square that is a teleport target");
@@ -332,7 +393,7 @@ ColourGrid ParseLevel(const std::string& text) {
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.IsEntry(s) && head[static_cast<std::size_t>(s)] == 0)
       throw LevelRefused(SquareName(grid, s) + "an entry square inside a fall chain");
-    if (!grid.IsHole(s) && chained[static_cast<std::size_t>(s)] == 0)
+    if (grid.HoldsPieces(s) && chained[static_cast<std::size_t>(s)] == 0)
       throw LevelRefused(SquareName(grid, s) + "a ring of fall links");
   }
   if (const SquareSet runs = FindBoardRuns(grid); !runs.empty())
