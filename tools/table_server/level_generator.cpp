@@ -137,11 +137,10 @@ void PlaceBlocks(ColourGrid& grid, ColourSource& source) {
   }
 }
 
-// A teleport whose target lies outside the grid, on a square whose direction leads off the
-// grid too (inside the board the client still counts its neighbour as fed from it).
+// A teleport whose target lies outside the grid, on any square that links nowhere else.
 void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
   const int square = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.size())));
-  if (!grid.HoldsPieces(square) || grid.Teleport(square) != -1 || !AtBorderEnd(grid, square))
+  if (!grid.HoldsPieces(square) || grid.Teleport(square) != -1)
     return;
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.Teleport(s) == square)

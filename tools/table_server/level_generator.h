@@ -15,7 +15,7 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 
 // A mixed level: sides 3 to 12, one fall direction for the whole level or columns (rows)
 // each flowing down or up (left or right), holes anywhere, undestroyable blocks at chain
-// ends, teleports joining chains or leading off the grid at a border, and entry squares at
+// ends, teleports joining chains or leading off the grid, and entry squares at
 // most chain heads (a chain without one is never refilled).
 // With `feedEveryChain` every chain head is an entry square.
 ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
