@@ -93,7 +93,11 @@ std::vector<SquareChainRef> FieldBoard::BuildSquareSequence() const {
          p = head->GetPreviousSquare(false)) {
       head = p;
     }
-    heads.push_back(head);
+    // A hole that nothing falls into heads nothing: a chain never holds a hole, and one
+    // that did would leave the squares it links to under a solid, out of the board state.
+    if (!head->IsNone()) {
+      heads.push_back(head);
+    }
   }
   std::vector<SquareChainRef> headed = ListofSequences(heads);
   chains.insert(chains.end(), headed.begin(), headed.end());

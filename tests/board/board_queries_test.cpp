@@ -223,13 +223,13 @@ TEST(ColumnAndOrderQueriesTest, TopSquareBottomOrderAndLonelyPieces) {
   EXPECT_EQ(SquaresOf(alone.GetLonelyItemsOrCage()), (std::vector<int>{0, 3}));
   EXPECT_EQ(SquaresOf(board.GetLonelyItemsOrCage()), (std::vector<int>{6}));
   // Chains bottom up, in the order they are listed (a chain listed twice gives its
-  // pieces twice; the hole (3, 1) heads a chain that runs on into (3, 2)), each piece
-  // numbered by its place in its chain.
+  // pieces twice; the holes above (3, 2) head nothing, so it heads its own chain once),
+  // each piece numbered by its place in its chain.
   std::vector<int> ordered;
   for (const Item* piece : board.GetItemsFromBottomOrder()) {
     ordered.push_back(piece->square->col + 4 * piece->square->row);
   }
-  EXPECT_EQ(ordered, (std::vector<int>{8, 4, 0, 10, 6, 2, 8, 4, 11, 11}));
+  EXPECT_EQ(ordered, (std::vector<int>{8, 4, 0, 10, 6, 2, 8, 4, 11}));
   EXPECT_EQ(s.At(0, 0).item()->orderInSequence, 2);
   EXPECT_EQ(s.At(2, 1).item()->orderInSequence, 1);
 }

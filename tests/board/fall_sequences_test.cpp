@@ -107,6 +107,17 @@ const ChainCase kChainCases[] = {
      "0/0/0/0/0/0",
      "1/1/0/0/0/0",
      "0/0/-/3/3/3"},
+    // A hole that nothing falls into heads no chain: the entry square's chain below it
+    // stays linked, and the hole belongs to none.
+    {"HoleNothingFallsInto", {"#", "E", "0"}, {}, 1, "0/1/0", "0/0/1", "0/1/1", "-/1/1"},
+    {"HoleNothingFallsIntoAboveAnUnfedColumn",
+     {"#", "0", "0"},
+     {},
+     2,
+     "0/1/0",
+     "0/0/0",
+     "0/0/0",
+     "-/1/1"},
     {"UpwardFlow", {"^", "^", "E^"}, {}, 1, "0/1/2", "2/2/2", "1/1/1", "2/2/2"},
     {"TeleportJoinsTwoColumns",
      {"E 0", "0 0"},
@@ -191,8 +202,8 @@ TEST(FallChainQueriesTest, TopRowTakesColumnsInOrderOfFirstAppearance) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"# 0 #", "0 0 #", "0 0 #"}));
   EXPECT_EQ(Numbers(board.GetTopRow()), "1 3");
-  // Every chain's bottom square, once per listing; the holes' chains are left out.
-  EXPECT_EQ(Numbers(board.GetBottomRow()), "6 7 6 7 6 7");
+  // Every chain's bottom square, once per listing; the holes head no chain.
+  EXPECT_EQ(Numbers(board.GetBottomRow()), "7 6 7 6 7");
 }
 
 TEST(FallChainQueriesTest, WallsAndPiecesAboveAreSeenAlongTheChain) {

@@ -91,15 +91,180 @@ TEST(RunsAcrossHoles, AHoleBreaksARunAndIsNeverSwapped) {
   EXPECT_TRUE(SwapMatches(grid, 2, 6).empty());
 }
 
+// Each square's fall direction from rows of v ^ < >.
+void SetFlows(ColourGrid& grid, const std::vector<std::string>& flows) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const char c =
+        flows.at(static_cast<std::size_t>(grid.Row(s))).at(static_cast<std::size_t>(grid.Col(s)));
+    grid.SetDirection(s, c == '^'   ? Fall::kUp
+                         : c == '<' ? Fall::kLeft
+                         : c == '>' ? Fall::kRight
+                                    : Fall::kDown);
+  }
+}
+
+struct BorderCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<std::string> flows;
+  std::vector<std::pair<int, int>> separated;  // every pair of neighbours with a border
+  SquareSet runs;                              // what a board scan destroys
+  std::vector<int> next;                       // each square's fall link
+};
+
+const BorderCase kBorderCases[] = {
+    // Columns flowing opposite ways: a row of one colour across them is no run.
+    {"ColumnsOppositeWays",
+     {"222", "101"},
+     {"v^v", "v^v"},
+     {{0, 1}, {1, 2}, {3, 4}, {4, 5}},
+     {},
+     {3, -1, 5, -1, 1, -1}},
+    {"ColumnsOneWayOnTheLeft",
+     {"2221", "1010"},
+     {"vv^^", "vv^^"},
+     {{1, 2}, {5, 6}},
+     {},
+     {4, 5, -1, -1, -1, -1, 2, 3}},
+    {"RowsOppositeWays",
+     {"12", "10", "12"},
+     {"<<", ">>", "<<"},
+     {{0, 2}, {1, 3}, {2, 4}, {3, 5}},
+     {},
+     {-1, 0, 3, -1, -1, 4}},
+    // Flows that meet head on are cut apart, and no piece falls across.
+    {"FacingFlows", {"1", "1", "1"}, {"v", "^", "v"}, {{0, 1}, {1, 2}}, {}, {-1, -1, -1}},
+    // A square whose right neighbour flows against it draws its border there only: the
+    // column below it still runs, and links 0 and 2 into each other (a level the client refuses).
+    {"RightBorderBeforeBottom",
+     {"10", "10", "10"},
+     {"v^", "^^", "^^"},
+     {{0, 1}},
+     {0, 1, 2, 3, 4, 5},
+     {2, -1, 0, 1, 2, 3}},
+    {"SameWayRunsAsUsual", {"222", "101"}, {"^^^", "^^^"}, {}, {0, 1, 2}, {-1, -1, -1, 0, 1, 2}},
+};
+
+class BordersOfOppositeFlows : public testing::TestWithParam<BorderCase> {};
+
+TEST_P(BordersOfOppositeFlows, CutRunsSwapsAndLinks) {
+  const BorderCase& c = GetParam();
+  ColourGrid grid = ColourGrid::FromRows(c.rows);
+  SetFlows(grid, c.flows);
+  std::vector<std::pair<int, int>> separated;
+  for (int a = 0; a < grid.size(); ++a) {
+    for (int b = a + 1; b < grid.size(); ++b) {
+      if (grid.Separated(a, b)) {
+        separated.emplace_back(a, b);
+        EXPECT_TRUE(grid.Separated(b, a)) << a << " " << b;
+        EXPECT_FALSE(grid.Adjacent(a, b)) << a << " " << b;
+      }
+    }
+  }
+  EXPECT_EQ(separated, c.separated);
+  EXPECT_EQ(FindBoardRuns(grid), c.runs);
+  std::vector<int> next;
+  for (int s = 0; s < grid.size(); ++s)
+    next.push_back(grid.Next(s));
+  EXPECT_EQ(next, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, BordersOfOppositeFlows, testing::ValuesIn(kBorderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BordersOfOppositeFlows, SwapGroupsStopAtTheBorder) {
+  // Swapping 1 and 5 lines up 2 2 2 in the bottom row, across the border after column 0.
+  ColourGrid grid = ColourGrid::FromRows({"1210", "2021"});
+  SetFlows(grid, {"v^^^", "v^^^"});
+  EXPECT_TRUE(SwapMatches(grid, 1, 5).empty());
+  SetFlows(grid, {"^^^^", "^^^^"});
+  EXPECT_EQ(SwapMatches(grid, 1, 5), (SquareSet{4, 5, 6}));
+}
+
+TEST(BlocksAndOffGridTeleports, StopFallsAndBreakRuns) {
+  // Column 0: a block at (0, 2) ends the chain fed from the top; (0, 3) below heads its own.
+  ColourGrid grid = ColourGrid::FromRows({"12", "12", "03", "11"});
+  grid.SetBlock(grid.Square(0, 2));
+  EXPECT_FALSE(grid.HoldsPieces(4));
+  EXPECT_EQ(grid.Next(2), -1);
+  EXPECT_EQ(grid.Next(4), -1);
+  EXPECT_EQ(grid.Chains(), (std::vector<std::vector<int>>{{0, 2}, {1, 3, 5, 7}, {6}}));
+  EXPECT_EQ(grid.CurrentState(), "1212311");
+  EXPECT_EQ(grid.StateString(), "12120311");
+  // A block breaks a column of one colour.
+  ColourGrid column = ColourGrid::FromRows({"1", "1", "0", "1", "1"});
+  column.SetBlock(2);
+  EXPECT_TRUE(FindBoardRuns(column).empty());
+  // A teleport leading off the grid ends its square's chain.
+  ColourGrid teleport = ColourGrid::FromRows({"1", "2", "3"});
+  teleport.SetTeleport(1, kOffGrid);
+  EXPECT_EQ(teleport.Next(1), -1);
+  EXPECT_EQ(teleport.Chains(), (std::vector<std::vector<int>>{{0, 1}, {2}}));
+}
+
+TEST(BlocksAndOffGridTeleports, ReadFromLevelTextAsTheClientReadsThem) {
+  // Square 5 (1, 1) is a block; square 6 (2, 1) has a teleport to (9, 9), off the 4 x 2 grid.
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = {{"block", 8}, {"item", {{"Color", 0}}}};
+  squares[6]["teleportCoordinatesLinked"] = {{"x", 9}, {"y", 9}};
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_TRUE(level.IsBlock(5));
+  EXPECT_EQ(level.Next(1), -1);
+  EXPECT_EQ(level.Teleport(6), kOffGrid);
+  EXPECT_EQ(level.Next(2), 6);
+  // Written back, both read the same.
+  const ColourGrid again = ReadLevel(LevelJson(level)).value();
+  EXPECT_TRUE(again.IsBlock(5));
+  EXPECT_EQ(again.Teleport(6), kOffGrid);
+}
+
+TEST(MixedLevels, DealEveryKindTheModelPlays) {
+  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    const ColourGrid level = GenerateMixedLevel(seed);
+    bool block = false, off = false, border = false, headHole = false;
+    for (int s = 0; s < level.size(); ++s) {
+      block = block || level.IsBlock(s);
+      off = off || level.Teleport(s) == kOffGrid;
+      border = border || (s + 1 < level.size() && level.Separated(s, s + 1)) ||
+               (s + level.cols() < level.size() && level.Separated(s, s + level.cols()));
+      // A hole on the border that its line flows away from: nothing falls into it.
+      const int col = level.Col(s), row = level.Row(s);
+      const Fall fall = level.Direction(s);
+      headHole =
+          headHole || (level.IsHole(s) && ((fall == Fall::kDown && row == 0) ||
+                                           (fall == Fall::kUp && row == level.rows() - 1) ||
+                                           (fall == Fall::kRight && col == 0) ||
+                                           (fall == Fall::kLeft && col == level.cols() - 1)));
+    }
+    blocks += block;
+    offGrid += off;
+    borders += border;
+    headHoles += headHole;
+  }
+  EXPECT_GT(blocks, 0);
+  EXPECT_GT(offGrid, 0);
+  EXPECT_GT(borders, 0);
+  EXPECT_GT(headHoles, 0);
+}
+
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   for (std::uint64_t seed = 1; seed <= 50; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     EXPECT_GE(level.rows(), 3);
     EXPECT_LE(level.cols(), 12);
     EXPECT_TRUE(FindBoardRuns(level).empty()) << seed;
-    const ColourGrid read = ReadLevel(LevelJson(level));
+    const ColourGrid read = ReadLevel(LevelJson(level)).value();
     EXPECT_EQ(read.CurrentState(), level.CurrentState()) << seed;
     for (int s = 0; s < level.size(); ++s) {
+      EXPECT_EQ(read.IsBlock(s), level.IsBlock(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Teleport(s), level.Teleport(s)) << seed << " square " << s;
       EXPECT_EQ(read.IsEntry(s), level.IsEntry(s)) << seed << " square " << s;
       EXPECT_EQ(read.Next(s), level.Next(s)) << seed << " square " << s;
     }
@@ -107,28 +272,65 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
 }
 
-TEST(ReadLevel, RefusesWhatTheModelDoesNotPlay) {
-  auto level = [](const nlohmann::json& square) {
-    nlohmann::json squares = nlohmann::json::array();
-    for (int s = 0; s < 8; ++s)
-      squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
-    squares[5] = square;
-    return nlohmann::json{
-        {"levelData", {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
-        .dump();
-  };
-  EXPECT_NO_THROW(ReadLevel(level({{"item", {{"Color", 1}}}})));
-  EXPECT_THROW(ReadLevel(level({{"block", 3}, {"item", {{"Color", 1}}}})), UnsupportedLevel);
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", 1}, {"ItemType", 2}}}})), UnsupportedLevel);
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", -1}}}})), UnsupportedLevel);
-  // Square 5 leads to square 0, an entry square.
-  EXPECT_THROW(ReadLevel(level({{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}},
-                                {"item", {{"Color", 1}}}})),
-               UnsupportedLevel);
-  // An entry square in the middle of a column.
-  EXPECT_THROW(ReadLevel(level({{"item", {{"Color", 1}}}, {"enterSquare", true}})),
-               UnsupportedLevel);
+// A 4 x 2 level whose square 5, (1, 1), is `square`.
+std::string LevelWithSquare5(const nlohmann::json& square) {
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = square;
+  return nlohmann::json{
+      {"levelData", {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+      .dump();
 }
+
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  const char* reason;  // empty: the level is read
+};
+
+const RefusalCase kRefusalCases[] = {
+    {"PlainSquare", LevelWithSquare5({{"item", {{"Color", 1}}}}), ""},
+    {"LayerType", LevelWithSquare5({{"block", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): square layer type 3"},
+    {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
+     "square 5 (1, 1): special pieces"},
+    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}),
+     "square 5 (1, 1): a piece without a fixed colour"},
+    {"UnknownField", LevelWithSquare5({{"item", {{"Color", 1}}}, {"wire", 1}}),
+     "square 5 (1, 1): square field wire"},
+    // Square 5 leads to square 0, an entry square.
+    {"TeleportIntoEntry",
+     LevelWithSquare5(
+         {{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): an entry square that is a teleport target"},
+    {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}),
+     "square 5 (1, 1): an entry square inside a fall chain"},
+    {"NotJson", "{levelData", "not a level: "},
+    {"NoLevelData", R"({"boardInfo": {"fields": []}})", "no key levelData"},
+    {"NoRows", R"({"levelData": {"fields": [{"maxCols": 2, "levelSquares": []}]}})",
+     "no key maxRows"},
+    {"WrongSize",
+     R"({"levelData": {"fields": [{"maxRows": 2, "maxCols": 2, "levelSquares": [{}]}]}})",
+     "levelSquares: 1 squares for a grid of 4"},
+};
+
+class ReadLevelRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ReadLevelRefusals, NameTheSquareOrKeyAndWhy) {
+  const Answer<ColourGrid> level = ReadLevel(GetParam().text);
+  const std::string reason = GetParam().reason;
+  if (reason.empty()) {
+    EXPECT_TRUE(level.ok()) << level.refusal().reason;
+    return;
+  }
+  ASSERT_FALSE(level.ok());
+  EXPECT_EQ(level.refusal().reason.substr(0, reason.size()), reason);
+  EXPECT_THROW(level.value(), std::logic_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReadLevelRefusals, testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duomatch::server

@@ -99,7 +99,6 @@ class TableServerTest : public ::testing::Test {
   }
   // A matching swap on the server's current board.
   Swap AnyMatch(const TableServer& server) { return ValidSwaps(server.board()).front(); }
-  std::optional<MoveRefused> refused;
 };
 
 TEST_F(TableServerTest, StartSendsBootValueTableInfoAndFirstTurn) {
@@ -119,25 +118,50 @@ TEST_F(TableServerTest, StartSendsBootValueTableInfoAndFirstTurn) {
   EXPECT_EQ(turn.at("turnStartTime"), 1000);
 }
 
-TEST_F(TableServerTest, RefusesMovesOutOfTurnOrBetweenDistantSquares) {
+TEST_F(TableServerTest, RefusesMovesOutOfTurnOrBetweenDistantSquaresWithTheReason) {
   TableServer server(Config(3));
   server.Start(0);
   const Swap swap = AnyMatch(server);
-  EXPECT_TRUE(server.OnMove(1, swap.a, swap.b, 0, refused).empty());
-  ASSERT_TRUE(refused);
-  EXPECT_TRUE(server.OnMove(0, 0, 2, 0, refused).empty());
-  ASSERT_TRUE(refused);
-  EXPECT_TRUE(server.OnMove(0, 80, 81, 0, refused).empty());
-  ASSERT_TRUE(refused);
+  const std::string pair = std::to_string(swap.a) + "-" + std::to_string(swap.b);
+  const struct {
+    int seat, a, b;
+    std::string reason;
+  } cases[] = {
+      {1, swap.a, swap.b, "move " + pair + ": seat 1 moved in seat 0's turn"},
+      {0, 0, 2, "move 0-2: squares 0 and 2 are not neighbours"},
+      {0, 8, 9, "move 8-9: squares 8 and 9 are not neighbours"},
+      {0, 80, 81, "move 80-81: square 81 is off the 9 x 9 grid"},
+      {0, -1, 0, "move -1-0: square -1 is off the 9 x 9 grid"},
+  };
+  for (const auto& c : cases) {
+    const Answer<std::vector<Outgoing>> answer = server.OnMove(c.seat, c.a, c.b, 0);
+    ASSERT_FALSE(answer.ok()) << c.reason;
+    EXPECT_EQ(answer.refusal().reason, c.reason);
+  }
   EXPECT_EQ(server.seat(0).moves, 0);
+  EXPECT_EQ(server.board().StateString(), GenerateColours(9, 9, 9).StateString());
+}
+
+TEST(TableServer, RefusesASwapAcrossABorderOfOppositeFlows) {
+  ColourGrid level = ColourGrid::FromRows({"012", "120", "201"});
+  level.SetDirection(1, Fall::kUp);
+  level.SetDirection(4, Fall::kUp);
+  level.SetDirection(7, Fall::kUp);
+  TableConfig config;
+  config.level = level;
+  TableServer server(config);
+  server.Start(0);
+  const Answer<std::vector<Outgoing>> answer = server.OnMove(0, 3, 4, 0);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.refusal().reason,
+            "move 3-4: squares 3 and 4 are parted by a border of opposite flows");
 }
 
 TEST_F(TableServerTest, MoveResultThenNextTurn) {
   TableServer server(Config(3));
   server.Start(0);
   const Swap swap = AnyMatch(server);
-  const auto events = server.OnMove(0, swap.b, swap.a, 500, refused);
-  ASSERT_FALSE(refused);
+  const auto events = server.OnMove(0, swap.b, swap.a, 500).value();
   ASSERT_EQ(Codes(events), (std::vector<int>{5024, 1012}));
   const auto& move = events[0].payload.at("data");
   EXPECT_EQ(move.at("dragSq"), swap.b);
@@ -162,8 +186,7 @@ TEST_F(TableServerTest, UnmatchedSwapCountsAsAMoveWithoutPoints) {
       a = s;
   }
   ASSERT_GE(a, 0);
-  const auto events = server.OnMove(0, a, a + 1, 0, refused);
-  ASSERT_FALSE(refused);
+  const auto events = server.OnMove(0, a, a + 1, 0).value();
   EXPECT_EQ(server.board().StateString(), before);
   EXPECT_EQ(server.seat(0).moves, 1);
   EXPECT_EQ(server.seat(0).score, 0);
@@ -173,7 +196,7 @@ TEST_F(TableServerTest, UnmatchedSwapCountsAsAMoveWithoutPoints) {
 TEST_F(TableServerTest, TimeOutCountsAMissedTurn) {
   TableServer server(Config(3));
   server.Start(0);
-  const auto events = server.OnTimeout(15000);
+  const auto events = server.OnTimeout(15000).value();
   ASSERT_EQ(Codes(events), (std::vector<int>{1014, 1012}));
   EXPECT_EQ(events[0].payload.at("data").at("si"), 0);
   EXPECT_EQ(events[0].payload.at("data").at("TCount"), 1);
@@ -185,14 +208,17 @@ TEST_F(TableServerTest, MatchEndsWhenBothSeatsUsedTheirMoves) {
   TableServer server(Config(1));
   server.Start(0);
   Swap swap = AnyMatch(server);
-  server.OnMove(0, swap.a, swap.b, 0, refused);
+  server.OnMove(0, swap.a, swap.b, 0);
   swap = AnyMatch(server);
-  const auto events = server.OnMove(1, swap.a, swap.b, 0, refused);
+  const auto events = server.OnMove(1, swap.a, swap.b, 0).value();
   ASSERT_EQ(Codes(events), (std::vector<int>{5024, 1020}));
   EXPECT_TRUE(server.over());
-  EXPECT_TRUE(server.OnMove(0, swap.a, swap.b, 0, refused).empty());
-  EXPECT_TRUE(refused);
-  EXPECT_TRUE(server.OnTimeout(0).empty());
+  const std::string pair = std::to_string(swap.a) + "-" + std::to_string(swap.b);
+  EXPECT_EQ(server.OnMove(0, swap.a, swap.b, 0).refusal().reason,
+            "move " + pair + ": no turn is running");
+  EXPECT_EQ(server.OnTimeout(0).refusal().reason, "time-out: no turn is running");
+  EXPECT_EQ(server.OnLeave(1).refusal().reason, "leave of seat 1: the match is not running");
+  EXPECT_EQ(server.OnLeave(2).refusal().reason, "leave: seat 2 is not at the table");
 }
 
 TEST_F(TableServerTest, SeatWithMovesLeftKeepsPlaying) {
@@ -202,7 +228,7 @@ TEST_F(TableServerTest, SeatWithMovesLeftKeepsPlaying) {
   server.OnTimeout(0);  // seat 1
   server.OnTimeout(0);  // seat 0, its last
   EXPECT_EQ(server.turnSeat(), 1);
-  const auto events = server.OnTimeout(0);
+  const auto events = server.OnTimeout(0).value();
   EXPECT_EQ(Codes(events), (std::vector<int>{1014, 1020}));
 }
 

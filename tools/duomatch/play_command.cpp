@@ -374,7 +374,7 @@ class PlayMatch {
   }
 
   // Seat 0: the bot drags; the server waits for the module's report until the turn ends.
-  std::vector<Outgoing> ModuleTurn(std::optional<server::MoveRefused>& refused) {
+  server::Answer<std::vector<Outgoing>> ModuleTurn() {
     const double deadline = Seconds() +
                             static_cast<double>(server_.turnDeadlineMs() - NowMs()) / 1000 +
                             kTimeoutGraceSeconds;
@@ -382,7 +382,7 @@ class PlayMatch {
     while (Seconds() < deadline && !closed_) {
       if (auto move = host_.TakeMove()) {
         lastMove_ = *move;
-        return server_.OnMove(0, move->a, move->b, NowMs(), refused);
+        return server_.OnMove(0, move->a, move->b, NowMs());
       }
       // In a window the person drags; headless, the seat's bot does.
       if (!window_ && !dragged && ModulePlaying() && IsIdle(module_->impl())) {
@@ -396,14 +396,14 @@ class PlayMatch {
     return server_.OnTimeout(NowMs());
   }
 
-  std::vector<Outgoing> ServerTurn(std::optional<server::MoveRefused>& refused) {
+  server::Answer<std::vector<Outgoing>> ServerTurn() {
     Frames(static_cast<int>(kBotThinkSeconds / kFrameSeconds));
     if (closed_)
-      return {};
+      return std::vector<Outgoing>{};
     const server::Swap swap =
         server::ChooseSwap(options_.bot, server_.board(), server_.config().rules, serverBot_);
     lastMove_ = swap;
-    return server_.OnMove(1, swap.a, swap.b, NowMs(), refused);
+    return server_.OnMove(1, swap.a, swap.b, NowMs());
   }
 
   bool PlayTurns() {
@@ -411,18 +411,17 @@ class PlayMatch {
       const int turn = server_.turnNumber();
       const int seat = server_.turnSeat();
       const int scoreBefore = server_.seat(seat).score;
-      std::optional<server::MoveRefused> refused;
-      const std::vector<Outgoing> events = seat == 0 ? ModuleTurn(refused) : ServerTurn(refused);
+      server::Answer<std::vector<Outgoing>> events = seat == 0 ? ModuleTurn() : ServerTurn();
       // The turn the person walked away from is not played out.
       if (closed_)
         return false;
-      if (refused) {
-        std::cerr << "duomatch play: seed " << options_.seed << " turn " << turn << ": move "
-                  << lastMove_->a << "-" << lastMove_->b << " refused: " << refused->reason << '\n';
+      if (!events) {
+        std::cerr << "duomatch play: seed " << options_.seed << " turn " << turn
+                  << ": the table server refused the " << events.refusal().reason << '\n';
         return false;
       }
       PrintTurn(turn, seat, server_.seat(seat).score - scoreBefore);
-      if (!Deliver(events))
+      if (!Deliver(events.value()))
         return false;
     }
     return true;

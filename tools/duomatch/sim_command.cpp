@@ -253,13 +253,10 @@ void ReadLevelFiles(std::span<const std::string> args, std::size_t& i, SimOption
       throw UsageError("cannot read " + path);
     std::stringstream text;
     text << file.rdbuf();
-    try {
-      options.levelFiles.push_back(server::ReadLevel(text.str()));
-    } catch (const server::UnsupportedLevel& e) {
-      throw UsageError(path + ": the table server cannot play " + e.what());
-    } catch (const std::exception& e) {
-      throw UsageError(path + ": not a level: " + e.what());
-    }
+    server::Answer<server::ColourGrid> level = server::ReadLevel(text.str());
+    if (!level)
+      throw UsageError(path + ": the table server cannot play it: " + level.refusal().reason);
+    options.levelFiles.push_back(std::move(level).value());
   }
 }
 
@@ -638,6 +635,14 @@ class SimMatch {
     return grid;
   }
 
+  // The server's events for a report of a seat; a refusal fails the match with its reason.
+  static std::vector<server::Outgoing> Accepted(
+      server::Answer<std::vector<server::Outgoing>> answer) {
+    if (!answer)
+      throw HostProcessError("the table server refused the " + answer.refusal().reason);
+    return std::move(answer).value();
+  }
+
   void PlayTurn() {
     const int seat = server_.turnSeat();
     moves_[seat].clear();
@@ -648,7 +653,7 @@ class SimMatch {
       hosts_[leaver]->Kill();
       hosts_[leaver].reset();
       ++totals_.faults;
-      Deliver(server_.OnLeave(leaver));
+      Deliver(Accepted(server_.OnLeave(leaver)));
       return;
     }
     const server::Swap swap = server::ChooseSwap(options_.bot, GridOf(ClientBoard(seat)),
@@ -662,13 +667,10 @@ class SimMatch {
     UntilIdle();
     std::vector<server::Outgoing> events;
     if (moves_[seat].empty()) {
-      events = server_.OnTimeout(NowMs());
+      events = Accepted(server_.OnTimeout(NowMs()));
     } else {
       const server::Swap reported = moves_[seat].front();
-      std::optional<server::MoveRefused> refused;
-      events = server_.OnMove(seat, reported.a, reported.b, NowMs(), refused);
-      if (refused)
-        throw HostProcessError("move refused: " + refused->reason);
+      events = Accepted(server_.OnMove(seat, reported.a, reported.b, NowMs()));
       totals_.cascadeSteps += server_.lastOutcome().cascadeSteps;
       if (moves_[seat].size() > 1)
         throw HostProcessError("seat reported more than one move in its turn");

@@ -15,9 +15,11 @@ std::vector<Swap> ValidSwaps(const ColourGrid& grid) {
   for (int s = 0; s < grid.size(); ++s) {
     const int col = grid.Col(s);
     const int row = grid.Row(s);
-    if (col + 1 < grid.cols() && !SwapMatches(grid, s, s + 1).empty())
+    // A client drags a piece only to a neighbour it sees.
+    if (col + 1 < grid.cols() && grid.Adjacent(s, s + 1) && !SwapMatches(grid, s, s + 1).empty())
       swaps.push_back({s, s + 1});
-    if (row + 1 < grid.rows() && !SwapMatches(grid, s, s + grid.cols()).empty())
+    if (row + 1 < grid.rows() && grid.Adjacent(s, s + grid.cols()) &&
+        !SwapMatches(grid, s, s + grid.cols()).empty())
       swaps.push_back({s, s + grid.cols()});
   }
   return swaps;

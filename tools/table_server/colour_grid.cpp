@@ -24,6 +24,11 @@ void ColourGrid::SetHole(int square) {
   SetEntry(square, false);
 }
 
+void ColourGrid::SetBlock(int square) {
+  set(square, kBlock);
+  SetEntry(square, false);
+}
+
 void ColourGrid::SetTeleport(int square, int target) {
   teleport_.at(static_cast<std::size_t>(square)) = target;
   if (target >= 0)
@@ -31,15 +36,55 @@ void ColourGrid::SetTeleport(int square, int target) {
 }
 
 int ColourGrid::Next(int square) const {
+  if (!HoldsPieces(square))
+    return -1;
   if (const int target = Teleport(square); target >= 0)
-    return IsHole(square) || IsHole(target) ? -1 : target;
+    return HoldsPieces(target) ? target : -1;
+  if (Teleport(square) == kOffGrid)
+    return -1;
   static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   const auto& step = kSteps[static_cast<int>(Direction(square))];
   const int col = Col(square) + step[0];
   const int row = Row(square) + step[1];
-  if (IsHole(square) || !Inside(col, row) || IsHole(Square(col, row)))
+  if (!Inside(col, row) || !HoldsPieces(Square(col, row)) || Separated(square, Square(col, row)))
     return -1;
   return Square(col, row);
+}
+
+namespace {
+
+bool Opposite(Fall a, Fall b) {
+  return (a == Fall::kDown && b == Fall::kUp) || (a == Fall::kUp && b == Fall::kDown) ||
+         (a == Fall::kLeft && b == Fall::kRight) || (a == Fall::kRight && b == Fall::kLeft);
+}
+
+}  // namespace
+
+int ColourGrid::BorderNeighbour(int square) const {
+  if (IsHole(square))
+    return -1;
+  const int col = Col(square);
+  const int row = Row(square);
+  if (col + 1 < cols_) {
+    const int right = Square(col + 1, row);
+    if (!IsHole(right) && Opposite(Direction(square), Direction(right)))
+      return right;
+  }
+  if (row + 1 < rows_) {
+    const int below = Square(col, row + 1);
+    if (!IsHole(below) && Opposite(Direction(square), Direction(below)))
+      return below;
+  }
+  return -1;
+}
+
+bool ColourGrid::Separated(int a, int b) const {
+  if (a < 0 || b < 0 || a >= size() || b >= size())
+    return false;
+  // A border is drawn from the left or upper square of the two.
+  const int first = std::min(a, b);
+  const int second = std::max(a, b);
+  return first != second && BorderNeighbour(first) == second;
 }
 
 std::vector<std::vector<int>> ColourGrid::Chains() const {
@@ -50,7 +95,7 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
   }
   std::vector<std::vector<int>> chains;
   for (int s = 0; s < size(); ++s) {
-    if (IsHole(s) || fedFrom[static_cast<std::size_t>(s)] != 0)
+    if (!HoldsPieces(s) || fedFrom[static_cast<std::size_t>(s)] != 0)
       continue;
     std::vector<int> chain{s};
     // A ring of links would never end; the levels dealt here hold none, this only bounds it.
@@ -64,8 +109,8 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
 bool ColourGrid::Plain() const {
   const ColourGrid plain(rows_, cols_);
   for (int s = 0; s < size(); ++s) {
-    if (IsHole(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
-        Teleport(s) >= 0)
+    if (!HoldsPieces(s) || Direction(s) != Fall::kDown || IsEntry(s) != plain.IsEntry(s) ||
+        Teleport(s) != -1)
       return false;
   }
   return true;
@@ -96,7 +141,8 @@ bool ColourGrid::Adjacent(int a, int b) const {
     return false;
   const int dc = Col(a) - Col(b);
   const int dr = Row(a) - Row(b);
-  return (dc == 0 && (dr == 1 || dr == -1)) || (dr == 0 && (dc == 1 || dc == -1));
+  const bool touching = (dc == 0 && (dr == 1 || dr == -1)) || (dr == 0 && (dc == 1 || dc == -1));
+  return touching && !Separated(a, b);
 }
 
 bool ColourGrid::Matchable(int square) const {
@@ -131,8 +177,9 @@ namespace {
 void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSet& out) {
   std::size_t start = 0;
   for (std::size_t i = 1; i <= line.size(); ++i) {
-    const bool continues = i < line.size() && grid.Matchable(line[i]) &&
-                           grid.Matchable(line[start]) && grid.at(line[i]) == grid.at(line[start]);
+    const bool continues =
+        i < line.size() && grid.Matchable(line[i]) && grid.Matchable(line[start]) &&
+        grid.at(line[i]) == grid.at(line[start]) && !grid.Separated(line[i - 1], line[i]);
     if (continues)
       continue;
     if (i - start >= 3 && grid.Matchable(line[start]))
@@ -177,8 +224,11 @@ SquareSet GroupAround(const ColourGrid& grid, int square) {
     const int row = grid.Row(s);
     const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     for (const auto& step : steps) {
-      if (grid.Inside(col + step[0], row + step[1]))
-        open.push_back(grid.Square(col + step[0], row + step[1]));
+      if (!grid.Inside(col + step[0], row + step[1]))
+        continue;
+      const int neighbour = grid.Square(col + step[0], row + step[1]);
+      if (!grid.Separated(s, neighbour))
+        open.push_back(neighbour);
     }
   }
   if (group.size() < 3)

@@ -14,6 +14,11 @@ namespace duomatch::server {
 inline constexpr int kEmpty = -1;
 // A square that is not part of the board; it holds no piece and breaks runs and chains.
 inline constexpr int kHole = -2;
+// A square an undestroyable block fills: part of the board (a border of opposite flows is
+// drawn against it), but it holds no piece, stops falls and breaks runs.
+inline constexpr int kBlock = -3;
+// The teleport of a square whose target lies outside the grid: its fall chain ends there.
+inline constexpr int kOffGrid = -2;
 // A piece that entered during a cascade and waits for the server's colour; never matches.
 inline constexpr int kPlaceholder = 4;
 inline constexpr int kColourCount = 4;
@@ -38,21 +43,31 @@ class ColourGrid {
   bool Inside(int col, int row) const;
   int at(int square) const { return cells_.at(static_cast<std::size_t>(square)); }
   void set(int square, int colour) { cells_.at(static_cast<std::size_t>(square)) = colour; }
+  // Neighbours in a row or a column that see each other: no border of opposite flows
+  // lies between them.
   bool Adjacent(int a, int b) const;
+  // True when a border of opposite flows lies between neighbours a and b. A square draws
+  // one on its right side when its right neighbour flows the opposite way, else on its
+  // bottom side when that one does; runs, groups, swaps and fall links stop there.
+  bool Separated(int a, int b) const;
   // Colours 0 to 3 can match; placeholders and empty squares cannot.
   bool Matchable(int square) const;
   bool HasPlaceholders() const;
 
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
+  bool IsBlock(int square) const { return at(square) == kBlock; }
+  void SetBlock(int square);
+  // Neither a hole nor a block: a square that can hold a piece.
+  bool HoldsPieces(int square) const { return !IsHole(square) && !IsBlock(square); }
   // The square a piece on `square` falls on to (its teleport target, else its neighbour in
-  // its direction), or -1 (a border or a hole comes next).
+  // its direction), or -1 (the grid's edge, a hole or a border of opposite flows comes next).
   int Next(int square) const;
   Fall Direction(int square) const { return dir_.at(static_cast<std::size_t>(square)); }
   void SetDirection(int square, Fall fall) { dir_.at(static_cast<std::size_t>(square)) = fall; }
-  // The square pieces falling out of `square` reappear in, or -1.
+  // The square pieces falling out of `square` reappear in, kOffGrid, or -1 (no teleport).
   int Teleport(int square) const { return teleport_.at(static_cast<std::size_t>(square)); }
-  // A teleport target is never an entry square.
+  // A teleport target is never an entry square; kOffGrid ends the square's chain.
   void SetTeleport(int square, int target);
   bool IsEntry(int square) const { return entry_.at(static_cast<std::size_t>(square)) != 0; }
   void SetEntry(int square, bool entry) {
@@ -69,6 +84,9 @@ class ColourGrid {
   std::string CurrentState() const;
 
  private:
+  // The neighbour `square` draws a border of opposite flows against, or -1.
+  int BorderNeighbour(int square) const;
+
   int rows_;
   int cols_;
   std::vector<int> cells_;

@@ -1,5 +1,6 @@
 #include "table_server/level_generator.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,13 +15,10 @@ using nlohmann::ordered_json;
 
 // Mixed levels draw from their own stream of the seed, apart from the refill colours.
 constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
-// A hole that no square falls into heads a chain of its own on the client, whose squares
-// then count as lying under a solid and drop out of its board state; this model keeps them.
-// Until that is settled a mixed level holds only holes that a square falls into.
-// Likewise neighbouring columns flowing opposite ways: a swap making a row run across them
-// is reported as a move by the client and then undone on its board, so a mixed level
-// flows one way throughout.
-constexpr bool kMixedLines = false;
+// Square layer types as the level text numbers them.
+constexpr int kHoleLayer = 0;
+constexpr int kPlainLayer = 1;
+constexpr int kUndestroyableLayer = 8;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -36,7 +34,7 @@ bool ClosesRun(const ColourGrid& grid, int col, int row, int colour) {
 void PaintColours(ColourGrid& grid, ColourSource& source) {
   for (int row = 0; row < grid.rows(); ++row) {
     for (int col = 0; col < grid.cols(); ++col) {
-      if (grid.IsHole(grid.Square(col, row)))
+      if (!grid.HoldsPieces(grid.Square(col, row)))
         continue;
       std::vector<int> allowed;
       for (int colour = 0; colour < kColourCount; ++colour) {
@@ -126,6 +124,31 @@ void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Undestroyable blocks on about one square in five chain ends, each below a square that
+// holds pieces. The client's fall chains run on through a block and count every square
+// beyond it as under a solid, left empty from the start; a chain it heads overrides the
+// chain of an entry square. So a block ends a chain here and heads none.
+void PlaceBlocks(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const int end = chain.back();
+    const bool drawn = source.Below(100) < 20;
+    if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1)
+      grid.SetBlock(end);
+  }
+}
+
+// A teleport whose target lies outside the grid, on any square that links nowhere else.
+void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
+  const int square = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.size())));
+  if (!grid.HoldsPieces(square) || grid.Teleport(square) != -1)
+    return;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Teleport(s) == square)
+      return;
+  }
+  grid.SetTeleport(square, kOffGrid);
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -149,24 +172,23 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     line = mode < 80 ? (second ? Fall::kUp : Fall::kDown) : (second ? Fall::kRight : Fall::kLeft);
   }
   for (int s = 0; s < grid.size(); ++s) {
-    if (mode < 60 || !kMixedLines)
+    if (mode < 60)
       grid.SetDirection(s, base);
     else if (mode < 80)
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Col(s))]);
     else
       grid.SetDirection(s, lines[static_cast<std::size_t>(grid.Row(s))]);
   }
-  std::vector<char> drawn(static_cast<std::size_t>(grid.size()), 0);
-  for (int s = 0; s < grid.size(); ++s)
-    drawn[static_cast<std::size_t>(s)] = source.Below(100) < 10 ? 1 : 0;
   for (int s = 0; s < grid.size(); ++s) {
-    const int before = SquareBefore(grid, s);
-    if (drawn[static_cast<std::size_t>(s)] != 0 && before >= 0 &&
-        drawn[static_cast<std::size_t>(before)] == 0)
+    if (source.Below(100) < 10)
       grid.SetHole(s);
   }
+  if (source.Below(100) < 30)
+    PlaceBlocks(grid, source);
   if (source.Below(100) < 40)
     PlaceTeleports(grid, source);
+  if (source.Below(100) < 20)
+    PlaceOffGridTeleport(grid, source);
   for (int s = 0; s < grid.size(); ++s)
     grid.SetEntry(s, false);
   for (const std::vector<int>& chain : grid.Chains()) {
@@ -183,8 +205,11 @@ std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
   for (int s = 0; s < colours.size(); ++s) {
     // A hole keeps its line's direction: the board reads links through it.
-    ordered_json square = colours.IsHole(s) ? ordered_json{{"block", 0}, {"item", {{"Color", 0}}}}
-                                            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+    ordered_json square =
+        colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
+        : colours.IsBlock(s)
+            ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
+            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
     if (colours.Direction(s) != Fall::kDown)
       square["direction"] = DirectionJson(colours.Direction(s));
     if (colours.IsEntry(s))
@@ -192,6 +217,8 @@ std::string LevelJson(const ColourGrid& colours) {
     if (const int target = colours.Teleport(s); target >= 0)
       square["teleportCoordinatesLinked"] = {{"x", colours.Col(target)},
                                              {"y", colours.Row(target)}};
+    else if (target == kOffGrid)
+      square["teleportCoordinatesLinked"] = {{"x", colours.cols()}, {"y", colours.Row(s)}};
     squares.push_back(std::move(square));
   }
   ordered_json field{
@@ -200,6 +227,23 @@ std::string LevelJson(const ColourGrid& colours) {
 }
 
 namespace {
+
+// What a level holds that the model does not play; ReadLevel turns it into its refusal.
+struct LevelRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The level's member `key`, which must be there.
+const nlohmann::json& Member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key))
+    throw LevelRefused(std::string("no key ") + key);
+  return object[key];
+}
+
+std::string SquareName(const ColourGrid& grid, int s) {
+  return "square " + std::to_string(s) + " (" + std::to_string(grid.Col(s)) + ", " +
+         std::to_string(grid.Row(s)) + "): ";
+}
 
 Fall ReadDirection(const nlohmann::json& direction) {
   const double x = direction.value("x", 0.0);
@@ -212,29 +256,41 @@ Fall ReadDirection(const nlohmann::json& direction) {
     return Fall::kLeft;
   if (y == 0 && x > 0)
     return Fall::kRight;
-  throw UnsupportedLevel("a direction that is none of the four");
+  throw LevelRefused("a direction that is none of the four");
 }
 
-// True when the square's layers say it is a hole; throws for any other layer.
-bool ReadHole(const nlohmann::json& square) {
+enum class Layer { kPlain, kHole, kBlock };
+
+Layer LayerOf(int type) {
+  if (type == kHoleLayer)
+    return Layer::kHole;
+  if (type == kPlainLayer)
+    return Layer::kPlain;
+  if (type == kUndestroyableLayer)
+    return Layer::kBlock;
+  throw LevelRefused("square layer type " + std::to_string(type));
+}
+
+// What the square's layers make of it: a hole when any layer is one, else a block when
+// any layer is undestroyable; throws for any other layer.
+Layer ReadLayer(const nlohmann::json& square) {
   bool hole = false;
+  bool block = false;
+  auto add = [&](int type) {
+    const Layer layer = LayerOf(type);
+    hole = hole || layer == Layer::kHole;
+    block = block || layer == Layer::kBlock;
+  };
   if (square.contains("block")) {
-    const int block = square["block"].get<int>();
-    if (block != 0 && block != 1)
-      throw UnsupportedLevel("square layer type " + std::to_string(block));
-    hole = block == 0;
+    add(square["block"].get<int>());
     if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
-      throw UnsupportedLevel("obstacle layers");
+      throw LevelRefused("obstacle layers");
   }
   if (square.contains("blocks")) {
-    for (const nlohmann::json& layer : square["blocks"]) {
-      const int type = layer.value("squareType", 1);
-      if (type != 0 && type != 1)
-        throw UnsupportedLevel("square layer type " + std::to_string(type));
-      hole = hole || type == 0;
-    }
+    for (const nlohmann::json& entry : square["blocks"])
+      add(entry.value("squareType", kPlainLayer));
   }
-  return hole;
+  return hole ? Layer::kHole : block ? Layer::kBlock : Layer::kPlain;
 }
 
 void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
@@ -247,42 +303,50 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
                                        "teleportCoordinatesLinked"};
   for (const auto& [key, value] : square.items()) {
     if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
-      throw UnsupportedLevel("square field " + key);
+      throw LevelRefused("square field " + key);
   }
   if (square.contains("direction"))
     grid.SetDirection(s, ReadDirection(square["direction"]));
-  if (ReadHole(square)) {
-    grid.SetHole(s);
-    return;
+  switch (ReadLayer(square)) {
+    case Layer::kHole:
+      grid.SetHole(s);
+      return;
+    case Layer::kBlock:
+      grid.SetBlock(s);
+      return;
+    case Layer::kPlain:
+      break;
   }
   grid.SetEntry(s, square.value("enterSquare", false));
   const nlohmann::json item = square.value("item", nlohmann::json::object());
   if (item.value("ItemType", 0) != 0)
-    throw UnsupportedLevel("special pieces");
+    throw LevelRefused("special pieces");
   const int colour = item.value("Color", -1);
   if (colour < 0 || colour >= kColourCount)
-    throw UnsupportedLevel("a piece without a fixed colour");
+    throw LevelRefused("a piece without a fixed colour");
   grid.set(s, colour);
 }
 
-// A target outside the grid is no teleport: the chain ends at the square.
+// (-1, -1) is no teleport; a target outside the grid ends the chain at the square.
 void ReadTeleport(const nlohmann::json& square, int s, ColourGrid& grid) {
   if (!square.contains("teleportCoordinatesLinked"))
     return;
   const nlohmann::json& link = square["teleportCoordinatesLinked"];
   const int col = link.value("x", -1);
   const int row = link.value("y", -1);
-  if (!grid.Inside(col, row))
+  if (col == -1 && row == -1)
     return;
+  if (!grid.Inside(col, row)) {
+    grid.SetTeleport(s, kOffGrid);
+    return;
+  }
   const int target = grid.Square(col, row);
   if (grid.IsEntry(target))
-    throw UnsupportedLevel("an entry square that is a teleport target");
+    throw LevelRefused("an entry square that is a teleport target");
   grid.SetTeleport(s, target);
 }
 
-}  // namespace
-
-ColourGrid ReadLevel(const std::string& text) {
+ColourGrid ParseLevel(const std::string& text) {
   nlohmann::json level = nlohmann::json::parse(text);
   if (level.contains("data"))
     level = level["data"];
@@ -290,22 +354,33 @@ ColourGrid ReadLevel(const std::string& text) {
     level = level["boardInfo"].is_string()
                 ? nlohmann::json::parse(level["boardInfo"].get<std::string>())
                 : level["boardInfo"];
-  const nlohmann::json& fields = level.at("levelData").at("fields");
-  if (fields.size() != 1)
-    throw UnsupportedLevel("more than one field");
+  const nlohmann::json& fields = Member(Member(level, "levelData"), "fields");
+  if (!fields.is_array() || fields.size() != 1)
+    throw LevelRefused("fields: not exactly one field");
   const nlohmann::json& field = fields[0];
-  const nlohmann::json& squares = field.at("levelSquares");
-  ColourGrid grid(field.at("maxRows").get<int>(), field.at("maxCols").get<int>());
-  if (static_cast<int>(squares.size()) != grid.size())
-    throw UnsupportedLevel("levelSquares of another size than the grid");
-  for (int s = 0; s < grid.size(); ++s)
-    ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
-  for (int s = 0; s < grid.size(); ++s)
-    ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
+  const nlohmann::json& squares = Member(field, "levelSquares");
+  ColourGrid grid(Member(field, "maxRows").get<int>(), Member(field, "maxCols").get<int>());
+  if (!squares.is_array() || static_cast<int>(squares.size()) != grid.size())
+    throw LevelRefused("levelSquares: " + std::to_string(squares.size()) +
+                       " squares for a grid of " + std::to_string(grid.size()));
+  for (int s = 0; s < grid.size(); ++s) {
+    try {
+      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+    } catch (const std::exception& e) {
+      throw LevelRefused(SquareName(grid, s) + e.what());
+    }
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    try {
+      ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
+    } catch (const std::exception& e) {
+      throw LevelRefused(SquareName(grid, s) + e.what());
+    }
+  }
   std::vector<int> feeders(static_cast<std::size_t>(grid.size()), 0);
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.Next(s) >= 0 && ++feeders[static_cast<std::size_t>(grid.Next(s))] > 1)
-      throw UnsupportedLevel("fall chains that merge");
+      throw LevelRefused(SquareName(grid, grid.Next(s)) + "fall chains that merge");
   }
   std::vector<char> head(static_cast<std::size_t>(grid.size()), 0);
   std::vector<char> chained(static_cast<std::size_t>(grid.size()), 0);
@@ -316,13 +391,26 @@ ColourGrid ReadLevel(const std::string& text) {
   }
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.IsEntry(s) && head[static_cast<std::size_t>(s)] == 0)
-      throw UnsupportedLevel("an entry square inside a fall chain");
-    if (!grid.IsHole(s) && chained[static_cast<std::size_t>(s)] == 0)
-      throw UnsupportedLevel("a ring of fall links");
+      throw LevelRefused(SquareName(grid, s) + "an entry square inside a fall chain");
+    if (grid.HoldsPieces(s) && chained[static_cast<std::size_t>(s)] == 0)
+      throw LevelRefused(SquareName(grid, s) + "a ring of fall links");
   }
-  if (!FindBoardRuns(grid).empty())
-    throw UnsupportedLevel("a run of three at the start");
+  if (const SquareSet runs = FindBoardRuns(grid); !runs.empty())
+    throw LevelRefused(SquareName(grid, *runs.begin()) + "a run of three at the start");
   return grid;
+}
+
+}  // namespace
+
+Answer<ColourGrid> ReadLevel(const std::string& text) {
+  try {
+    return ParseLevel(text);
+  } catch (const LevelRefused& e) {
+    return Refusal{e.what()};
+  } catch (const std::exception& e) {
+    // Not JSON, or a value of the wrong kind.
+    return Refusal{std::string("not a level: ") + e.what()};
+  }
 }
 
 }  // namespace duomatch::server

@@ -4,31 +4,29 @@
 // four ways, with holes and entry squares at most chain heads. Levels are also read from files.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "table_server/colour_grid.h"
+#include "table_server/refusal.h"
 
 namespace duomatch::server {
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 
-// A mixed level: sides 3 to 12, one fall direction for the whole level, holes (each one a
-// square falls into), and entry squares at most chain heads (a chain without one is never
-// refilled). Lines flowing opposite ways are drawn but left out for now (see the source).
+// A mixed level: sides 3 to 12, one fall direction for the whole level or columns (rows)
+// each flowing down or up (left or right), holes anywhere, undestroyable blocks at chain
+// ends, teleports joining chains or leading off the grid, and entry squares at
+// most chain heads (a chain without one is never refilled).
 // With `feedEveryChain` every chain head is an entry square.
 ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
 
 // The level as the module reads it from table info's `boardInfo`.
 std::string LevelJson(const ColourGrid& colours);
 
-// A level file the model cannot play: what it holds that the model does not know.
-struct UnsupportedLevel : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Reads a level (a BoardData wrapper, or table info whose `boardInfo` holds one) with
-// holes, fall directions, entry squares at chain heads and plain coloured pieces.
-ColourGrid ReadLevel(const std::string& text);
+// holes, fall directions, entry squares at chain heads and plain coloured pieces. Refuses
+// text that is no such level, or holds what the model does not play, naming the key or the
+// square concerned.
+Answer<ColourGrid> ReadLevel(const std::string& text);
 
 }  // namespace duomatch::server

@@ -87,20 +87,16 @@ std::vector<Outgoing> TableServer::Start(std::int64_t nowMs) {
   return out;
 }
 
-std::vector<Outgoing> TableServer::OnMove(int seat, int dragSq, int swappedSq, std::int64_t nowMs,
-                                          std::optional<MoveRefused>& refused) {
-  refused.reset();
-  if (!started_ || over_) {
-    refused = MoveRefused{"no turn is running"};
-  } else if (seat != turnSeat_) {
-    refused = MoveRefused{"seat " + std::to_string(seat) + " moved in seat " +
-                          std::to_string(turnSeat_) + "'s turn"};
-  } else if (!board_.Adjacent(dragSq, swappedSq)) {
-    refused = MoveRefused{"squares " + std::to_string(dragSq) + " and " +
-                          std::to_string(swappedSq) + " are not neighbours"};
-  }
-  if (refused)
-    return {};
+Answer<std::vector<Outgoing>> TableServer::OnMove(int seat, int dragSq, int swappedSq,
+                                                  std::int64_t nowMs) {
+  const std::string move = "move " + std::to_string(dragSq) + "-" + std::to_string(swappedSq);
+  if (!started_ || over_)
+    return Refusal{move + ": no turn is running"};
+  if (seat != turnSeat_)
+    return Refusal{move + ": seat " + std::to_string(seat) + " moved in seat " +
+                   std::to_string(turnSeat_) + "'s turn"};
+  if (!board_.Adjacent(dragSq, swappedSq))
+    return Refusal{move + ": " + WhyNotNeighbours(dragSq, swappedSq)};
   lastOutcome_ = ResolveMove(board_, dragSq, swappedSq, config_.rules, &colours_);
   SeatRecord& record = seats_[seat];
   record.score += lastOutcome_.points;
@@ -116,9 +112,9 @@ std::vector<Outgoing> TableServer::OnMove(int seat, int dragSq, int swappedSq, s
   return out;
 }
 
-std::vector<Outgoing> TableServer::OnTimeout(std::int64_t nowMs) {
+Answer<std::vector<Outgoing>> TableServer::OnTimeout(std::int64_t nowMs) {
   if (!started_ || over_)
-    return {};
+    return Refusal{"time-out: no turn is running"};
   const int seat = turnSeat_;
   ++seats_[seat].missed;
   std::vector<Outgoing> out;
@@ -135,10 +131,12 @@ Outgoing TableServer::Rejoin(int seat, std::int64_t nowMs) const {
   return Outgoing{seat, 1006, std::move(info)};
 }
 
-std::vector<Outgoing> TableServer::OnLeave(int seat) {
-  std::vector<Outgoing> out;
+Answer<std::vector<Outgoing>> TableServer::OnLeave(int seat) {
+  if (seat < 0 || seat >= kSeatCount)
+    return Refusal{"leave: seat " + std::to_string(seat) + " is not at the table"};
   if (!started_ || over_)
-    return out;
+    return Refusal{"leave of seat " + std::to_string(seat) + ": the match is not running"};
+  std::vector<Outgoing> out;
   out.push_back(Outgoing{1 - seat, 1009,
                          ordered_json{{"data",
                                        {{"si", seat},
@@ -147,6 +145,19 @@ std::vector<Outgoing> TableServer::OnLeave(int seat) {
                                         {"tbStatus", "Finished"}}}}});
   Declare(out);
   return out;
+}
+
+std::string TableServer::WhyNotNeighbours(int a, int b) const {
+  const ColourGrid& grid = board_;
+  for (const int square : {a, b}) {
+    if (square < 0 || square >= grid.size())
+      return "square " + std::to_string(square) + " is off the " + std::to_string(grid.cols()) +
+             " x " + std::to_string(grid.rows()) + " grid";
+  }
+  if (grid.Separated(a, b))
+    return "squares " + std::to_string(a) + " and " + std::to_string(b) +
+           " are parted by a border of opposite flows";
+  return "squares " + std::to_string(a) + " and " + std::to_string(b) + " are not neighbours";
 }
 
 void TableServer::NextTurn(int endedSeat, std::int64_t nowMs, std::vector<Outgoing>& out) {

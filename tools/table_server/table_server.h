@@ -11,6 +11,7 @@
 
 #include "table_server/colour_grid.h"
 #include "table_server/move_resolution.h"
+#include "table_server/refusal.h"
 
 namespace duomatch::server {
 
@@ -49,27 +50,24 @@ struct SeatRecord {
   int TurnsUsed() const { return moves + missed; }
 };
 
-// Why a reported move was refused; the table state is unchanged then.
-struct MoveRefused {
-  std::string reason;
-};
-
 class TableServer {
  public:
   explicit TableServer(TableConfig config);
 
   // Boot value, table info and the first turn start.
   std::vector<Outgoing> Start(std::int64_t nowMs);
-  // A seat reported the swap of two squares; on success the move result and what follows.
-  std::vector<Outgoing> OnMove(int seat, int dragSq, int swappedSq, std::int64_t nowMs,
-                               std::optional<MoveRefused>& refused);
-  // The running turn's seat did not move in time.
-  std::vector<Outgoing> OnTimeout(std::int64_t nowMs);
+  // A seat reported the swap of two squares: the move result and what follows, or the
+  // refusal (no turn running, another seat's turn, squares that are not neighbours); a
+  // refused move leaves the table as it was.
+  Answer<std::vector<Outgoing>> OnMove(int seat, int dragSq, int swappedSq, std::int64_t nowMs);
+  // The running turn's seat did not move in time; refused when no turn is running.
+  Answer<std::vector<Outgoing>> OnTimeout(std::int64_t nowMs);
   // A seat comes back to the running table (after a reconnect or an app restart): table
   // info with `rjt` set, the table's board and the seconds left in the running turn.
   Outgoing Rejoin(int seat, std::int64_t nowMs) const;
   // A seat leaves: the other seat is told, and the match ends with the scores as they are.
-  std::vector<Outgoing> OnLeave(int seat);
+  // Refused for a seat that is not at the table or a match that is not running.
+  Answer<std::vector<Outgoing>> OnLeave(int seat);
 
   const TableConfig& config() const { return config_; }
   const ColourGrid& board() const { return board_; }
@@ -86,6 +84,8 @@ class TableServer {
  private:
   nlohmann::ordered_json TableInfo(std::int64_t nowMs) const;
   nlohmann::ordered_json PlayerData() const;
+  // Why two squares cannot be swapped: off the grid, parted by a border, or apart.
+  std::string WhyNotNeighbours(int a, int b) const;
   // Hands the turn on, or ends the match when both seats have used their moves.
   void NextTurn(int endedSeat, std::int64_t nowMs, std::vector<Outgoing>& out);
   void Declare(std::vector<Outgoing>& out);

@@ -68,6 +68,16 @@ jobjectArray Events(JNIEnv* env, const std::vector<server::Outgoing>& events) {
   return out;
 }
 
+// The events the server answered with, or null after keeping its refusal for serverRefusal.
+jobjectArray Accepted(JNIEnv* env, Table& table,
+                      const server::Answer<std::vector<server::Outgoing>>& answer) {
+  if (!answer) {
+    table.refusal = answer.refusal().reason;
+    return nullptr;
+  }
+  return Events(env, answer.value());
+}
+
 // Counts calls, for the C++ side of the benchmarks.
 class CountingHost final : public HostActivity {
  public:
@@ -193,13 +203,7 @@ JNIEXPORT jobjectArray JNICALL Java_org_duomatch_TestKit_serverStart(JNIEnv* env
 JNIEXPORT jobjectArray JNICALL Java_org_duomatch_TestKit_serverMove(JNIEnv* env, jclass,
                                                                     jlong table, jint seat, jint a,
                                                                     jint b, jlong nowMs) {
-  std::optional<server::MoveRefused> refused;
-  std::vector<server::Outgoing> events = TableOf(table).server.OnMove(seat, a, b, nowMs, refused);
-  if (refused) {
-    TableOf(table).refusal = refused->reason;
-    return nullptr;
-  }
-  return Events(env, events);
+  return Accepted(env, TableOf(table), TableOf(table).server.OnMove(seat, a, b, nowMs));
 }
 
 JNIEXPORT jstring JNICALL Java_org_duomatch_TestKit_serverRefusal(JNIEnv* env, jclass,
@@ -207,9 +211,10 @@ JNIEXPORT jstring JNICALL Java_org_duomatch_TestKit_serverRefusal(JNIEnv* env, j
   return jni::ToJava(env, TableOf(table).refusal);
 }
 
+// Null when the server refused the time-out (no turn running).
 JNIEXPORT jobjectArray JNICALL Java_org_duomatch_TestKit_serverTimeout(JNIEnv* env, jclass,
                                                                        jlong table, jlong nowMs) {
-  return Events(env, TableOf(table).server.OnTimeout(nowMs));
+  return Accepted(env, TableOf(table), TableOf(table).server.OnTimeout(nowMs));
 }
 
 // Over, turn seat, turn number, columns, seat 0 and seat 1 scores, turn deadline (ms).

@@ -158,8 +158,8 @@ final class MatchDriver implements AutoCloseable {
     long[] status = status();
     String[] events = status[1] == 0 ? moduleTurn(status) : serverTurn();
     if (events == null) {
-      return "seed " + seed + " turn " + status[2] + ": move " + lastMove[0] + "-" + lastMove[1]
-          + " refused: " + TestKit.serverRefusal(table);
+      return "seed " + seed + " turn " + status[2] + ": the table server refused the "
+          + TestKit.serverRefusal(table);
     }
     return deliver(events);
   }
