@@ -119,6 +119,12 @@ engine::Task Square::CheckNullItem() {
 }
 
 void Square::CheckFallOut() {
+  // The piece can only move on into a free next square. At rest that square is taken or
+  // absent, so this comes first: the tests below ask the match and walk up the parents.
+  const Square* next = nextSquare;
+  if (next == nullptr || next->IsNone() || next->item() != nullptr || !next->CanGoInto()) {
+    return;
+  }
   if (field->host().StopFall()) {
     return;
   }
