@@ -76,7 +76,11 @@ std::vector<Square*> FieldBoard::GetEmptySquares() const {
   return out;
 }
 
+std::atomic<std::int64_t> ILongDestroyable::alive_{0};
+
 std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
+  if (!ILongDestroyable::AnyAlive())
+    return {};
   std::vector<ILongDestroyable*> running = FindActive<ILongDestroyable>(scene());
   std::erase_if(running, [](const ILongDestroyable* d) { return !StillRunning(d); });
   std::stable_sort(running.begin(), running.end(),
@@ -88,6 +92,8 @@ std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
 
 bool FieldBoard::DestroyingItemsExist() const {
   // Asked every frame of a cascade: the walk's list is kept for its capacity.
+  if (!ILongDestroyable::AnyAlive())
+    return false;
   destroyingScratch_.clear();
   FindActive(scene(), destroyingScratch_);
   return std::any_of(destroyingScratch_.begin(), destroyingScratch_.end(), StillRunning);
