@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,14 @@ float BoundingRadius(const engine::Collider2D& collider) {
     return std::sqrt(hx * hx + hy * hy);
   }
   return std::numeric_limits<float>::infinity();
+}
+
+// The first slot to probe for a cell, in a table of `size` slots (a power of two). The
+// top bits of the product: its low bits would follow only the low bits of the key, the
+// row, and every cell of a row would probe the same slots.
+std::size_t FirstSlot(std::int64_t key, std::size_t size) {
+  const std::uint64_t product = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(product >> (64 - std::countr_zero(size)));
 }
 
 bool Finite(engine::Vec2 v) {
@@ -186,8 +195,7 @@ std::int64_t FallingPieceGrid::Key(std::int32_t x, std::int32_t y) {
 
 const std::int32_t* FallingPieceGrid::FindHead(std::int64_t key) const {
   const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
-       i = (i + 1) & mask) {
+  for (std::size_t i = FirstSlot(key, keys_.size());; i = (i + 1) & mask) {
     if (keys_[i] == key)
       return &heads_[i];
     if (keys_[i] == kFreeSlot)
@@ -199,8 +207,7 @@ std::int32_t& FallingPieceGrid::Head(std::int64_t key) {
   if (2 * (usedSlots_ + 1) > keys_.size())
     Grow();
   const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
-       i = (i + 1) & mask) {
+  for (std::size_t i = FirstSlot(key, keys_.size());; i = (i + 1) & mask) {
     if (keys_[i] == key)
       return heads_[i];
     if (keys_[i] == kFreeSlot) {
@@ -219,7 +226,7 @@ void FallingPieceGrid::Grow() {
   for (std::size_t j = 0; j < keys_.size(); ++j) {
     if (keys_[j] == kFreeSlot)
       continue;
-    std::size_t i = std::hash<std::int64_t>{}(keys_[j]) * 0x9E3779B97F4A7C15ull & mask;
+    std::size_t i = FirstSlot(keys_[j], keys.size());
     while (keys[i] != kFreeSlot)
       i = (i + 1) & mask;
     keys[i] = keys_[j];
