@@ -55,15 +55,19 @@ bool ObjectPooler::IsFree(const PooledObject& entry, std::string_view tag, bool 
 engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
                                                   const engine::Object* /*activatedBy*/,
                                                   bool active, bool canBeActive) {
-  std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
-
+  // One pass finds the first free copy and whether any copy has been freed by someone
+  // else; the board asks for each of its pieces, so a pass costs the square of the board.
   engine::GameObject* found = nullptr;
+  bool anyFreed = false;
   for (const PooledObject& entry : pooledObjects) {
-    if (IsFree(entry, tag, canBeActive)) {
+    if (entry.object == nullptr) {
+      anyFreed = true;
+    } else if (found == nullptr && entry.key == tag && IsFree(entry, tag, canBeActive)) {
       found = entry.object.get();
-      break;
     }
   }
+  if (anyFreed)
+    std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
   if (found == nullptr) {
     const auto grows = [tag](const ObjectPoolItem& item) {
       return item.objectToPool && item.objectToPool.name == tag && item.shouldExpand;
