@@ -52,6 +52,7 @@ bool StillRunning(const ILongDestroyable* d) {
 std::vector<Item*> FieldBoard::GetItems(bool onlySimple, const std::vector<Item*>* exceptItems,
                                         bool nonDestroying) const {
   std::vector<Item*> items;
+  items.reserve(squaresArray.size());
   for (const Square* square : squaresArray) {
     Item* piece = square != nullptr ? square->item() : nullptr;
     if (piece == nullptr || (exceptItems != nullptr && Contains(*exceptItems, piece)) ||
