@@ -438,27 +438,27 @@ TEST_F(TaskTest, StoppedTimedWaitsNeverResumeAndDueWaitsKeepTheirOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"early", "next frame", "late", "same frame as late"}));
 }
 
+// Fills N bytes of its own frame, waits `frames` frames, then counts the bytes changed.
+template <std::size_t N>
+Task FillFrame(int* wrong, unsigned char pattern, int frames) {
+  std::array<unsigned char, N> bytes;
+  bytes.fill(pattern);
+  for (int i = 0; i < frames; ++i)
+    co_await NextFrame();
+  for (unsigned char b : bytes)
+    *wrong += b != pattern ? 1 : 0;
+}
+
 // Coroutine frames are reused by size: tasks of small, middling and large frames started
 // and finished in turn must each keep their own locals.
 TEST_F(TaskTest, ReusedFramesKeepEachTasksLocals) {
-  struct Sized {
-    template <std::size_t N>
-    static Task Fill(int* wrong, unsigned char pattern, int frames) {
-      std::array<unsigned char, N> bytes;
-      bytes.fill(pattern);
-      for (int i = 0; i < frames; ++i)
-        co_await NextFrame();
-      for (unsigned char b : bytes)
-        *wrong += b != pattern ? 1 : 0;
-    }
-  };
   int wrong = 0;
   std::vector<TaskHandle> running;
   for (int round = 0; round < 20; ++round) {
     const auto p = static_cast<unsigned char>(round);
-    running.push_back(worker.StartCoroutine(Sized::Fill<8>(&wrong, p, 1 + round % 3)));
-    running.push_back(worker.StartCoroutine(Sized::Fill<600>(&wrong, p ^ 0x55, 2)));
-    running.push_back(worker.StartCoroutine(Sized::Fill<5000>(&wrong, p ^ 0xAA, 1 + round % 2)));
+    running.push_back(worker.StartCoroutine(FillFrame<8>(&wrong, p, 1 + round % 3)));
+    running.push_back(worker.StartCoroutine(FillFrame<600>(&wrong, p ^ 0x55, 2)));
+    running.push_back(worker.StartCoroutine(FillFrame<5000>(&wrong, p ^ 0xAA, 1 + round % 2)));
     if (round % 4 == 3)
       running[running.size() - 2].Stop();  // a frame freed before its task finished
     scene.Tick(0.01);
