@@ -23,6 +23,7 @@ SlotStorage& Storage() {
 }
 
 std::int32_t nextInstanceId = 1;
+std::uint64_t freedCount = 0;
 
 }  // namespace
 
@@ -47,9 +48,14 @@ Object::~Object() {
   ReleaseSlot();
 }
 
+std::uint64_t Object::FreedCount() {
+  return freedCount;
+}
+
 void Object::ReleaseSlot() {
   if (slot_ == 0)
     return;
+  ++freedCount;
   SlotStorage& s = Storage();
   detail::ObjectSlot& slot = s.slots[slot_];
   slot.object = nullptr;

@@ -48,6 +48,10 @@ class Object {
   // Unique for the life of the process, never reused (Unity's GetInstanceID).
   std::int32_t instanceId() const { return instanceId_; }
 
+  // How many objects have been freed so far: while it stays the same, every reference
+  // that resolved still does.
+  static std::uint64_t FreedCount();
+
  protected:
   Object();
 
