@@ -185,8 +185,10 @@ bool CircleCollider2D::OverlapPoint(Vec2 world) const {
 
 std::optional<RayEntry> CircleCollider2D::CastRay(Vec2 origin, Vec2 direction,
                                                   float maxDistance) const {
-  const Vec2 centre = worldCenter();
-  const float r = worldRadius();
+  // worldCenter() and worldRadius(), from one walk up the parents.
+  Vec3 scale;
+  const Vec2 centre = transform().TransformPoint(Vec3(offset), scale).xy();
+  const float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
   const Vec2 m = origin - centre;
   const float c = m.SqrMagnitude() - r * r;
   if (c <= 0)

@@ -21,10 +21,10 @@ constexpr float kMinCell = 0.5f;
 
 // A circle around the collider's shape.
 float BoundingRadius(const engine::Collider2D& collider) {
-  const engine::Vec3 scale = collider.transform().lossyScale();
   if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider))
     return circle->worldRadius();
   if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
+    const engine::Vec3 scale = collider.transform().lossyScale();
     const float hx = box->size.x * scale.x / 2;
     const float hy = box->size.y * scale.y / 2;
     return std::sqrt(hx * hx + hy * hy);
