@@ -122,7 +122,7 @@ void Square::CheckFallOut() {
   // The piece can only move on into a free next square. At rest that square is taken or
   // absent, so this comes first: the tests below ask the match and walk up the parents.
   const Square* next = nextSquare;
-  if (next == nullptr || next->IsNone() || next->item() != nullptr || !next->CanGoInto()) {
+  if (next == nullptr || next->IsNone() || next->item_.get() != nullptr || !next->CanGoInto()) {
     return;
   }
   if (field->host().StopFall()) {
