@@ -91,6 +91,23 @@ std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
   return running;
 }
 
+bool FieldBoard::FindWhetherEverySquareHoldsAPiece() const {
+  const std::uint64_t occupancy = Square::OccupancyChanges();
+  const std::uint64_t freed = engine::Object::FreedCount();
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (fullnessKnown_ && !everySquareFull_ && frame == fullnessFrame_)
+    return false;
+  // A grid with a gap is not known to be full.
+  everySquareFull_ = std::all_of(squaresArray.begin(), squaresArray.end(), [](const Square* s) {
+    return s != nullptr && (s->IsNone() || s->item() != nullptr);
+  });
+  fullnessKnown_ = true;
+  fullnessOccupancy_ = occupancy;
+  fullnessFreed_ = freed;
+  fullnessFrame_ = frame;
+  return everySquareFull_;
+}
+
 bool FieldBoard::DestroyingItemsExist() const {
   // Asked every frame of a cascade: the walk's list is kept for its capacity.
   if (!ILongDestroyable::AnyAlive())

@@ -6,6 +6,7 @@ namespace duomatch::engine {
 
 namespace detail {
 ObjectTable objectTable;
+std::uint64_t freedObjects = 0;
 }  // namespace detail
 
 namespace {
@@ -23,7 +24,6 @@ SlotStorage& Storage() {
 }
 
 std::int32_t nextInstanceId = 1;
-std::uint64_t freedCount = 0;
 
 }  // namespace
 
@@ -48,14 +48,10 @@ Object::~Object() {
   ReleaseSlot();
 }
 
-std::uint64_t Object::FreedCount() {
-  return freedCount;
-}
-
 void Object::ReleaseSlot() {
   if (slot_ == 0)
     return;
-  ++freedCount;
+  ++detail::freedObjects;
   SlotStorage& s = Storage();
   detail::ObjectSlot& slot = s.slots[slot_];
   slot.object = nullptr;

@@ -29,6 +29,8 @@ struct ObjectTable {
   std::uint32_t size = 0;
 };
 extern ObjectTable objectTable;
+// Objects freed so far (Object::FreedCount).
+extern std::uint64_t freedObjects;
 
 inline Object* ResolveObject(std::uint32_t index, std::uint32_t generation) {
   if (index == 0 || index >= objectTable.size)
@@ -50,7 +52,7 @@ class Object {
 
   // How many objects have been freed so far: while it stays the same, every reference
   // that resolved still does.
-  static std::uint64_t FreedCount();
+  static std::uint64_t FreedCount() { return detail::freedObjects; }
 
  protected:
   Object();
