@@ -52,6 +52,7 @@ bool StillRunning(const ILongDestroyable* d) {
 std::vector<Item*> FieldBoard::GetItems(bool onlySimple, const std::vector<Item*>* exceptItems,
                                         bool nonDestroying) const {
   std::vector<Item*> items;
+  items.reserve(squaresArray.size());
   for (const Square* square : squaresArray) {
     Item* piece = square != nullptr ? square->item() : nullptr;
     if (piece == nullptr || (exceptItems != nullptr && Contains(*exceptItems, piece)) ||
@@ -76,7 +77,11 @@ std::vector<Square*> FieldBoard::GetEmptySquares() const {
   return out;
 }
 
+std::atomic<std::int64_t> ILongDestroyable::alive_{0};
+
 std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
+  if (!ILongDestroyable::AnyAlive())
+    return {};
   std::vector<ILongDestroyable*> running = FindActive<ILongDestroyable>(scene());
   std::erase_if(running, [](const ILongDestroyable* d) { return !StillRunning(d); });
   std::stable_sort(running.begin(), running.end(),
@@ -86,8 +91,27 @@ std::vector<ILongDestroyable*> FieldBoard::GetDestroyingItems() const {
   return running;
 }
 
+bool FieldBoard::FindWhetherEverySquareHoldsAPiece() const {
+  const std::uint64_t occupancy = Square::OccupancyChanges();
+  const std::uint64_t freed = engine::Object::FreedCount();
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (fullnessKnown_ && !everySquareFull_ && frame == fullnessFrame_)
+    return false;
+  // A grid with a gap is not known to be full.
+  everySquareFull_ = std::all_of(squaresArray.begin(), squaresArray.end(), [](const Square* s) {
+    return s != nullptr && (s->IsNone() || s->item() != nullptr);
+  });
+  fullnessKnown_ = true;
+  fullnessOccupancy_ = occupancy;
+  fullnessFreed_ = freed;
+  fullnessFrame_ = frame;
+  return everySquareFull_;
+}
+
 bool FieldBoard::DestroyingItemsExist() const {
   // Asked every frame of a cascade: the walk's list is kept for its capacity.
+  if (!ILongDestroyable::AnyAlive())
+    return false;
   destroyingScratch_.clear();
   FindActive(scene(), destroyingScratch_);
   return std::any_of(destroyingScratch_.begin(), destroyingScratch_.end(), StillRunning);

@@ -174,24 +174,34 @@ std::vector<Square*> FieldBoard::GetTopRow() const {
 
 std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* destSquare,
                                                std::vector<Square*> list) const {
-  std::size_t steps = 0;
-  for (Square* s = startSquare; s != nullptr && s != destSquare;) {
-    CountStep(steps, squaresArray.size() + 1);
-    if (list.empty()) {
-      list.push_back(s);
+  // The squares after `list`: the start (when `list` is empty) and each free next one.
+  // Walked twice, to count and to fill, so that a fall's path is one allocation.
+  const auto walk = [&](auto&& visit) {
+    std::size_t steps = 0;
+    bool first = list.empty();
+    for (Square* s = startSquare; s != nullptr && s != destSquare;) {
+      CountStep(steps, squaresArray.size() + 1);
+      if (first) {
+        visit(s);
+        first = false;
+      }
+      Square* n = s->nextSquare;
+      if (n == nullptr || !n->IsFree()) {
+        break;
+      }
+      visit(n);
+      s = n;
     }
-    Square* n = s->nextSquare;
-    if (n == nullptr || !n->IsFree()) {
-      break;
-    }
-    list.push_back(n);
-    s = n;
-  }
+  };
+  std::size_t count = list.size();
+  walk([&count](Square*) { ++count; });
   std::vector<Waypoint> path;
-  path.reserve(list.size());
+  path.reserve(count);
+  const auto add = [&path](Square* s) { path.emplace_back(s->transform().position(), s); };
   for (Square* s : list) {
-    path.emplace_back(s->transform().position(), s);
+    add(s);
   }
+  walk(add);
   return path;
 }
 

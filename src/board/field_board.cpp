@@ -209,6 +209,7 @@ void FieldBoard::CreateSquare(std::int32_t col, std::int32_t row, bool chessColo
     square->spriteRenderer->sprite = squareSprite1;
   }
   squaresArray[index] = square;
+  Square::NoteOccupancyChange();
   square->field = this;
   square->row = row;
   square->col = col;
@@ -222,6 +223,7 @@ void FieldBoard::CreateSquare(std::int32_t col, std::int32_t row, bool chessColo
     }
     square->type = SquareTypes::NONE;
   }
+  Square::NoteOccupancyChange();
   object.SetActive(true);
 }
 

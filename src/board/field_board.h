@@ -175,6 +175,18 @@ class FieldBoard : public engine::Component, public OnFallListener {
   std::vector<Square*> GetEmptySquares() const;
   std::vector<ILongDestroyable*> GetDestroyingItems() const;
   bool DestroyingItemsExist() const;
+  // Whether every square of the grid that is not a hole holds a piece, so that no resting
+  // piece on one of them can move on. Asked by every resting piece in every frame: the answer is
+  // kept while no square's piece or hole changes and no object is freed (a freed piece leaves its
+  // square empty); after a change it is found again at most once a frame, a stale "no"
+  // being the answer that changes nothing.
+  bool EverySquareHoldsAPiece() const {
+    if (fullnessKnown_ && Square::OccupancyChanges() == fullnessOccupancy_ &&
+        engine::Object::FreedCount() == fullnessFreed_) {
+      return everySquareFull_;
+    }
+    return FindWhetherEverySquareHoldsAPiece();
+  }
   std::vector<std::vector<Item*>> GetMatches(FindSeparating separating, std::int32_t matches);
   std::vector<Item*> GetRandomItems(std::int32_t count) const;
   std::vector<Item*> GetItemsByColor(std::int32_t color) const;
@@ -218,6 +230,13 @@ class FieldBoard : public engine::Component, public OnFallListener {
   std::string _oldBoardState;
   // DestroyingItemsExist's walk, kept for its capacity.
   mutable std::vector<ILongDestroyable*> destroyingScratch_;
+  bool FindWhetherEverySquareHoldsAPiece() const;
+  // EverySquareHoldsAPiece's answer and the counts and frame it was found at.
+  mutable bool everySquareFull_ = false;
+  mutable bool fullnessKnown_ = false;
+  mutable std::uint64_t fullnessOccupancy_ = 0;
+  mutable std::uint64_t fullnessFreed_ = 0;
+  mutable std::uint64_t fullnessFrame_ = 0;
 };
 
 }  // namespace duomatch

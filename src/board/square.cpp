@@ -62,12 +62,15 @@ ObjectTemplate OutlineTemplate() {
 
 Square::Square() : border(OutlineTemplate()) {}
 
+std::uint64_t Square::occupancyChanges_ = 0;
+
 Item* Square::item() const {
   return item_.get();
 }
 
 void Square::SetItem(Item* value) {
   item_ = value;
+  NoteOccupancyChange();
   FixDrawingOrder();
   if (value == nullptr && isEnterPoint) {
     StartCoroutine(CheckNullItem());
@@ -340,6 +343,7 @@ void Square::PushLayer(Square& layer) {
     subSquares.emplace_back(layer);
   }
   type = GetSubSquare()->type;
+  NoteOccupancyChange();
   if (layer.undestroyable) {
     undestroyable = true;
   }
@@ -581,6 +585,7 @@ bool Square::RemoveTopLayer() {
   scene().Destroy(top->gameObject());
   const Square* newTop = GetSubSquare();
   type = newTop == this ? SquareTypes::EmptySquare : newTop->type;
+  NoteOccupancyChange();
   return true;
 }
 
@@ -599,6 +604,7 @@ void Square::ReleaseSharedLayer(const Square& layer) {
     other->subSquares.erase(it);
     const Square* newTop = other->GetSubSquare();
     other->type = newTop == other ? SquareTypes::EmptySquare : newTop->type;
+    NoteOccupancyChange();
     if (other->CanGoInto() && other->item() == nullptr) {
       other->SetItem(nullptr);
     }
@@ -631,6 +637,7 @@ Square& Square::CopyInto(engine::GameObject& parent) const {
   copy.row = row;
   copy.col = col;
   copy.type = type;
+  NoteOccupancyChange();
   copy.canMoveIn = canMoveIn;
   copy.canMoveOut = canMoveOut;
   copy.cannotBeDestroy = cannotBeDestroy;

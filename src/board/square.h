@@ -188,6 +188,10 @@ class Square : public engine::Component {
 
   // Moves the resting piece on to the farthest reachable empty square below.
   void CheckFallOut();
+  // How many times so far a square of any board has been given a piece or none, or has
+  // become a hole or stopped being one; raised by whatever does so.
+  static std::uint64_t OccupancyChanges() { return occupancyChanges_; }
+  static void NoteOccupancyChange() { ++occupancyChanges_; }
   // The farthest empty square reachable downstream; a teleport jump only as first step.
   Square* GetNextSquareRecursively(const Square* originSquare);
 
@@ -235,6 +239,7 @@ class Square : public engine::Component {
   Item* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
   engine::ObjectRef<Item> item_;
+  static std::uint64_t occupancyChanges_;
   engine::TaskHandle layerRemoval_;
   // A DestroyBlock of this square is running.
   bool damaging_ = false;

@@ -12,10 +12,20 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
+namespace {
+std::uint64_t deactivations = 0;
+}  // namespace
+
+std::uint64_t GameObject::DeactivationCount() {
+  return deactivations;
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active)
     return;
   activeSelf_ = active;
+  if (!active)
+    ++deactivations;
   scene_->RefreshActive(*this);
 }
 

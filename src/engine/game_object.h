@@ -95,6 +95,9 @@ class GameObject final : public Object {
   // calls Awake (first time) and OnEnable.
   void SetActive(bool active);
   bool activeSelf() const { return activeSelf_; }
+  // How many times an object has been set inactive so far: while it stays the same,
+  // every object seen active is still active itself.
+  static std::uint64_t DeactivationCount();
   bool activeInHierarchy() const { return activeInHierarchy_; }
   // Destroy was called; the object is freed at the end of the frame.
   bool IsDestroyed() const { return destroyed_; }

@@ -6,6 +6,7 @@ namespace duomatch::engine {
 
 namespace detail {
 ObjectTable objectTable;
+std::uint64_t freedObjects = 0;
 }  // namespace detail
 
 namespace {
@@ -50,6 +51,7 @@ Object::~Object() {
 void Object::ReleaseSlot() {
   if (slot_ == 0)
     return;
+  ++detail::freedObjects;
   SlotStorage& s = Storage();
   detail::ObjectSlot& slot = s.slots[slot_];
   slot.object = nullptr;

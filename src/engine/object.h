@@ -29,6 +29,8 @@ struct ObjectTable {
   std::uint32_t size = 0;
 };
 extern ObjectTable objectTable;
+// Objects freed so far (Object::FreedCount).
+extern std::uint64_t freedObjects;
 
 inline Object* ResolveObject(std::uint32_t index, std::uint32_t generation) {
   if (index == 0 || index >= objectTable.size)
@@ -47,6 +49,10 @@ class Object {
 
   // Unique for the life of the process, never reused.
   std::int32_t instanceId() const { return instanceId_; }
+
+  // How many objects have been freed so far: while it stays the same, every reference
+  // that resolved still does.
+  static std::uint64_t FreedCount() { return detail::freedObjects; }
 
  protected:
   Object();

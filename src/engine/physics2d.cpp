@@ -64,8 +64,8 @@ void ForEachLive(std::string_view layer, Visit visit) {
   }
 }
 
-std::vector<RaycastHit2D> CastAll(Vec2 origin, Vec2 direction, float maxDistance,
-                                  std::string_view layer) {
+void CastAll(Vec2 origin, Vec2 direction, float maxDistance, std::string_view layer,
+             std::vector<RaycastHit2D>& out) {
   const float length = direction.Magnitude();
   const bool degenerate = !(length > 1e-6f);
   const Vec2 unit = degenerate ? Vec2{} : direction / length;
@@ -96,10 +96,16 @@ std::vector<RaycastHit2D> CastAll(Vec2 origin, Vec2 direction, float maxDistance
       return a.first.distance < b.first.distance;
     return a.second < b.second;
   });
-  std::vector<RaycastHit2D> out;
+  out.clear();
   out.reserve(hits.size());
   for (const auto& h : hits)
     out.push_back(h.first);
+}
+
+std::vector<RaycastHit2D> CastAll(Vec2 origin, Vec2 direction, float maxDistance,
+                                  std::string_view layer) {
+  std::vector<RaycastHit2D> out;
+  CastAll(origin, direction, maxDistance, layer, out);
   return out;
 }
 
@@ -179,8 +185,10 @@ bool CircleCollider2D::OverlapPoint(Vec2 world) const {
 
 std::optional<RayEntry> CircleCollider2D::CastRay(Vec2 origin, Vec2 direction,
                                                   float maxDistance) const {
-  const Vec2 centre = worldCenter();
-  const float r = worldRadius();
+  // worldCenter() and worldRadius(), from one walk up the parents.
+  Vec3 scale;
+  const Vec2 centre = transform().TransformPoint(Vec3(offset), scale).xy();
+  const float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
   const Vec2 m = origin - centre;
   const float c = m.SqrMagnitude() - r * r;
   if (c <= 0)
@@ -276,6 +284,13 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
   if (std::isnan(distance))
     distance = 0;
   return CastAll(origin, direction, distance, layer);
+}
+
+void Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::string_view layer,
+                           std::vector<RaycastHit2D>& hits) {
+  if (std::isnan(distance))
+    distance = 0;
+  CastAll(origin, direction, distance, layer, hits);
 }
 
 }  // namespace duomatch::engine

@@ -105,6 +105,9 @@ struct Physics2D {
                               std::string_view layer = kAllLayers);
   static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                               std::string_view layer = kAllLayers);
+  // The same hits, into `hits` (cleared first), for a caller that keeps the list.
+  static void RaycastAll(Vec2 origin, Vec2 direction, float distance, std::string_view layer,
+                         std::vector<RaycastHit2D>& hits);
 };
 
 }  // namespace duomatch::engine

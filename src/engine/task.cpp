@@ -139,6 +139,8 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
     // Clamped so that a huge wait cannot overflow; 1e11 s is "forever" here.
     const double nanos = std::min(seconds, 1e11) * 1e9;
     r->untilNanos = r->scheduler->scene().timeNanos() + static_cast<std::int64_t>(nanos + 0.5);
+    r->scheduler->QueueTimedFrameWait(leaf.promise().record, r->generation, r->untilNanos);
+    return;
   }
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
@@ -373,10 +375,18 @@ void TaskScheduler::RunFramePhase() {
   constexpr std::int64_t kToleranceNanos = 1000;
   double realNow = -1;
   std::size_t kept = 0;
+  // A timed wait not yet due is kept without a look at its record, so the entry of a
+  // task stopped meanwhile stays until its time; when such entries could outnumber the
+  // live tasks, this pass looks at every record and drops them.
+  const bool sweep = frameWaiting_.size() > 2 * liveCount_ + 64;
   // Due entries are resumed in the order they started waiting; the rest keep their
   // order. Waits registered meanwhile go to frameIncoming_ (due next frame).
   for (std::size_t i = 0; i < frameWaiting_.size(); ++i) {
     const Entry e = frameWaiting_[i];
+    if (!sweep && e.dueNanos > now + kToleranceNanos) {
+      frameWaiting_[kept++] = e;
+      continue;
+    }
     TaskRecord& r = table[e.index];
     if (r.generation != e.generation || !r.live)
       continue;

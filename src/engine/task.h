@@ -57,6 +57,7 @@
 // Cost: resuming a task allocates nothing. Main thread only.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -130,6 +131,11 @@ struct TaskPromise {
   FinalAwaiter final_suspend() noexcept { return {}; }
   void return_void() noexcept {}
   void unhandled_exception() noexcept { exception = std::current_exception(); }
+
+  // Coroutine frames are reused: falls, waits and effects start tasks all through a
+  // cascade, and each frame would otherwise be a heap allocation (task_frames.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 };
 
 }  // namespace detail

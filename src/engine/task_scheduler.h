@@ -3,6 +3,7 @@
 // tasks through Component::StartCoroutine and waits with the functions of task.h.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/task.h"
@@ -45,6 +46,10 @@ class TaskScheduler {
   void QueueFrameWait(std::uint32_t index, std::uint32_t generation) {
     frameIncoming_.push_back({index, generation});
   }
+  // A wait for game time: the entry keeps the time it is due.
+  void QueueTimedFrameWait(std::uint32_t index, std::uint32_t generation, std::int64_t dueNanos) {
+    frameIncoming_.push_back({index, generation, dueNanos});
+  }
   void QueueEndOfFrameWait(std::uint32_t index, std::uint32_t generation) {
     endIncoming_.push_back({index, generation});
   }
@@ -57,6 +62,9 @@ class TaskScheduler {
   struct Entry {
     std::uint32_t index;
     std::uint32_t generation;
+    // For a wait for game time, when it is due, so that the many long waits are passed
+    // over without a look at their records; the lowest value for every other wait.
+    std::int64_t dueNanos = std::numeric_limits<std::int64_t>::min();
   };
 
   void Step(std::uint32_t index);

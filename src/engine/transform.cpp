@@ -41,6 +41,18 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   return p;
 }
 
+Vec3 Transform::TransformPoint(Vec3 local, Vec3& lossyScale) const {
+  Vec3 p = local;
+  lossyScale = localScale;
+  for (const GameObject* at = gameObject_; at != nullptr; at = at->parent()) {
+    const Transform& t = at->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+    if (at != gameObject_)
+      lossyScale = Scale(lossyScale, t.localScale);
+  }
+  return p;
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const Transform* up = parent();
   const Vec3 p = up != nullptr ? up->InverseTransformPoint(world) : world;

@@ -40,6 +40,9 @@ class Transform {
 
   // Maps a point between this transform's local space and world space.
   Vec3 TransformPoint(Vec3 local) const;
+  // TransformPoint(local) and lossyScale() in one walk up the parents, for the colliders
+  // that a cast asks for both.
+  Vec3 TransformPoint(Vec3 local, Vec3& lossyScale) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
 
   std::size_t childCount() const;

@@ -35,6 +35,10 @@ void LocalizeTextMeshPro::Update() {
 }
 
 void LocalizeTextMeshPro::ApplyLanguageNotices() {
+  // A plain read first: nearly every frame has no notice, and the exchange is a locked
+  // write on every label.
+  if (pendingNotices_->load(std::memory_order_relaxed) == 0)
+    return;
   const std::uint64_t pending = pendingNotices_->exchange(0, std::memory_order_acq_rel);
   if ((pending & kNoticeMask) == 0)
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -20,15 +21,23 @@ constexpr float kMinCell = 0.5f;
 
 // A circle around the collider's shape.
 float BoundingRadius(const engine::Collider2D& collider) {
-  const engine::Vec3 scale = collider.transform().lossyScale();
   if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider))
     return circle->worldRadius();
   if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
+    const engine::Vec3 scale = collider.transform().lossyScale();
     const float hx = box->size.x * scale.x / 2;
     const float hy = box->size.y * scale.y / 2;
     return std::sqrt(hx * hx + hy * hy);
   }
   return std::numeric_limits<float>::infinity();
+}
+
+// The first slot to probe for a cell, in a table of `size` slots (a power of two). The
+// top bits of the product: its low bits would follow only the low bits of the key, the
+// row, and every cell of a row would probe the same slots.
+std::size_t FirstSlot(std::int64_t key, std::size_t size) {
+  const std::uint64_t product = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(product >> (64 - std::countr_zero(size)));
 }
 
 bool Finite(engine::Vec2 v) {
@@ -59,7 +68,8 @@ void FallingPieceGrid::Moved(Item& piece) {
 void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
   poolRoot_ = pool.root();
   nodes_.clear();
-  std::fill(keys_.begin(), keys_.end(), kFreeSlot);
+  for (Slot& slot : slots_)
+    slot.key = kFreeSlot;
   usedSlots_ = 0;
   anywhere_ = -1;
   // Every rebuild has its own number, over all threads, so that a piece's record of
@@ -85,9 +95,8 @@ void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
   }
   cell_ = std::max(kMinCell, radius);
   maxRadius_ = 0;
-  if (keys_.empty()) {
-    keys_.assign(64, kFreeSlot);
-    heads_.assign(64, -1);
+  if (slots_.empty()) {
+    slots_.assign(64, Slot{kFreeSlot, -1});
   }
   for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
     engine::GameObject* object = entry.object.get();
@@ -185,48 +194,42 @@ std::int64_t FallingPieceGrid::Key(std::int32_t x, std::int32_t y) {
 }
 
 const std::int32_t* FallingPieceGrid::FindHead(std::int64_t key) const {
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
-       i = (i + 1) & mask) {
-    if (keys_[i] == key)
-      return &heads_[i];
-    if (keys_[i] == kFreeSlot)
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = FirstSlot(key, slots_.size());; i = (i + 1) & mask) {
+    if (slots_[i].key == key)
+      return &slots_[i].head;
+    if (slots_[i].key == kFreeSlot)
       return nullptr;
   }
 }
 
 std::int32_t& FallingPieceGrid::Head(std::int64_t key) {
-  if (2 * (usedSlots_ + 1) > keys_.size())
+  if (2 * (usedSlots_ + 1) > slots_.size())
     Grow();
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = std::hash<std::int64_t>{}(key)*0x9E3779B97F4A7C15ull & mask;;
-       i = (i + 1) & mask) {
-    if (keys_[i] == key)
-      return heads_[i];
-    if (keys_[i] == kFreeSlot) {
-      keys_[i] = key;
-      heads_[i] = -1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = FirstSlot(key, slots_.size());; i = (i + 1) & mask) {
+    if (slots_[i].key == key)
+      return slots_[i].head;
+    if (slots_[i].key == kFreeSlot) {
+      slots_[i] = {key, -1};
       ++usedSlots_;
-      return heads_[i];
+      return slots_[i].head;
     }
   }
 }
 
 void FallingPieceGrid::Grow() {
-  std::vector<std::int64_t> keys(keys_.size() * 2, kFreeSlot);
-  std::vector<std::int32_t> heads(keys.size(), -1);
-  const std::size_t mask = keys.size() - 1;
-  for (std::size_t j = 0; j < keys_.size(); ++j) {
-    if (keys_[j] == kFreeSlot)
+  std::vector<Slot> slots(slots_.size() * 2, Slot{kFreeSlot, -1});
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.key == kFreeSlot)
       continue;
-    std::size_t i = std::hash<std::int64_t>{}(keys_[j]) * 0x9E3779B97F4A7C15ull & mask;
-    while (keys[i] != kFreeSlot)
+    std::size_t i = FirstSlot(slot.key, slots.size());
+    while (slots[i].key != kFreeSlot)
       i = (i + 1) & mask;
-    keys[i] = keys_[j];
-    heads[i] = heads_[j];
+    slots[i] = slot;
   }
-  keys_ = std::move(keys);
-  heads_ = std::move(heads);
+  slots_ = std::move(slots);
 }
 
 }  // namespace duomatch

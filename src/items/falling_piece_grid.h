@@ -53,9 +53,13 @@ class FallingPieceGrid {
   float cell_ = 1;
   float maxRadius_ = 0;
   std::vector<Node> nodes_;
-  // Open addressing: keys_[i] is the cell of heads_[i], a node list; -1 marks a free slot.
-  std::vector<std::int64_t> keys_;
-  std::vector<std::int32_t> heads_;
+  // Open addressing: a cell and the head of its node list, side by side so that a probe
+  // reads one place; key -1 marks a free slot.
+  struct Slot {
+    std::int64_t key;
+    std::int32_t head;
+  };
+  std::vector<Slot> slots_;
   std::size_t usedSlots_ = 0;
   // Pieces at positions that are not finite, tested by every ray.
   std::int32_t anywhere_ = -1;

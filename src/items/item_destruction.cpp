@@ -239,9 +239,12 @@ engine::Task Item::PostDestroyAnimation() {
   engine::Vec3 at = transform().position();
   at.z = kEffectDepth;
   const TurnRecord turn = ReadTurnRecord(*this);
-  CustomLog::Log(
-      engine::Format("Post Destroy Anim seqCount {0} isPlus {1}", turn.sequenceCount, turn.plus),
-      LogType::debug);
+  // Formatted only while the log is on: this runs for every destroyed piece.
+  if (CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+    CustomLog::Log(
+        engine::Format("Post Destroy Anim seqCount {0} isPlus {1}", turn.sequenceCount, turn.plus),
+        LogType::debug);
+  }
 
   const bool sequenceAnimation = turn.sequenceCount >= 4;
   const bool lineEffects =

@@ -2,6 +2,7 @@
 // that moves the piece along it (speed curve, spacing behind falling pieces, claiming the
 // squares ahead, teleports, pauses while falls are held back, landing).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/board_host.h"
 #include "board/field_board.h"
@@ -165,6 +167,9 @@ std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
       path = board->GetWaypoints(targetSquare.enterSquare, &targetSquare);
   }
   if (path.empty()) {
+    // With room for the squares the fall may still claim below the target, as the fall
+    // task reserves.
+    path.reserve(2 + static_cast<std::size_t>(std::max(targetSquare.orderInSequence, 0)));
     const engine::Vec3 at = TowardsViewer(targetSquare.transform().position());
     path.emplace_back(at, nullptr);
     path.emplace_back(at, nullptr);
@@ -342,8 +347,10 @@ bool Item::HeldBehind(const FallState& f) const {
   const engine::Vec2 origin = pos - dir * kRayBack;
   if (!FallingPieceOnRay(*this, origin, dir))
     return false;
-  for (const engine::RaycastHit2D& hit :
-       engine::Physics2D::RaycastAll(origin, dir, kRayLength, kItemLayer)) {
+  // Kept for its capacity: every falling piece casts in every frame. Casts do not nest.
+  thread_local std::vector<engine::RaycastHit2D> hits;
+  engine::Physics2D::RaycastAll(origin, dir, kRayLength, kItemLayer, hits);
+  for (const engine::RaycastHit2D& hit : hits) {
     if (&hit.collider->gameObject() == &gameObject())
       continue;
     const Item* other = hit.collider->gameObject().GetComponentInParent<Item>();

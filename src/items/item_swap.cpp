@@ -220,9 +220,14 @@ bool DestructionRunning(const MatchPort& controller) {
   const FieldBoard* board = controller.field();
   if (board == nullptr)
     return false;
-  const std::vector<Item*> pieces = board->GetItems();
+  // Asked every frame while a destruction runs: the squares are read in place rather
+  // than through a new list of their pieces.
+  const auto destroying = [](const Square* square) {
+    const Item* piece = square != nullptr ? square->item() : nullptr;
+    return piece != nullptr && piece->destroying;
+  };
   return board->DestroyingItemsExist() ||
-         std::any_of(pieces.begin(), pieces.end(), [](const Item* p) { return p->destroying; });
+         std::any_of(board->squaresArray.begin(), board->squaresArray.end(), destroying);
 }
 
 // The cascade starts when the last falling piece stops. When nothing falls after the

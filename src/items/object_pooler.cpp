@@ -54,14 +54,34 @@ bool ObjectPooler::IsFree(const PooledObject& entry, std::string_view tag, bool 
 engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
                                                   const engine::Object* /*activatedBy*/,
                                                   bool active, bool canBeActive) {
-  std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
+  // Freed copies can only have appeared if some object was freed since the last look.
+  if (engine::Object::FreedCount() != freedSeen_) {
+    std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
+    freedSeen_ = engine::Object::FreedCount();
+  }
+  if (engine::GameObject::DeactivationCount() != deactivationsSeen_ ||
+      pooledObjects.size() != sizeSeen_) {
+    searchStarts_.clear();
+    deactivationsSeen_ = engine::GameObject::DeactivationCount();
+  }
 
+  // The first free copy in creation order. Copies passed over because they are in use
+  // move the start of the next search past them.
   engine::GameObject* found = nullptr;
-  for (const PooledObject& entry : pooledObjects) {
+  bool passing = !canBeActive;
+  std::size_t i = canBeActive ? 0 : SearchStartFor(tag);
+  for (; i < pooledObjects.size(); ++i) {
+    const PooledObject& entry = pooledObjects[i];
+    if (entry.key != tag)
+      continue;
     if (IsFree(entry, tag, canBeActive)) {
       found = entry.object.get();
       break;
     }
+    const engine::GameObject* obj = entry.object.get();
+    passing = passing && obj != nullptr && !obj->IsDestroyed() && obj->activeSelf();
+    if (passing)
+      SetSearchStart(tag, i + 1);
   }
   if (found == nullptr) {
     const auto grows = [tag](const ObjectPoolItem& item) {
@@ -73,7 +93,31 @@ engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
   }
   if (found != nullptr)
     found->SetActive(active);
+  // Setting the copy active or inactive may free or deactivate objects; the counts of
+  // now are those the search starts were found under only if nothing happened.
+  if (engine::GameObject::DeactivationCount() != deactivationsSeen_)
+    searchStarts_.clear();
+  deactivationsSeen_ = engine::GameObject::DeactivationCount();
+  sizeSeen_ = pooledObjects.size();
   return found;
+}
+
+std::size_t ObjectPooler::SearchStartFor(std::string_view tag) {
+  for (const SearchStart& start : searchStarts_) {
+    if (start.key == tag)
+      return start.index;
+  }
+  return 0;
+}
+
+void ObjectPooler::SetSearchStart(std::string_view tag, std::size_t index) {
+  for (SearchStart& start : searchStarts_) {
+    if (start.key == tag) {
+      start.index = index;
+      return;
+    }
+  }
+  searchStarts_.push_back({std::string(tag), index});
 }
 
 void ObjectPooler::PutBack(engine::GameObject& obj) {

@@ -79,6 +79,21 @@ class ObjectPooler : public engine::Component {
   engine::GameObject* CreateCopy(const ObjectPoolItem& item);
   static bool IsFree(const PooledObject& entry, std::string_view tag, bool canBeActive);
 
+  // Where the search for a free copy of a key may start: every copy of that key before
+  // it was in use (active) when last looked at. Valid while no object has been set
+  // inactive or freed and the list has its size of then; the board takes its pieces one
+  // after another, and each search from the start cost the pieces already taken.
+  struct SearchStart {
+    std::string key;
+    std::size_t index = 0;
+  };
+  std::size_t SearchStartFor(std::string_view tag);
+  void SetSearchStart(std::string_view tag, std::size_t index);
+  std::vector<SearchStart> searchStarts_;
+  std::uint64_t deactivationsSeen_ = 0;
+  std::uint64_t freedSeen_ = 0;
+  std::size_t sizeSeen_ = 0;
+
   static inline engine::Service<ObjectPooler> instance_{"object pool"};
   engine::ObjectRef<engine::GameObject> root_;
 };

@@ -35,8 +35,15 @@ constexpr float kLabelDelay = 0.2f;
 constexpr double kUnusedTrailLifetime = 1.0;
 constexpr std::string_view kSpecialCandyBurst = "SpecialCandyBurst";
 
-void Debug(const std::string& line) {
+void Debug(std::string_view line) {
   CustomLog::Log(line, LogType::debug);
+}
+
+// Formatted only while the log is on: several of these come with every destroyed piece.
+template <class... Args>
+void Debug(std::string_view pattern, const Args&... args) {
+  if (CustomLog::isLogginEnabled.load(std::memory_order_relaxed))
+    CustomLog::Log(engine::Format(pattern, args...), LogType::debug);
 }
 
 std::string PositionText(engine::Vec3 p) {
@@ -93,7 +100,7 @@ bool SameCombine(const Combine& a, const Combine& b) {
 
 bool ContainsID(const std::vector<std::int32_t>& ids, const Item& item) {
   for (const std::int32_t id : ids) {
-    Debug(engine::Format("Checking ID {0} with {1}", item.instanceID, id));
+    Debug("Checking ID {0} with {1}", item.instanceID, id);
     if (id == item.instanceID)
       return true;
   }
@@ -161,7 +168,7 @@ bool ScoreManager::IsBoardStable() const {
 
 std::int32_t ScoreManager::GetSequenceCount() const {
   const auto count = static_cast<std::int32_t>(sequence.size());
-  Debug(engine::Format("Sequence Count {0}", count));
+  Debug("Sequence Count {0}", count);
   return count;
 }
 
@@ -201,9 +208,8 @@ void ScoreManager::OnCombinesFound(const Combine& combine) {
       ++specialCombineCount;
   }
   const std::int32_t* sameColor = ColorCounter(combineColors, color);
-  Debug(engine::Format("Combine found for items {0} of color {1} sequence {2} Same Combines {3}",
-                       combine.items.size(), color, sequence.size(),
-                       sameColor != nullptr ? *sameColor : 0));
+  Debug("Combine found for items {0} of color {1} sequence {2} Same Combines {3}",
+        combine.items.size(), color, sequence.size(), sameColor != nullptr ? *sameColor : 0);
 }
 
 bool ScoreManager::isExistingCombine(const Combine& combine) const {
@@ -214,7 +220,7 @@ bool ScoreManager::isExistingCombine(const Combine& combine) const {
     existing =
         !(i < sequenceScored_.size() && sequenceScored_[i]) && SameCombine(sequence[i], combine);
   }
-  Debug(engine::Format("Combine Existing Combine {0}", existing));
+  Debug("Combine Existing Combine {0}", existing);
   return existing;
 }
 
@@ -243,8 +249,8 @@ void ScoreManager::OnItemsDestroy(const std::vector<Item*>& items) {
   if (list.empty())
     return;
   MarkScored(seen);
-  Debug(engine::Format("On Items Destroy items {0} of color {1}, pos {2}", list.size(),
-                       list.front()->color(), PositionText(MiddlePosition(list))));
+  Debug("On Items Destroy items {0} of color {1}, pos {2}", list.size(), list.front()->color(),
+        PositionText(MiddlePosition(list)));
   // Pieces destroyed without an announced match earn nothing.
   if (combines.empty())
     return;
@@ -289,9 +295,9 @@ void ScoreManager::CheckSequencing(const Combine& match) {
 void ScoreManager::IncrementScore(std::int32_t points) {
   const bool mine = IsMyTurn();
   std::int32_t& target = mine ? myLocalScore : opponentLocalScore;
-  Debug(engine::Format(mine ? "Combine Incrementing myScore {0} adding {1}"
-                            : "Combine Incrementing opponent {0} adding {1}",
-                       target, points));
+  Debug(mine ? "Combine Incrementing myScore {0} adding {1}"
+             : "Combine Incrementing opponent {0} adding {1}",
+        target, points);
   target += points;
   if (Player* player = PanelPlayer(mine))
     player->localScore = target;
@@ -321,8 +327,7 @@ void ScoreManager::onPostItemsDestroyed() {
   if (destroyCount > 0)
     return;
   const CandyBoard* board = Controller();
-  Debug(engine::Format("Post Destroy Called is FindMatches {0}",
-                       board != nullptr && board->FindMatchesStarted));
+  Debug("Post Destroy Called is FindMatches {0}", board != nullptr && board->FindMatchesStarted);
   horizontalIDs.clear();
   verticalIDs.clear();
   combineColors.fill(0);

@@ -317,6 +317,36 @@ TEST(CheckFallOutTest, NothingMovesWhenHeldOrBlockedOrAway) {
   EXPECT_NE(caged.At(0, 0).item(), nullptr);
 }
 
+// A full board answers for all its resting pieces at once; the answer must not outlive
+// a square that empties, whichever way it empties.
+TEST(CheckFallOutTest, PieceMovesOnOnceAFullBoardHasAnEmptySquareAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(BoardScene&)> empty;
+  };
+  const std::vector<Case> cases = {
+      {"PieceTakenOff", [](BoardScene& s) { s.At(0, 1).SetItem(nullptr); }},
+      {"PieceFreed",
+       [](BoardScene& s) {
+         s.scene.Destroy(s.At(0, 1).item()->gameObject());
+         s.scene.Tick(0.01);
+       }},
+  };
+  for (const Case& c : cases) {
+    BoardScene s;
+    RecordingPieceActions actions;
+    FieldBoard& board = s.Build(LevelFromRows({"1", "2"}));
+    Item* piece = s.At(0, 0).item();
+    ASSERT_TRUE(board.EverySquareHoldsAPiece()) << c.name;
+    s.At(0, 0).CheckFallOut();
+    EXPECT_EQ(s.At(0, 0).item(), piece) << c.name;
+    c.empty(s);
+    EXPECT_FALSE(board.EverySquareHoldsAPiece()) << c.name;
+    s.At(0, 0).CheckFallOut();
+    EXPECT_EQ(s.At(0, 1).item(), piece) << c.name;
+  }
+}
+
 class SlowDestruction : public engine::Component, public ILongDestroyable {
  public:
   explicit SlowDestruction(int priority) : priority_(priority) {}

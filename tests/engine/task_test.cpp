@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -403,6 +405,69 @@ TEST_F(TaskTest, SceneTaskIsStoppedWithTheScene) {
   }
   EXPECT_EQ(destroyed, 1);
   scene.MakeCurrent();
+}
+
+// Timed waits not yet due are passed over without a look at their task; a task stopped
+// in such a wait must still never resume, and a new task in its place must resume once,
+// at its own time, also after many such stopped waits have piled up.
+TEST_F(TaskTest, StoppedTimedWaitsNeverResumeAndDueWaitsKeepTheirOrder) {
+  struct Timed {
+    static Task Wait(std::vector<std::string>* log, std::string name, double seconds) {
+      co_await WaitForSeconds(seconds);
+      log->push_back(name);
+    }
+    static Task Frame(std::vector<std::string>* log, std::string name) {
+      co_await NextFrame();
+      log->push_back(name);
+    }
+  };
+  std::vector<std::string> log;
+  for (int i = 0; i < 500; ++i) {
+    const TaskHandle stopped = worker.StartCoroutine(Timed::Wait(&log, "stopped", 5.0));
+    scene.Tick(0.01);
+    stopped.Stop();
+  }
+  worker.StartCoroutine(Timed::Wait(&log, "late", 0.05));
+  worker.StartCoroutine(Timed::Wait(&log, "early", 0.02));
+  worker.StartCoroutine(Timed::Wait(&log, "same frame as late", 0.045));
+  scene.Tick(0.01);
+  worker.StartCoroutine(Timed::Frame(&log, "next frame"));
+  for (int i = 0; i < 600; ++i)
+    scene.Tick(0.01);
+  // Due in one frame, waits resume in the order they began.
+  EXPECT_EQ(log, (std::vector<std::string>{"early", "next frame", "late", "same frame as late"}));
+}
+
+// Fills N bytes of its own frame, waits `frames` frames, then counts the bytes changed.
+template <std::size_t N>
+Task FillFrame(int* wrong, unsigned char pattern, int frames) {
+  std::array<unsigned char, N> bytes;
+  bytes.fill(pattern);
+  for (int i = 0; i < frames; ++i)
+    co_await NextFrame();
+  for (unsigned char b : bytes)
+    *wrong += b != pattern ? 1 : 0;
+}
+
+// Coroutine frames are reused by size: tasks of small, middling and large frames started
+// and finished in turn must each keep their own locals.
+TEST_F(TaskTest, ReusedFramesKeepEachTasksLocals) {
+  int wrong = 0;
+  std::vector<TaskHandle> running;
+  for (int round = 0; round < 20; ++round) {
+    const auto p = static_cast<unsigned char>(round);
+    running.push_back(worker.StartCoroutine(FillFrame<8>(&wrong, p, 1 + round % 3)));
+    running.push_back(worker.StartCoroutine(FillFrame<600>(&wrong, p ^ 0x55, 2)));
+    running.push_back(worker.StartCoroutine(FillFrame<5000>(&wrong, p ^ 0xAA, 1 + round % 2)));
+    if (round % 4 == 3)
+      running[running.size() - 2].Stop();  // a frame freed before its task finished
+    scene.Tick(0.01);
+  }
+  for (int i = 0; i < 5; ++i)
+    scene.Tick(0.01);
+  for (const TaskHandle& h : running)
+    EXPECT_TRUE(h.IsFinished());
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -116,6 +116,30 @@ TEST_F(ObjectPoolerTest, DropsCopiesDestroyedElsewhere) {
   EXPECT_EQ(pool_->pooledObjects.size(), 8u);
 }
 
+// A search passes over the copies in use that an earlier search saw; a copy that is
+// free again, or moved forward in the list by someone else, must still come first.
+TEST_F(ObjectPoolerTest, FirstFreeCopyAfterCopiesWereTakenBackOrDropped) {
+  const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
+  TakePiece();
+  TakePiece();
+  TakePiece();
+  pieces[0]->SetActive(false);  // not through PutBack
+  EXPECT_EQ(&TakePiece().gameObject(), pieces[0]);
+  pieces[2]->SetActive(false);
+  EXPECT_EQ(&TakePiece().gameObject(), pieces[2]);
+  EXPECT_EQ(CopiesKeyed("Item").size(), 3u);
+}
+
+TEST_F(ObjectPoolerTest, FirstFreeCopyAfterEntriesWereRemovedFromTheList) {
+  const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
+  TakePiece();
+  TakePiece();
+  std::erase_if(pool_->pooledObjects, [&](const ObjectPooler::PooledObject& entry) {
+    return entry.object.get() == pieces[0] || entry.object.get() == pieces[1];
+  });
+  EXPECT_EQ(&TakePiece().gameObject(), pieces[2]);
+}
+
 TEST_F(ObjectPoolerTest, PutBackResetsThePieceAnimatedPartScale) {
   Item& piece = TakePiece();
   piece.transform().GetChild(0)->localScale = {0.3f, 0.3f, 1.0f};
