@@ -48,7 +48,6 @@ set(DUOMATCH_FLOOR_BELOW_board engine)
 # notifications. scripts/check_includes.py lists each such include and fails on any other.
 set(DUOMATCH_FLOOR_DEBT_board items)
 set(DUOMATCH_FLOOR_DEBT_play match host duomatch)
-set(DUOMATCH_FLOOR_DEBT_match host duomatch)
 
 set(seen "")
 foreach(floor IN LISTS DUOMATCH_FLOORS)

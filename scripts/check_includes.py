@@ -50,10 +50,6 @@ KNOWN_UPWARD = {
     ("board/square_items.cpp", "items/color_component.h"),
     ("board/square_items.cpp", "items/item.h"),
     ("board/square_items.cpp", "items/object_pooler.h"),
-    ("match/candy_board.cpp", "host/game_event_handler.h"),
-    ("match/candy_board.cpp", "host/java_bridge.h"),
-    ("match/candy_board.cpp", "host/vexel_thread.h"),
-    ("match/turn_resolution.cpp", "host/game_event_handler.h"),
     ("scoring/score_manager.cpp", "host/game_event_handler.h"),
     ("scoring/score_manager.cpp", "host/records.h"),
     ("scoring/score_manager.cpp", "match/candy_board.h"),
@@ -74,15 +70,9 @@ KNOWN_LOOP_ROOMS = {
     "engine/task_scheduler",
     "engine/transform",
     "engine/tween",
-    "host/game_event_handler",
-    "host/java_bridge",
-    "host/listener_gate",
-    "host/vexel_thread",
     "items/color_component",
     "items/item",
     "items/object_pooler",
-    "match/candy_board",
-    "match/controller_views",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -3,6 +3,7 @@
 #include "clock/turn_timer.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "host/controller_host_link.h"
 #include "host/game_event_handler.h"
 #include "host/game_stuck_checker.h"
 #include "items/destroying_pipeline.h"
@@ -61,6 +62,8 @@ UIManager& BuildHud(engine::Scene& scene, GameEventHandler& handler, MatchSceneO
 
 MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings) {
   MatchSceneObjects objects;
+  // The controller reaches the host floor through this link from its first moment on.
+  HostLink::Current.Register(&ControllerHostLink());
   // The controller comes alive first: it registers the singleton, creates the bridge and
   // the table properties and makes sure the main-thread queue runs.
   engine::GameObject& controller = scene.CreateObject("CandyBoard");
