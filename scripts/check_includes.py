@@ -50,11 +50,6 @@ KNOWN_UPWARD = {
     ("board/square_items.cpp", "items/color_component.h"),
     ("board/square_items.cpp", "items/item.h"),
     ("board/square_items.cpp", "items/object_pooler.h"),
-    ("scoring/score_manager.cpp", "host/game_event_handler.h"),
-    ("scoring/score_manager.cpp", "host/records.h"),
-    ("scoring/score_manager.cpp", "match/candy_board.h"),
-    ("scoring/score_manager.cpp", "match/hud_port.h"),
-    ("scoring/score_manager.cpp", "match/player.h"),
 }
 # Rooms still in an include loop.
 KNOWN_LOOP_ROOMS = {

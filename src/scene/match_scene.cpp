@@ -6,6 +6,7 @@
 #include "host/controller_host_link.h"
 #include "host/game_event_handler.h"
 #include "host/game_stuck_checker.h"
+#include "host/scoring_host_link.h"
 #include "items/destroying_pipeline.h"
 #include "match/candy_board.h"
 #include "scene/clock_objects.h"
@@ -62,8 +63,10 @@ UIManager& BuildHud(engine::Scene& scene, GameEventHandler& handler, MatchSceneO
 
 MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings) {
   MatchSceneObjects objects;
-  // The controller reaches the host floor through this link from its first moment on.
+  // The controller and scoring reach the floors above them through these links from their
+  // first moment on.
   HostLink::Current.Register(&ControllerHostLink());
+  ScoringLink::Current.Register(&ScoringHostLink());
   // The controller comes alive first: it registers the singleton, creates the bridge and
   // the table properties and makes sure the main-thread queue runs.
   engine::GameObject& controller = scene.CreateObject("CandyBoard");
