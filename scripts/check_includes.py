@@ -59,8 +59,6 @@ KNOWN_LOOP_ROOMS = {
     "engine/component",
     "engine/game_object",
     "engine/scene",
-    "engine/task",
-    "engine/task_scheduler",
     "engine/transform",
     "engine/tween",
     "items/color_component",
