@@ -47,8 +47,6 @@ set(DUOMATCH_FLOOR_BELOW_board engine)
 # Higher folders a floor still includes, until those includes are turned into ports and
 # notifications. scripts/check_includes.py lists each such include and fails on any other.
 set(DUOMATCH_FLOOR_DEBT_board items)
-set(DUOMATCH_FLOOR_DEBT_play match host duomatch)
-set(DUOMATCH_FLOOR_DEBT_match host duomatch)
 
 set(seen "")
 foreach(floor IN LISTS DUOMATCH_FLOORS)

@@ -51,6 +51,10 @@ TaskHandle Component::StartCoroutine(Task task) {
   return scene().tasks().Start(std::move(task), this);
 }
 
+std::string Component::TaskOwnerName() const {
+  return gameObject_->name();
+}
+
 void Component::StopAllCoroutines() {
   scene().tasks().StopOwned(*this);
 }

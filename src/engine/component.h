@@ -19,9 +19,11 @@
 // An exception thrown by one of these is logged at error level and the frame goes on.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/object.h"
 #include "engine/task.h"
+#include "engine/task_scheduler.h"
 
 namespace duomatch::engine {
 
@@ -30,15 +32,11 @@ class Scene;
 class Transform;
 
 namespace detail {
-class TaskScheduler;
-}
-
-namespace detail {
 // The frame phases with per-phase lists in the scene, as bits of Component::phases_.
 enum PhaseBit : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4 };
 }  // namespace detail
 
-class Component : public Object {
+class Component : public Object, public detail::TaskOwner {
  public:
   ~Component() override;
 
@@ -60,6 +58,8 @@ class Component : public Object {
   TaskHandle StartCoroutine(Task task);
   void StopCoroutine(TaskHandle handle) { handle.Stop(); }
   void StopAllCoroutines();
+  // The object's name, for the log lines of this component's tasks.
+  std::string TaskOwnerName() const override;
 
  protected:
   // Components are made by GameObject::AddComponent only; the object is known here
@@ -78,10 +78,8 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
-  friend class detail::TaskScheduler;
 
   GameObject* gameObject_;
-  std::uint32_t firstTask_ = 0;  // list of started tasks, see TaskScheduler
   // Position + 1 in each of the scene's phase lists (FixedUpdate, Update, LateUpdate);
   // 0: not in that list.
   std::uint32_t phaseIndex_[3] = {0, 0, 0};

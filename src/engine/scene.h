@@ -127,7 +127,7 @@ class Scene {
 
   static inline Scene* current_ = nullptr;
 
-  detail::TaskScheduler scheduler_{*this};
+  detail::TaskScheduler scheduler_{timeNanos_};
   InputState input_;
   TweenRunner tweens_;
   std::function<void(Scene&)> renderHook_;

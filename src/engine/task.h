@@ -54,7 +54,8 @@
 //   of the awaiting task; the awaiting task goes on when the nested one returns (in the
 //   same frame if it never waited); its exceptions propagate into the awaiting task.
 //
-// Cost: resuming a task allocates nothing. Main thread only.
+// Cost: resuming a task allocates nothing. Main thread only. The handles and waits are
+// implemented with the scheduler that keeps the task records (task_scheduler.cpp).
 
 #include <coroutine>
 #include <cstddef>

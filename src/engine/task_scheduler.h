@@ -4,32 +4,45 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/task.h"
 
 namespace duomatch::engine {
 
-class Component;
-class Scene;
-
 namespace detail {
+
+class TaskScheduler;
+
+// A task's owner as the scheduler keeps it: the head of the owner's list of started tasks,
+// and a name for log lines. Component is the owner of every owned task.
+class TaskOwner {
+ public:
+  virtual ~TaskOwner() = default;
+  virtual std::string TaskOwnerName() const = 0;
+
+ private:
+  friend class TaskScheduler;
+  std::uint32_t firstTask_ = 0;  // list of started tasks
+};
 
 class TaskScheduler {
  public:
-  explicit TaskScheduler(Scene& scene) : scene_(scene) {}
+  // `timeNanos` is the scene's game time; it outlives the scheduler.
+  explicit TaskScheduler(const std::int64_t& timeNanos) : timeNanos_(timeNanos) {}
   ~TaskScheduler();
   TaskScheduler(const TaskScheduler&) = delete;
   TaskScheduler& operator=(const TaskScheduler&) = delete;
 
   // Runs the task at once up to its first wait. `owner` may be nullptr (a scene task,
   // stopped only with the scene or its handle).
-  TaskHandle Start(Task task, Component* owner);
+  TaskHandle Start(Task task, TaskOwner* owner);
   // Stops every task the component started.
-  void StopOwned(Component& owner);
+  void StopOwned(TaskOwner& owner);
   // Called as the component is freed: stops its tasks and hands any that is running
   // right now (it stopped itself) to the scene, so no record points at a freed owner.
-  void ReleaseOwner(Component& owner);
+  void ReleaseOwner(TaskOwner& owner);
 
   // Frame phases, called by the scene in this order within one Tick.
   void BeginFrame();     // waits registered before this frame become due in it
@@ -40,7 +53,8 @@ class TaskScheduler {
   // Number of started tasks that have not finished (tests, diagnostics).
   std::size_t LiveCount() const { return liveCount_; }
 
-  Scene& scene() { return scene_; }
+  // The scene's game time.
+  std::int64_t timeNanos() const { return timeNanos_; }
 
   // Internal, used by the wait functions.
   void QueueFrameWait(std::uint32_t index, std::uint32_t generation) {
@@ -71,7 +85,7 @@ class TaskScheduler {
   void Finish(std::uint32_t index);
   void RunAll(std::vector<Entry>& list);
 
-  Scene& scene_;
+  const std::int64_t& timeNanos_;
   std::uint32_t sceneTasks_ = 0;  // head of the list of tasks without an owner
   std::size_t liveCount_ = 0;
   std::vector<Entry> frameWaiting_;   // due in this frame's task phase or later

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 
 namespace duomatch::engine {
 

@@ -5,7 +5,6 @@
 
 #include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 

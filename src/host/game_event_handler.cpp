@@ -6,7 +6,6 @@
 #include "engine/custom_log.h"
 #include "engine/text_format.h"
 #include "host/event_bounds.h"
-#include "host/java_bridge.h"
 #include "host/response_codes.h"
 #include "host/vexel_thread.h"
 #include "match/candy_board.h"
@@ -101,7 +100,7 @@ void GameEventHandler::CollectBootValue() {
   onGameStart.Raise();
 }
 
-void GameEventHandler::Init(JavaBridge* javaBridge) {
+void GameEventHandler::Init(HostCalls* javaBridge) {
   _javaBridge = javaBridge;
   StartCoordinator();
 }

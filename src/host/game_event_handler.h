@@ -17,12 +17,13 @@
 #include "engine/event.h"
 #include "engine/task.h"
 #include "host/records.h"
+#include "host/vexel_thread.h"
+#include "match/host_link.h"
 
 namespace duomatch {
 
 class FieldBoard;
 class Item;
-class JavaBridge;
 class Player;
 class HudPort;
 class UIManager;
@@ -41,11 +42,11 @@ class GameEventHandler : public engine::Component {
   using ImmediateHandler = std::function<void(const std::string& eventJson)>;
 
   bool GTI_FAILED = true;
-  JavaBridge* _javaBridge = nullptr;
+  HostCalls* _javaBridge = nullptr;
   // The HUD; the host link drives it through `hud`, the same object as its port.
   UIManager* uiManager = nullptr;
   HudPort* hud = nullptr;
-  static inline std::atomic<bool> isApplicationPaused{false};
+  static constexpr std::atomic<bool>& isApplicationPaused = VexelThread::applicationPaused;
   bool wasInBackground = false;
   std::atomic<bool> wasReconnecting{false};
   std::optional<GTI> gti;
@@ -74,7 +75,7 @@ class GameEventHandler : public engine::Component {
   // Main thread: what the queued action does.
   void Dispatch(std::int32_t eventCode, const std::string& eventJson);
 
-  void Init(JavaBridge* javaBridge);
+  void Init(HostCalls* javaBridge);
   // Starts the endless coordinator task on this component.
   void StartCoordinator();
   int GetFrameTaskCount() const { return static_cast<int>(frameTaskQueue.size()); }

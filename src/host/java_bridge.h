@@ -8,6 +8,7 @@
 
 #include "duomatch/duomatch.h"
 #include "engine/event.h"
+#include "match/host_link.h"
 
 namespace duomatch {
 
@@ -16,7 +17,7 @@ namespace duomatch {
 void SetCurrentHostActivity(HostActivity* activity);
 HostActivity* CurrentHostActivity();
 
-class JavaBridge final : public GameplayVexelListener {
+class JavaBridge final : public GameplayVexelListener, public HostCalls {
  public:
   // Takes the current host activity; throws std::runtime_error when there is none. The
   // host's calls reach the bridge through the ListenerGate, from setVexelCallback until
@@ -43,23 +44,23 @@ class JavaBridge final : public GameplayVexelListener {
   void ConnectionRetry(bool connecting) override;
 
   // Module to host (main thread).
-  void setVexelCallback();
-  void sendOnRoomReadyEvent();
-  void sendUserMoveEvent(std::int32_t draggedSqNumber, std::int32_t swappedSqNumber);
-  void sendGTIEvent(const std::string& tableId);
-  void sendLeaveTableEvent(const std::string& tableId, std::int32_t si);
-  void showProfileDialog(const std::string& uid);
-  void ShowTermsAndCondition();
-  void updateMusicPref(bool value);
-  void updateSoundPref(bool value);
-  void logNonFatalToFirebase(const std::string& data);
+  void setVexelCallback() override;
+  void sendOnRoomReadyEvent() override;
+  void sendUserMoveEvent(std::int32_t draggedSqNumber, std::int32_t swappedSqNumber) override;
+  void sendGTIEvent(const std::string& tableId) override;
+  void sendLeaveTableEvent(const std::string& tableId, std::int32_t si) override;
+  void showProfileDialog(const std::string& uid) override;
+  void ShowTermsAndCondition() override;
+  void updateMusicPref(bool value) override;
+  void updateSoundPref(bool value) override;
+  void logNonFatalToFirebase(const std::string& data) override;
   void logAnalyticsEventToFirebase(const std::string& tableId, const std::string& eventName,
                                    const std::string& clientState, const std::string& serverState,
-                                   std::int32_t scorePlayer1, std::int32_t scorePlayer2);
+                                   std::int32_t scorePlayer1, std::int32_t scorePlayer2) override;
   void logAnalyticsEventToClevertap(const std::string& eventName, const std::string& tableId,
                                     const std::string& clientData, const std::string& serverData,
-                                    const std::string& metaData);
-  void sendSceneLoadingTime();
+                                    const std::string& metaData) override;
+  void sendSceneLoadingTime() override;
 
  private:
   void Call(std::string_view method, std::vector<HostArg> args);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/custom_log.h"
-#include "host/java_bridge.h"
 
 namespace duomatch {
 
@@ -15,15 +14,15 @@ ListenerGate& ListenerGate::Instance() {
   return *gate;
 }
 
-void ListenerGate::Open(JavaBridge* bridge) {
+void ListenerGate::Open(GameplayVexelListener* bridge) {
   bridge_.store(bridge);
 }
 
-void ListenerGate::Close(JavaBridge* bridge) {
+void ListenerGate::Close(GameplayVexelListener* bridge) {
   if (bridge == nullptr) {
     bridge_.store(nullptr);
   } else {
-    JavaBridge* open = bridge;
+    GameplayVexelListener* open = bridge;
     bridge_.compare_exchange_strong(open, nullptr);
   }
   // A call counted before the bridge was taken away may still use it. Both sides use
@@ -36,7 +35,7 @@ template <typename Call>
 void ListenerGate::Forward(const char* name, Call call) {
   inside_.fetch_add(1);
   try {
-    if (JavaBridge* bridge = bridge_.load())
+    if (GameplayVexelListener* bridge = bridge_.load())
       call(*bridge);
   } catch (const std::exception& e) {
     CustomLog::Log(std::string(name) + " failed: " + e.what(), LogType::error);
@@ -47,24 +46,26 @@ void ListenerGate::Forward(const char* name, Call call) {
 void ListenerGate::setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
                                      std::string lang, bool isMusicOn, bool isSoundOn, bool isDebug,
                                      std::int32_t gameStuckCheckTime) {
-  Forward("setGamePlayParams", [&](JavaBridge& bridge) {
+  Forward("setGamePlayParams", [&](GameplayVexelListener& bridge) {
     bridge.setGamePlayParams(std::move(uid), skew, turnTime, std::move(lang), isMusicOn, isSoundOn,
                              isDebug, gameStuckCheckTime);
   });
 }
 
 void ListenerGate::UpdateSkew(std::string uid, std::int32_t skew) {
-  Forward("UpdateSkew", [&](JavaBridge& bridge) { bridge.UpdateSkew(std::move(uid), skew); });
+  Forward("UpdateSkew",
+          [&](GameplayVexelListener& bridge) { bridge.UpdateSkew(std::move(uid), skew); });
 }
 
 void ListenerGate::javaToVexelGamePlaySocketEvent(std::int32_t eventCode, std::string eventJson) {
-  Forward("javaToVexelGamePlaySocketEvent", [&](JavaBridge& bridge) {
+  Forward("javaToVexelGamePlaySocketEvent", [&](GameplayVexelListener& bridge) {
     bridge.javaToVexelGamePlaySocketEvent(eventCode, std::move(eventJson));
   });
 }
 
 void ListenerGate::ConnectionRetry(bool connecting) {
-  Forward("ConnectionRetry", [&](JavaBridge& bridge) { bridge.ConnectionRetry(connecting); });
+  Forward("ConnectionRetry",
+          [&](GameplayVexelListener& bridge) { bridge.ConnectionRetry(connecting); });
 }
 
 }  // namespace duomatch

@@ -13,18 +13,16 @@
 
 namespace duomatch {
 
-class JavaBridge;
-
 class ListenerGate final : public GameplayVexelListener {
  public:
   // The one gate; never destroyed, so a late call from the host's thread still finds it.
   static ListenerGate& Instance();
 
   // Main thread: host calls go to `bridge` from now on.
-  void Open(JavaBridge* bridge);
+  void Open(GameplayVexelListener* bridge);
   // Main thread: no host call reaches `bridge` once this returns (nullptr: whichever
   // bridge is open). Must not be called from inside a listener call.
-  void Close(JavaBridge* bridge = nullptr);
+  void Close(GameplayVexelListener* bridge = nullptr);
 
   void setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,
                          std::string lang, bool isMusicOn, bool isSoundOn, bool isDebug,
@@ -39,7 +37,7 @@ class ListenerGate final : public GameplayVexelListener {
   template <typename Call>
   void Forward(const char* name, Call call);
 
-  std::atomic<JavaBridge*> bridge_{nullptr};
+  std::atomic<GameplayVexelListener*> bridge_{nullptr};
   // Host calls inside the gate right now.
   std::atomic<int> inside_{0};
 };

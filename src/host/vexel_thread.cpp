@@ -5,7 +5,6 @@
 #include "engine/custom_log.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
-#include "host/game_event_handler.h"
 
 namespace duomatch {
 
@@ -58,7 +57,7 @@ void VexelThread::Update() {
     return;
   // While the app is in the background the actions wait, also when the host keeps
   // running frames: the turn starts that arrive meanwhile may still drop them.
-  if (GameEventHandler::isApplicationPaused.load(std::memory_order_acquire))
+  if (applicationPaused.load(std::memory_order_acquire))
     return;
   actionCopiedQueueUpdateFunc.clear();
   std::uint64_t generation = 0;

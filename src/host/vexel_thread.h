@@ -18,6 +18,9 @@ class VexelThread : public engine::Component {
   using Action = std::function<void()>;
 
   static inline engine::Service<VexelThread> instance{"main-thread queue"};
+  // The app is in the background: the queue runs nothing (GameEventHandler sets it, as
+  // its isApplicationPaused).
+  static inline std::atomic<bool> applicationPaused{false};
 
   // Creates the persistent holder "MainThreadExecuter" with the queue when there is none.
   static void initVexelThread(bool visible);

@@ -1,17 +1,16 @@
 #include "match/candy_board.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "board/field_board.h"
 #include "board/square.h"
 #include "engine/camera.h"
 #include "engine/custom_log.h"
 #include "engine/scene.h"
+#include "engine/sound_base.h"
 #include "engine/text_format.h"
 #include "engine/tween.h"
-#include "host/game_event_handler.h"
-#include "host/java_bridge.h"
-#include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "items/item.h"
 #include "match/hud_port.h"
@@ -26,13 +25,15 @@ void CandyBoard::Awake() {
   MatchPort::Current.Register(&matchPort_);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
+  HostLink* link = HostLink::Current.get();
   try {
-    javaBridge = std::make_unique<JavaBridge>();
+    javaBridge = HostLink::Current.Required().CreateBridge();
   } catch (const std::exception& e) {
     CustomLog::Log(std::string("JavaBridge not created: ") + e.what(), LogType::debug);
     javaBridge.reset();
   }
-  VexelThread::initVexelThread(false);
+  if (link != nullptr)
+    link->initVexelThread();
   Item::SetMatchView(&matchView_);
 }
 
@@ -41,14 +42,18 @@ void CandyBoard::OnEnable() {
     const engine::SubscriptionId id = event.Subscribe(std::move(handler));
     unsubscribers_.push_back([&event, id] { event.Unsubscribe(id); });
   };
-  hold(GameEventHandler::onBoardDataRecieved,
-       [this](levelData& level) { OnBoardDataRecieved(level); });
-  hold(GameEventHandler::onBoardCheckRequested, [this](const std::vector<char>& colors) {
-    if (field != nullptr)
-      field->CheckIfBoardIsInSync(colors);
-  });
-  hold(GameEventHandler::onGameStart, [this] { OnGameStart(); });
-  hold(JavaBridge::onGameParamsSet, [this] { OnGameParamsSet(); });
+  if (HostLink* link = HostLink::Current.get()) {
+    unsubscribers_ = link->Subscribe({
+        .onBoardDataRecieved = [this](levelData& level) { OnBoardDataRecieved(level); },
+        .onBoardCheckRequested =
+            [this](const std::vector<char>& colors) {
+              if (field != nullptr)
+                field->CheckIfBoardIsInSync(colors);
+            },
+        .onGameStart = [this] { OnGameStart(); },
+        .onGameParamsSet = [this] { OnGameParamsSet(); },
+    });
+  }
   hold(OnTurnEnd, [this] { CheckTurn(); });
 }
 
@@ -60,10 +65,8 @@ void CandyBoard::OnDisable() {
 
 void CandyBoard::Start() {
   gameObject().scene().tweens().Init(800);
-  if (gameEventHandler != nullptr) {
-    gameEventHandler->_javaBridge = javaBridge.get();
-    gameEventHandler->StartCoordinator();
-  }
+  if (HostLink* link = HostLink::Current.get())
+    link->StartEventProcessing(*this);
   if (javaBridge) {
     javaBridge->setVexelCallback();
     javaBridge->sendOnRoomReadyEvent();
@@ -83,12 +86,9 @@ void CandyBoard::OnDestroy() {
   MatchPort::Current.Unregister(&matchPort_);
 }
 
-UIManager* CandyBoard::uiManager() const {
-  return gameEventHandler != nullptr ? gameEventHandler->uiManager : nullptr;
-}
-
 HudPort* CandyBoard::hud() const {
-  return gameEventHandler != nullptr ? gameEventHandler->hud : nullptr;
+  const HostLink* link = HostLink::Current.get();
+  return link != nullptr ? link->hud(*this) : nullptr;
 }
 
 void CandyBoard::SetGameStatus(GameState value) {
@@ -220,6 +220,114 @@ void CandyBoard::OpenTermsAndCondition() {
 void CandyBoard::SendCallToOpenUserProfile(const std::string& uid) {
   if (javaBridge)
     javaBridge->showProfileDialog(uid);
+}
+
+// ---- The controller as the board and the pieces see it. ----
+
+// The board and the pieces see the match's own status: a reconnect notice from the
+// host must not change how a cascade plays out, which both devices play alike.
+GameState ControllerBoardHost::gameStatus() const {
+  return board_.TurnStatus();
+}
+bool ControllerBoardHost::StopFall() const {
+  return board_.StopFall();
+}
+void ControllerBoardHost::FindMatches() {
+  board_.FindMatches();
+}
+std::int32_t ControllerBoardHost::destLoopIterations() const {
+  return board_.destLoopIterations;
+}
+bool ControllerBoardHost::onlyFalling() const {
+  return board_.onlyFalling;
+}
+GameProperties* ControllerBoardHost::Game() {
+  return &board_.Game;
+}
+void ControllerBoardHost::StartDeleteMatches(FieldBoard& field) {
+  board_.StartDeleteMatches(field);
+}
+void ControllerBoardHost::PlayLayerBreakSound() {
+  SoundBase::PlayOneShot(SoundBase::kBlockBreak);
+}
+
+FieldBoard* ControllerMatchPort::field() const {
+  return board_.field;
+}
+CombineManager& ControllerMatchPort::combineManager() {
+  return board_.combineManager;
+}
+GameState ControllerMatchPort::TurnStatus() const {
+  return board_.TurnStatus();
+}
+GameState ControllerMatchPort::gameStatus() const {
+  return board_.gameStatus();
+}
+bool ControllerMatchPort::DragBlocked() const {
+  return board_.DragBlocked();
+}
+bool ControllerMatchPort::leaveRequested() const {
+  return board_.leaveRequested;
+}
+std::int32_t ControllerMatchPort::selfSeatIndex() const {
+  return board_.Game.selfSeatIndex;
+}
+bool ControllerMatchPort::isMyTurn() const {
+  return board_.Game.isMyTurn();
+}
+bool ControllerMatchPort::StopFall() const {
+  return board_.StopFall();
+}
+bool ControllerMatchPort::FindMatchesStarted() const {
+  return board_.FindMatchesStarted;
+}
+void ControllerMatchPort::FindMatches() {
+  board_.FindMatches();
+}
+void ControllerMatchPort::SetGameStatus(GameState value) {
+  board_.SetGameStatus(value);
+}
+void ControllerMatchPort::SetDragBlocked(bool value) {
+  board_.SetDragBlocked(value);
+}
+std::optional<SeatFigures> ControllerMatchPort::Seat(std::int32_t seatIndex) const {
+  auto it = board_.players.find(seatIndex);
+  if (it == board_.players.end())
+    return std::nullopt;
+  const Player& player = it->second;
+  return SeatFigures{player.score(), player.skips(), player.moveCount()};
+}
+LIMIT ControllerMatchPort::limitType() const {
+  return board_.limitType;
+}
+std::int32_t ControllerMatchPort::totalMovesCount() const {
+  return board_.Game.totalMovesCount;
+}
+void ControllerMatchPort::SetLastSwap(Item* dragged, Item* partner) {
+  board_.lastDraggedItem = dragged;
+  board_.lastSwitchedItem = partner;
+}
+void ControllerMatchPort::StartSwap(engine::Task swap) {
+  board_.StartCoroutine(std::move(swap));
+}
+
+GameState ControllerMatchView::gameStatus() const {
+  return board_.TurnStatus();
+}
+bool ControllerMatchView::FindMatchesStarted() const {
+  return board_.FindMatchesStarted;
+}
+const FieldBoard* ControllerMatchView::field() const {
+  return board_.field;
+}
+LIMIT ControllerMatchView::limitType() const {
+  return board_.limitType;
+}
+const engine::AnimationCurve& ControllerMatchView::fallingCurve() const {
+  return board_.fallingCurve;
+}
+float ControllerMatchView::waitAfterFall() const {
+  return board_.waitAfterFall;
 }
 
 }  // namespace duomatch

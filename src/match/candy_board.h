@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/board_host.h"
 #include "board/game_properties.h"
 #include "board/game_state.h"
 #include "board/level_data.h"
@@ -20,7 +21,9 @@
 #include "engine/service.h"
 #include "engine/task.h"
 #include "items/combine_manager.h"
-#include "match/controller_views.h"
+#include "items/item.h"
+#include "items/match_port.h"
+#include "match/host_link.h"
 #include "match/player.h"
 
 namespace duomatch::engine {
@@ -32,10 +35,68 @@ namespace duomatch {
 class FieldBoard;
 class GameEventHandler;
 class Item;
-class JavaBridge;
 class HudPort;
-class UIManager;
 class GameBlocker;
+
+class CandyBoard;
+
+// The match controller as the board and the pieces see it: small adapters that answer
+// their questions from the controller's state.
+class ControllerBoardHost final : public BoardHost {
+ public:
+  explicit ControllerBoardHost(CandyBoard& board) : board_(board) {}
+  GameState gameStatus() const override;
+  bool StopFall() const override;
+  void FindMatches() override;
+  std::int32_t destLoopIterations() const override;
+  bool onlyFalling() const override;
+  GameProperties* Game() override;
+  void StartDeleteMatches(FieldBoard& field) override;
+  void PlayLayerBreakSound() override;
+
+ private:
+  CandyBoard& board_;
+};
+
+class ControllerMatchPort final : public MatchPort {
+ public:
+  explicit ControllerMatchPort(CandyBoard& board) : board_(board) {}
+  FieldBoard* field() const override;
+  CombineManager& combineManager() override;
+  GameState TurnStatus() const override;
+  GameState gameStatus() const override;
+  bool isMyTurn() const override;
+  std::int32_t selfSeatIndex() const override;
+  bool DragBlocked() const override;
+  bool leaveRequested() const override;
+  bool StopFall() const override;
+  bool FindMatchesStarted() const override;
+  void FindMatches() override;
+  void SetGameStatus(GameState value) override;
+  void SetDragBlocked(bool value) override;
+  std::optional<SeatFigures> Seat(std::int32_t seatIndex) const override;
+  LIMIT limitType() const override;
+  std::int32_t totalMovesCount() const override;
+  void SetLastSwap(Item* dragged, Item* partner) override;
+  void StartSwap(engine::Task swap) override;
+
+ private:
+  CandyBoard& board_;
+};
+
+class ControllerMatchView final : public ItemMatchView {
+ public:
+  explicit ControllerMatchView(const CandyBoard& board) : board_(board) {}
+  GameState gameStatus() const override;
+  bool FindMatchesStarted() const override;
+  const FieldBoard* field() const override;
+  LIMIT limitType() const override;
+  const engine::AnimationCurve& fallingCurve() const override;
+  float waitAfterFall() const override;
+
+ private:
+  const CandyBoard& board_;
+};
 
 // A running collect animation; it removes itself from the controller's list when it ends.
 struct CollectAnimation {
@@ -49,7 +110,10 @@ class CandyBoard : public engine::Component {
 
   GameProperties Game;
   std::map<std::int32_t, Player> players;
-  std::unique_ptr<JavaBridge> javaBridge;
+  // The host bridge; none when it could not be made (no host present).
+  std::unique_ptr<HostCalls> javaBridge;
+  // The event processor, on the host floor above: the controller reaches it through the
+  // registered HostLink only.
   GameEventHandler* gameEventHandler = nullptr;
 
   bool levelLoaded = false;
@@ -138,7 +202,6 @@ class CandyBoard : public engine::Component {
   void OpenTermsAndCondition();
   void SendCallToOpenUserProfile(const std::string& uid);
 
-  UIManager* uiManager() const;
   // The HUD as the controller drives it; nullptr without one.
   HudPort* hud() const;
 

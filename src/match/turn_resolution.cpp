@@ -11,7 +11,6 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/text_format.h"
-#include "host/game_event_handler.h"
 #include "items/combine_manager.h"
 #include "items/destroying_pipeline.h"
 #include "items/item.h"
@@ -215,8 +214,8 @@ bool CandyBoard::CollectFinished(const std::vector<CollectAnimation*>& animation
 }
 
 engine::Task CandyBoard::FinishUserTurn(std::int32_t seatIndex) {
-  if (gameEventHandler != nullptr)
-    gameEventHandler->DisableTurn(seatIndex);
+  if (HostLink* link = HostLink::Current.get())
+    link->DisableTurn(*this, seatIndex);
   if (!animateItems.empty())
     co_await engine::WaitWhile([this] { return !animateItems.empty(); });
   OnTurnEnd.Raise();

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/camera.h"
+#include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/screen.h"
 #include "engine/transform.h"
 #include "i18n/devanagari_fixup.h"

@@ -7,8 +7,8 @@
 #include "clock/counter.h"
 #include "clock/turn_timer.h"
 #include "engine/animator.h"
+#include "engine/canvas.h"
 #include "engine/object.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 

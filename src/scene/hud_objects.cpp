@@ -9,7 +9,6 @@
 #include "engine/camera_shake.h"
 #include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "engine/ui_event_system.h"
 #include "i18n/language_translator.h"

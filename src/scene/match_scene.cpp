@@ -3,8 +3,10 @@
 #include "clock/turn_timer.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "host/controller_host_link.h"
 #include "host/game_event_handler.h"
 #include "host/game_stuck_checker.h"
+#include "host/scoring_host_link.h"
 #include "items/destroying_pipeline.h"
 #include "match/candy_board.h"
 #include "scene/clock_objects.h"
@@ -61,6 +63,10 @@ UIManager& BuildHud(engine::Scene& scene, GameEventHandler& handler, MatchSceneO
 
 MatchSceneObjects BuildMatchScene(engine::Scene& scene, const SceneSettings& settings) {
   MatchSceneObjects objects;
+  // The controller and scoring reach the floors above them through these links from their
+  // first moment on.
+  HostLink::Current.Register(&ControllerHostLink());
+  ScoringLink::Current.Register(&ScoringHostLink());
   // The controller comes alive first: it registers the singleton, creates the bridge and
   // the table properties and makes sure the main-thread queue runs.
   engine::GameObject& controller = scene.CreateObject("CandyBoard");

@@ -12,18 +12,13 @@
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/prefs_manager.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/sound.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
-#include "host/game_event_handler.h"
-#include "host/records.h"
 #include "items/item.h"
+#include "items/match_port.h"
 #include "items/object_pooler.h"
-#include "match/candy_board.h"
-#include "match/hud_port.h"
-#include "match/player.h"
 #include "scoring/score_view.h"
 #include "scoring/trail_effect.h"
 
@@ -58,20 +53,13 @@ void PlayClip(std::string_view role, engine::ClipPick pick) {
     engine::CurrentSoundPlayer().PlayOneShot(role, pick);
 }
 
-CandyBoard* Controller() {
-  return CandyBoard::Singelton.get();
+const MatchPort* Controller() {
+  return MatchPort::Current.get();
 }
 
 bool IsMyTurn() {
-  const CandyBoard* board = Controller();
-  return board != nullptr && board->Game.isMyTurn();
-}
-
-// The player shown on the local (true) or the opponent (false) panel, or nullptr.
-Player* PanelPlayer(bool mine) {
-  const CandyBoard* board = Controller();
-  const HudPort* hud = board != nullptr ? board->hud() : nullptr;
-  return hud != nullptr ? hud->ShownPlayer(mine) : nullptr;
+  const MatchPort* board = Controller();
+  return board != nullptr && board->isMyTurn();
 }
 
 // The colour's counter, or nullptr for a colour outside 0..4 (a piece without a colour
@@ -129,17 +117,22 @@ void ScoreManager::OnEnable() {
   subscriptions_.emplace_back(OnPostItemsDestroyed, [this] { onPostItemsDestroyed(); });
   subscriptions_.emplace_back(OnDestroyEndedWithoutEffect,
                               [this](const Item& item) { OnItemDestroyEndedWithoutEffect(item); });
-  subscriptions_.emplace_back(GameEventHandler::OnGtiReceived,
-                              [this](const GTI& gti) { OnGTIReceived(gti); });
-  subscriptions_.emplace_back(GameEventHandler::onScoreReceived,
-                              [this](Player& player) { OnScoreReceived(player); });
-  subscriptions_.emplace_back(GameEventHandler::OnNewTurnBegin, [this] { OnNewTurnBegin(); });
+  if (ScoringLink* link = ScoringLink::Current.get()) {
+    linkUnsubscribers_ = link->Subscribe({
+        .onGtiReceived = [this](const TablePoints& points) { OnGTIReceived(points); },
+        .onScoreReceived = [this](bool mine, std::int32_t score) { OnScoreReceived(mine, score); },
+        .onNewTurnBegin = [this] { OnNewTurnBegin(); },
+    });
+  }
   subscriptions_.emplace_back(FieldBoard::OnCandiesFallingStateChanged,
                               [this](bool falling) { CandiesFallStateChanged(falling); });
 }
 
 void ScoreManager::OnDisable() {
   subscriptions_.clear();
+  for (auto& unsubscribe : linkUnsubscribers_)
+    unsubscribe();
+  linkUnsubscribers_.clear();
 }
 
 void ScoreManager::Start() {
@@ -162,8 +155,8 @@ bool ScoreManager::IsBoardStable() const {
   // of is running, and waiting for it to come back to 0 would hold the event queue.
   if (areCandiesFalling || destroyCount > 0)
     return false;
-  const CandyBoard* board = Controller();
-  return board == nullptr || !board->dragBlocked;
+  const MatchPort* board = Controller();
+  return board == nullptr || !board->DragBlocked();
 }
 
 std::int32_t ScoreManager::GetSequenceCount() const {
@@ -299,22 +292,21 @@ void ScoreManager::IncrementScore(std::int32_t points) {
              : "Combine Incrementing opponent {0} adding {1}",
         target, points);
   target += points;
-  if (Player* player = PanelPlayer(mine))
-    player->localScore = target;
+  if (ScoringLink* link = ScoringLink::Current.get())
+    link->SetPanelLocalScore(mine, target);
 }
 
-void ScoreManager::OnScoreReceived(Player& player) {
-  const bool mine = player.IsMyPlayer();
+void ScoreManager::OnScoreReceived(bool mine, std::int32_t score) {
   std::int32_t& target = mine ? myLocalScore : opponentLocalScore;
-  target = player.score();
-  if (Player* shown = PanelPlayer(mine))
-    shown->localScore = target;
+  target = score;
+  if (ScoringLink* link = ScoringLink::Current.get())
+    link->SetPanelLocalScore(mine, target);
 }
 
-void ScoreManager::OnGTIReceived(const GTI& gti) {
-  normalCandyScore = gti.data.nlsc;
-  specialCandyScore = gti.data.spsc;
-  specialCandyColor = gti.data.scc;
+void ScoreManager::OnGTIReceived(const TablePoints& points) {
+  normalCandyScore = points.normalCandyScore;
+  specialCandyScore = points.specialCandyScore;
+  specialCandyColor = points.specialCandyColor;
 }
 
 void ScoreManager::OnNewTurnBegin() {
@@ -326,8 +318,8 @@ void ScoreManager::onPostItemsDestroyed() {
   --destroyCount;
   if (destroyCount > 0)
     return;
-  const CandyBoard* board = Controller();
-  Debug("Post Destroy Called is FindMatches {0}", board != nullptr && board->FindMatchesStarted);
+  const MatchPort* board = Controller();
+  Debug("Post Destroy Called is FindMatches {0}", board != nullptr && board->FindMatchesStarted());
   horizontalIDs.clear();
   verticalIDs.clear();
   combineColors.fill(0);
@@ -346,10 +338,11 @@ void ScoreManager::CandiesFallStateChanged(bool falling) {
 
 void ScoreManager::OnCameraPosChanged() {
   engine::GameObject* particle = sequence5Particle.get();
-  const CandyBoard* board = Controller();
-  if (particle == nullptr || board == nullptr || board->field == nullptr)
+  const MatchPort* board = Controller();
+  FieldBoard* field = board != nullptr ? board->field() : nullptr;
+  if (particle == nullptr || field == nullptr)
     return;
-  engine::GameObject* pivot = board->field->pivot.get();
+  engine::GameObject* pivot = field->pivot.get();
   if (pivot == nullptr)
     return;
   const engine::Vec3 at = pivot->transform().position();
@@ -394,8 +387,8 @@ TrailEffect* ScoreManager::CreateTrail(engine::Vec3 origin) {
 }
 
 void ScoreManager::ShowDisplayedScore(bool isMyPlayer) {
-  if (Player* player = PanelPlayer(isMyPlayer))
-    player->SetScore(isMyPlayer ? myLocalScore : opponentLocalScore);
+  if (ScoringLink* link = ScoringLink::Current.get())
+    link->SetPanelScore(isMyPlayer, isMyPlayer ? myLocalScore : opponentLocalScore);
 }
 
 namespace {

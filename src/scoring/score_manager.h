@@ -18,6 +18,7 @@
 #include "engine/task.h"
 #include "items/combine.h"
 #include "items/item_events.h"
+#include "scoring/scoring_link.h"
 
 namespace duomatch {
 
@@ -25,9 +26,7 @@ namespace engine {
 class Canvas;
 }  // namespace engine
 
-struct GTI;
 class Item;
-class Player;
 class ScoreView;
 class TrailEffect;
 
@@ -101,8 +100,8 @@ class ScoreManager : public engine::Component, public DestructionScoring {
   void onPostItemsDestroyed();
   // Counts the piece down once when it belongs to the last reported batch.
   void OnItemDestroyEndedWithoutEffect(const Item& item);
-  void OnGTIReceived(const GTI& gti);
-  void OnScoreReceived(Player& player);
+  void OnGTIReceived(const TablePoints& points);
+  void OnScoreReceived(bool mine, std::int32_t score);
   void OnNewTurnBegin();
   void CandiesFallStateChanged(bool falling);
   // Follows the camera handle's position notification; the camera work subscribes it.
@@ -137,6 +136,8 @@ class ScoreManager : public engine::Component, public DestructionScoring {
   void ShowDisplayedScore(bool isMyPlayer);
 
   std::vector<engine::ScopedSubscription> subscriptions_;
+  // Undo the subscriptions made through the ScoringLink.
+  std::vector<std::function<void()>> linkUnsubscribers_;
 };
 
 }  // namespace duomatch

@@ -6,7 +6,6 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/text_format.h"

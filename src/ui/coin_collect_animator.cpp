@@ -1,7 +1,7 @@
 #include "ui/coin_collect_animator.h"
 
+#include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "host/game_event_handler.h"

@@ -8,7 +8,6 @@
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/prefs_manager.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/text_format.h"

@@ -2,7 +2,6 @@
 
 #include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 
 namespace duomatch {

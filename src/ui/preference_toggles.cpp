@@ -2,14 +2,13 @@
 
 #include "engine/prefs_manager.h"
 #include "engine/sound.h"
-#include "host/java_bridge.h"
 #include "match/candy_board.h"
 
 namespace duomatch {
 
 namespace {
 
-JavaBridge* Bridge() {
+HostCalls* Bridge() {
   CandyBoard* controller = CandyBoard::Singelton.get();
   return controller != nullptr ? controller->javaBridge.get() : nullptr;
 }
@@ -25,14 +24,14 @@ bool Flip(const char* key) {
 bool ToggleMusicPreference() {
   const bool on = Flip(PrefsManager::MUSIC_KEY);
   engine::CurrentSoundPlayer().SetMusicOn(on);
-  if (JavaBridge* bridge = Bridge())
+  if (HostCalls* bridge = Bridge())
     bridge->updateMusicPref(on);
   return on;
 }
 
 bool ToggleSoundPreference() {
   const bool on = Flip(PrefsManager::SOUND_KEY);
-  if (JavaBridge* bridge = Bridge())
+  if (HostCalls* bridge = Bridge())
     bridge->updateSoundPref(on);
   return on;
 }

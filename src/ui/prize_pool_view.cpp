@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/rect_transform.h"
+#include "engine/canvas.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "host/records.h"

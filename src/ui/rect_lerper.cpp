@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 
 namespace duomatch {

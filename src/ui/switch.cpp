@@ -1,7 +1,7 @@
 #include "ui/switch.h"
 
+#include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
 

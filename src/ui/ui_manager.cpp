@@ -4,9 +4,9 @@
 #include <string>
 
 #include "clock/turn_timer.h"
+#include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/text_format.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"

@@ -2,6 +2,7 @@
 
 #include "board/game_properties.h"
 #include "clock/turn_timer.h"
+#include "host/controller_host_link.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
@@ -20,6 +21,7 @@ void ClockFixture::SetUp() {
   engine::SetSoundPlayer(&sound_);
   scene_ = std::make_unique<engine::Scene>();
 
+  HostLink::Current.Register(&ControllerHostLink());
   board_ = &scene_->CreateObject("CandyBoard").AddComponent<CandyBoard>();
   handler_ = &scene_->CreateObject("GameEventHandler").AddComponent<GameEventHandler>();
   board_->gameEventHandler = handler_;

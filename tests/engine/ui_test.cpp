@@ -9,7 +9,6 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "support/scoped_screen.h"
 

@@ -13,6 +13,7 @@
 #include "host/vexel_thread.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
+#include "scoring/score_manager.h"
 #include "support/match_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -78,6 +79,42 @@ TEST_F(EventFlowTest, WithoutHostNothingIsCalledAndNoBridgeExists) {
   EXPECT_TRUE(host_.Calls().empty());
   EXPECT_EQ(objects_.candyBoard->javaBridge, nullptr);
   EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "JavaBridge not created"));
+}
+
+// The controller and scoring hear the host's notifications through their links while
+// enabled only, and once each after coming back.
+TEST_F(EventFlowTest, DisabledControllerAndScoringStopHearingTheHostAndComeBackOnce) {
+  CandyBoard& board = *objects_.candyBoard;
+  ScoreManager& scoring = *objects_.scoreManager;
+  const std::size_t boardData = GameEventHandler::onBoardDataRecieved.Count();
+  const std::size_t params = JavaBridge::onGameParamsSet.Count();
+  const std::size_t tables = GameEventHandler::OnGtiReceived.Count();
+  const std::size_t scores = GameEventHandler::onScoreReceived.Count();
+
+  board.SetEnabled(false);
+  scoring.SetEnabled(false);
+  EXPECT_EQ(GameEventHandler::onBoardDataRecieved.Count(), boardData - 1);
+  EXPECT_EQ(JavaBridge::onGameParamsSet.Count(), params - 1);
+  EXPECT_EQ(GameEventHandler::OnGtiReceived.Count(), tables - 1);
+  EXPECT_EQ(GameEventHandler::onScoreReceived.Count(), scores - 1);
+  board.alpha = 0;
+  GameEventHandler::onGameStart.Raise();
+  EXPECT_EQ(board.alpha, 0);
+  GTI table;
+  table.data.nlsc = 7;
+  GameEventHandler::OnGtiReceived.Raise(table);
+  EXPECT_NE(scoring.normalCandyScore, 7);
+
+  board.SetEnabled(true);
+  scoring.SetEnabled(true);
+  EXPECT_EQ(GameEventHandler::onBoardDataRecieved.Count(), boardData);
+  EXPECT_EQ(JavaBridge::onGameParamsSet.Count(), params);
+  EXPECT_EQ(GameEventHandler::OnGtiReceived.Count(), tables);
+  EXPECT_EQ(GameEventHandler::onScoreReceived.Count(), scores);
+  GameEventHandler::onGameStart.Raise();
+  EXPECT_EQ(board.alpha, 1);
+  GameEventHandler::OnGtiReceived.Raise(table);
+  EXPECT_EQ(scoring.normalCandyScore, 7);
 }
 
 TEST_F(EventFlowTest, ParameterCallAppliesEverythingInOrder) {

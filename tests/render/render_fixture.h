@@ -10,7 +10,6 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"

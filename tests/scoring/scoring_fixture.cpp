@@ -4,7 +4,6 @@
 
 #include "board/game_properties.h"
 #include "engine/canvas.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "match/candy_board.h"
 #include "match/player.h"

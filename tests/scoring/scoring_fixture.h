@@ -14,6 +14,7 @@
 #include "items/combine.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
+#include "match/player.h"
 #include "scoring/score_manager.h"
 #include "scoring/score_view.h"
 #include "support/match_fixture.h"

@@ -7,7 +7,7 @@
 #include "board/field_board.h"
 #include "engine/camera.h"
 #include "engine/camera_shake.h"
-#include "engine/rect_transform.h"
+#include "engine/canvas.h"
 #include "engine/screen.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"

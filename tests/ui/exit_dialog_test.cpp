@@ -6,7 +6,6 @@
 
 #include "engine/canvas.h"
 #include "engine/prefs_manager.h"
-#include "engine/rect_transform.h"
 #include "engine/sound.h"
 #include "engine/ui.h"
 #include "input/input_receiver.h"

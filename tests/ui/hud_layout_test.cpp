@@ -14,7 +14,7 @@
 #include "board/square.h"
 #include "clock/turn_timer.h"
 #include "engine/camera.h"
-#include "engine/rect_transform.h"
+#include "engine/canvas.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "clock/turn_timer.h"
+#include "engine/canvas.h"
 #include "engine/log.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "host/records.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/log.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/canvas.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "support/scoped_ports.h"
 

@@ -7,7 +7,6 @@
 #include "engine/canvas.h"
 #include "engine/custom_log.h"
 #include "engine/prefs_manager.h"
-#include "engine/rect_transform.h"
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "host/vexel_thread.h"

@@ -278,9 +278,10 @@ JNIEXPORT jlong JNICALL Java_org_duomatch_TestKit_benchCppListenerCalls(JNIEnv*,
                                                                         jlong module, jint op,
                                                                         jint calls) {
   CandyBoard* board = Impl(module).objects.candyBoard;
-  if (board == nullptr || !board->javaBridge)
+  auto* bridge = board != nullptr ? dynamic_cast<JavaBridge*>(board->javaBridge.get()) : nullptr;
+  if (bridge == nullptr)
     return -1;
-  GameplayVexelListener& listener = *board->javaBridge;
+  GameplayVexelListener& listener = *bridge;
   return Nanos([&] {
     for (jint i = 0; i < calls; ++i) {
       if (op == 0) {

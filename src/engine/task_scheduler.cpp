@@ -1,4 +1,4 @@
-#include "engine/task.h"
+#include "engine/task_scheduler.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "engine/clock.h"
-#include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/task_scheduler.h"
+#include "engine/task.h"
 
 namespace duomatch::engine {
 
@@ -38,7 +35,7 @@ struct TaskRecord {
   bool stopRequested = false;
   WaitKind wait = WaitKind::None;
   TaskScheduler* scheduler = nullptr;
-  Component* owner = nullptr;
+  TaskOwner* owner = nullptr;
   std::uint32_t ownerPrev = 0;
   std::uint32_t ownerNext = 0;
   TaskCoroutine root;
@@ -99,7 +96,7 @@ RecordTable& Records() {
 std::string DescribeOwner(const TaskRecord& r) {
   if (r.owner == nullptr)
     return "scene task";
-  return "task of '" + r.owner->gameObject().name() + "'";
+  return "task of '" + r.owner->TaskOwnerName() + "'";
 }
 
 // The record of the task whose coroutine is suspending; nullptr if it is not running
@@ -138,7 +135,7 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
     r->wait = WaitKind::Seconds;
     // Clamped so that a huge wait cannot overflow; 1e11 s is "forever" here.
     const double nanos = std::min(seconds, 1e11) * 1e9;
-    r->untilNanos = r->scheduler->scene().timeNanos() + static_cast<std::int64_t>(nanos + 0.5);
+    r->untilNanos = r->scheduler->timeNanos() + static_cast<std::int64_t>(nanos + 0.5);
     r->scheduler->QueueTimedFrameWait(leaf.promise().record, r->generation, r->untilNanos);
     return;
   }
@@ -211,7 +208,7 @@ TaskScheduler::~TaskScheduler() {
   }
 }
 
-TaskHandle TaskScheduler::Start(Task task, Component* owner) {
+TaskHandle TaskScheduler::Start(Task task, TaskOwner* owner) {
   TaskCoroutine coroutine = task.Release();
   if (!coroutine)
     return {};
@@ -312,7 +309,7 @@ void TaskScheduler::Finish(std::uint32_t index) {
   }
 }
 
-void TaskScheduler::StopOwned(Component& owner) {
+void TaskScheduler::StopOwned(TaskOwner& owner) {
   // Restart from the head each time: a stopped task's destructors may stop others.
   for (;;) {
     std::uint32_t index = owner.firstTask_;
@@ -324,7 +321,7 @@ void TaskScheduler::StopOwned(Component& owner) {
   }
 }
 
-void TaskScheduler::ReleaseOwner(Component& owner) {
+void TaskScheduler::ReleaseOwner(TaskOwner& owner) {
   StopOwned(owner);
   // What is left is running (it stopped itself); move it to the scene's list.
   RecordTable& table = Records();
@@ -371,7 +368,7 @@ void TaskScheduler::RunEndOfFrame() {
 
 void TaskScheduler::RunFramePhase() {
   RecordTable& table = Records();
-  const std::int64_t now = scene_.timeNanos();
+  const std::int64_t now = timeNanos_;
   constexpr std::int64_t kToleranceNanos = 1000;
   double realNow = -1;
   std::size_t kept = 0;
