@@ -195,6 +195,12 @@ std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* dest
   };
   std::size_t count = list.size();
   walk([&count](Square*) { ++count; });
+  // Room, too, for the squares the fall may still claim beyond its target, so that the
+  // fall task's path grows in place instead of moving once more. An empty path stays
+  // unallocated: the caller then builds another.
+  if (count > 0 && destSquare != nullptr) {
+    count += static_cast<std::size_t>(std::max(destSquare->orderInSequence, 0));
+  }
   std::vector<Waypoint> path;
   path.reserve(count);
   const auto add = [&path](Square* s) { path.emplace_back(s->transform().position(), s); };

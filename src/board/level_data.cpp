@@ -53,17 +53,44 @@ std::optional<std::int32_t> AsInt32(const json& value) {
   return std::nullopt;
 }
 
-std::optional<std::int32_t> Int32At(const json& object, const char* key) {
-  const json* value = Find(object, key);
-  return value ? AsInt32(*value) : std::nullopt;
+// Readers of one value that was found; a value of another type leaves the field as it was.
+void ReadFound(const json& value, std::int32_t& out) {
+  if (const std::optional<std::int32_t> read = AsInt32(value)) {
+    out = *read;
+  }
+}
+
+void ReadFound(const json& value, bool& out) {
+  if (value.is_boolean()) {
+    out = value.get<bool>();
+  }
 }
 
 // Enumerations are dense from 0, so a range test decides membership.
 template <typename Enum, std::int32_t kCount>
-void ReadEnum(const json& object, const char* key, Enum& out) {
-  const std::optional<std::int32_t> raw = Int32At(object, key);
+void ReadEnumFound(const json& value, Enum& out) {
+  const std::optional<std::int32_t> raw = AsInt32(value);
   if (raw && *raw >= 0 && *raw < kCount) {
     out = static_cast<Enum>(*raw);
+  }
+}
+
+template <typename Enum, std::int32_t kCount>
+void ReadEnum(const json& object, const char* key, Enum& out) {
+  if (const json* value = Find(object, key)) {
+    ReadEnumFound<Enum, kCount>(*value, out);
+  }
+}
+
+// Walks an object's entries once instead of looking each field up: a level holds one
+// object per square, and a square names only a few of the keys it may have.
+template <typename Visit>
+void ForEachEntry(const json& object, Visit visit) {
+  if (!object.is_object()) {
+    return;
+  }
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    visit(std::string_view(it.key()), it.value());
   }
 }
 
@@ -80,10 +107,9 @@ void ReadRecord(const json& object, const char* key, Record& out) {
 
 // A list converts only when every element does; otherwise the field keeps its value.
 template <typename Convert>
-auto ListAt(const json& object, const char* key, Convert convert)
+auto ListFrom(const json* value, Convert convert)
     -> std::optional<std::vector<typename std::invoke_result_t<Convert, const json&>::value_type>> {
   using T = typename std::invoke_result_t<Convert, const json&>::value_type;
-  const json* value = Find(object, key);
   if (value == nullptr || !value->is_array()) {
     return std::nullopt;
   }
@@ -99,9 +125,21 @@ auto ListAt(const json& object, const char* key, Convert convert)
   return list;
 }
 
+template <typename Convert>
+auto ListAt(const json& object, const char* key, Convert convert) {
+  return ListFrom(Find(object, key), convert);
+}
+
 template <typename T, typename Convert>
 void ReadList(const json& object, const char* key, std::vector<T>& out, Convert convert) {
   if (auto list = ListAt(object, key, convert)) {
+    out = std::move(*list);
+  }
+}
+
+template <typename T, typename Convert>
+void ReadListFound(const json& value, std::vector<T>& out, Convert convert) {
+  if (auto list = ListFrom(&value, convert)) {
     out = std::move(*list);
   }
 }
@@ -157,8 +195,8 @@ std::int32_t ObjectHash::Next() {
 namespace json_field {
 
 void Read(const json& object, const char* key, std::int32_t& out) {
-  if (const std::optional<std::int32_t> value = Int32At(object, key)) {
-    out = *value;
+  if (const json* value = Find(object, key)) {
+    ReadFound(*value, out);
   }
 }
 
@@ -175,9 +213,8 @@ void Read(const json& object, const char* key, float& out) {
 }
 
 void Read(const json& object, const char* key, bool& out) {
-  const json* value = Find(object, key);
-  if (value != nullptr && value->is_boolean()) {
-    out = value->get<bool>();
+  if (const json* value = Find(object, key)) {
+    ReadFound(*value, out);
   }
 }
 
@@ -222,29 +259,53 @@ void FromJson(const json& j, SquareTypeLayer& out) {
 }
 
 void FromJson(const json& j, ItemForEditor& out) {
-  Read(j, "Color", out.Color);
-  ReadEnum<ItemsTypes, kItemsTypesCount>(j, "ItemType", out.ItemType);
-  Read(j, "EnableMarmaladeTargets", out.EnableMarmaladeTargets);
-  if (auto positions = ListAt(j, "TargetMarmaladePositions", RecordFrom<Vector2Int>)) {
-    out.TargetMarmaladePositions = std::move(*positions);
-  }
-  Read(j, "order", out.order);
+  ForEachEntry(j, [&out](std::string_view key, const json& value) {
+    if (key == "Color") {
+      ReadFound(value, out.Color);
+    } else if (key == "ItemType") {
+      ReadEnumFound<ItemsTypes, kItemsTypesCount>(value, out.ItemType);
+    } else if (key == "EnableMarmaladeTargets") {
+      ReadFound(value, out.EnableMarmaladeTargets);
+    } else if (key == "TargetMarmaladePositions") {
+      if (auto positions = ListFrom(&value, RecordFrom<Vector2Int>)) {
+        out.TargetMarmaladePositions = std::move(*positions);
+      }
+    } else if (key == "order") {
+      ReadFound(value, out.order);
+    }
+  });
 }
 
 void FromJson(const json& j, SquareBlocks& out) {
-  ReadList(j, "blocks", out.blocks, RecordFrom<SquareTypeLayer>);
-  ReadSquareType(j, "block", out.block);
-  Read(j, "blockLayer", out.blockLayer);
-  ReadSquareType(j, "obstacle", out.obstacle);
-  Read(j, "obstacleLayer", out.obstacleLayer);
-  ReadRecord(j, "position", out.position);
-  ReadRecord(j, "direction", out.direction);
-  Read(j, "enterSquare", out.enterSquare);
-  Read(j, "isEnterTeleport", out.isEnterTeleport);
-  ReadRecord(j, "teleportCoordinatesLinked", out.teleportCoordinatesLinked);
-  ReadRecord(j, "teleportCoordinatesLinkedBack", out.teleportCoordinatesLinkedBack);
-  ReadRecord(j, "guiRect", out.guiRect);
-  ReadRecord(j, "item", out.item);
+  ForEachEntry(j, [&out](std::string_view key, const json& value) {
+    if (key == "blocks") {
+      ReadListFound(value, out.blocks, RecordFrom<SquareTypeLayer>);
+    } else if (key == "block") {
+      ReadEnumFound<SquareTypes, kSquareTypesCount>(value, out.block);
+    } else if (key == "blockLayer") {
+      ReadFound(value, out.blockLayer);
+    } else if (key == "obstacle") {
+      ReadEnumFound<SquareTypes, kSquareTypesCount>(value, out.obstacle);
+    } else if (key == "obstacleLayer") {
+      ReadFound(value, out.obstacleLayer);
+    } else if (key == "position") {
+      FromJson(value, out.position);
+    } else if (key == "direction") {
+      FromJson(value, out.direction);
+    } else if (key == "enterSquare") {
+      ReadFound(value, out.enterSquare);
+    } else if (key == "isEnterTeleport") {
+      ReadFound(value, out.isEnterTeleport);
+    } else if (key == "teleportCoordinatesLinked") {
+      FromJson(value, out.teleportCoordinatesLinked);
+    } else if (key == "teleportCoordinatesLinkedBack") {
+      FromJson(value, out.teleportCoordinatesLinkedBack);
+    } else if (key == "guiRect") {
+      FromJson(value, out.guiRect);
+    } else if (key == "item") {
+      FromJson(value, out.item);
+    }
+  });
 }
 
 void FromJson(const json& j, FieldData& out) {

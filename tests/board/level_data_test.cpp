@@ -219,6 +219,15 @@ TEST(LevelDataRead, SquareKeysWithWrongTypesKeepDefaults) {
       {"wrong case", R"({"Block":4,"EnterSquare":true,"item":{"color":2}})", [](SquareBlocks&) {}},
       {"unknown keys", R"({"hashCode":12,"colour":3,"extra":{"deep":[1,2]}})",
        [](SquareBlocks&) {}},
+      {"keys one letter off",
+       R"({"bloc":4,"blocks2":[],"obstacleLayers":2,"item":{"Colo":2,"Colors":1}})",
+       [](SquareBlocks&) {}},
+      {"known keys among unknown ones",
+       R"({"aaa":1,"block":4,"zzz":{"x":1},"item":{"a":0,"order":3}})",
+       [](SquareBlocks& s) {
+         s.block = SquareTypes::SolidBlock;
+         s.item.order = 3;
+       }},
   };
   for (const SquareCase& c : cases) {
     SCOPED_TRACE(c.name);
