@@ -23,6 +23,8 @@ class CustomLog {
   // Switch off: nothing. Otherwise one platform log line at the level of `type`
   // (debug, error or warning); a value outside the enumeration logs at debug level.
   static void Log(std::string_view message, LogType type);
+  // Whether a line would be written: callers on hot paths build costly texts only then.
+  static bool Enabled() { return isLogginEnabled.load(std::memory_order_relaxed); }
 };
 
 }  // namespace duomatch

@@ -172,7 +172,8 @@ engine::Task CandyBoard::FallingDown() {
     co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
-    CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
+    if (CustomLog::Enabled())
+      CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
     const bool collected = CollectIngredients();
     const std::vector<CombinePtr>* allFoundCombines = nullptr;
     combines = combineManager.GetCombines(*field, allFoundCombines, ItemsTypes::NONE, true);
@@ -183,10 +184,14 @@ engine::Task CandyBoard::FallingDown() {
       continue;
     MarkMatches(combines);
   }
-  CustomLog::Log("Final Board State: " + field->GetBoardString(), LogType::debug);
+  if (CustomLog::Enabled()) {
+    CustomLog::Log("Final Board State: " + field->GetBoardString(), LogType::debug);
+  }
   SetDragBlocked(false);
-  CustomLog::Log(engine::Format("Setting Find Matches False {0}", destLoopIterations),
-                 LogType::debug);
+  if (CustomLog::Enabled()) {
+    CustomLog::Log(engine::Format("Setting Find Matches False {0}", destLoopIterations),
+                   LogType::debug);
+  }
   SetfindMatchesStarted(false);
   checkMatchesAgain = false;
   const GameState status = TurnStatus();
