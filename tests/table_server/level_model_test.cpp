@@ -224,12 +224,44 @@ TEST(BlocksAndOffGridTeleports, ReadFromLevelTextAsTheClientReadsThem) {
   EXPECT_EQ(again.Teleport(6), kOffGrid);
 }
 
+TEST(CoatsUnderPieces, ReadAsPlainSquaresAndWrittenBack) {
+  // Square 5 under two sugar coats, square 6 jelly only in its last `blocks` entries; square
+  // 7's last entry is a hole, so it is one whatever lies below.
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = {{"block", 2}, {"blockLayer", 2}, {"item", {{"Color", 1}}}};
+  squares[6] = {{"blocks", {{{"squareType", 1}}, {{"squareType", 6}}}}, {"item", {{"Color", 2}}}};
+  squares[7] = {{"blocks", {{{"squareType", 6}}, {{"squareType", 0}}}}, {"item", {{"Color", 3}}}};
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_EQ(level.coat(5), Coat::kSugar);
+  EXPECT_EQ(level.coatLayers(5), 2);
+  EXPECT_EQ(level.coat(6), Coat::kJelly);
+  EXPECT_EQ(level.coatLayers(6), 1);
+  EXPECT_TRUE(level.IsHole(7));
+  EXPECT_EQ(level.coat(7), Coat::kNone);
+  // Pieces on coats fall, match and keep their colours as on plain squares.
+  EXPECT_EQ(level.Next(1), 5);
+  EXPECT_EQ(level.CurrentState(), "0123012");
+  const ColourGrid again = ReadLevel(LevelJson(level)).value();
+  EXPECT_EQ(again.coat(5), Coat::kSugar);
+  EXPECT_EQ(again.coatLayers(5), 2);
+  EXPECT_EQ(again.coat(6), Coat::kJelly);
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
-  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0;
+  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
     for (int s = 0; s < level.size(); ++s) {
+      sugar += level.coat(s) == Coat::kSugar && level.coatLayers(s) == 3;
+      jelly += level.coat(s) == Coat::kJelly && level.coatLayers(s) == 2;
+      coatedBlocks += !level.HoldsPieces(s) && level.coat(s) != Coat::kNone;
       block = block || level.IsBlock(s);
       off = off || level.Teleport(s) == kOffGrid;
       border = border || (s + 1 < level.size() && level.Separated(s, s + 1)) ||
@@ -252,6 +284,10 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_GT(offGrid, 0);
   EXPECT_GT(borders, 0);
   EXPECT_GT(headHoles, 0);
+  // Every coat, with as many layers as it has pictures, and never one without a piece.
+  EXPECT_GT(sugar, 0);
+  EXPECT_GT(jelly, 0);
+  EXPECT_EQ(coatedBlocks, 0);
 }
 
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
@@ -267,6 +303,8 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
       EXPECT_EQ(read.Teleport(s), level.Teleport(s)) << seed << " square " << s;
       EXPECT_EQ(read.IsEntry(s), level.IsEntry(s)) << seed << " square " << s;
       EXPECT_EQ(read.Next(s), level.Next(s)) << seed << " square " << s;
+      EXPECT_EQ(read.coat(s), level.coat(s)) << seed << " square " << s;
+      EXPECT_EQ(read.coatLayers(s), level.coatLayers(s)) << seed << " square " << s;
     }
   }
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
@@ -306,6 +344,26 @@ const RefusalCase kRefusalCases[] = {
      "square 5 (1, 1): an entry square that is a teleport target"},
     {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}),
      "square 5 (1, 1): an entry square inside a fall chain"},
+    // Sugar and jelly lie under pieces, in either form of the layer stack.
+    {"SugarCoats", LevelWithSquare5({{"block", 2}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     ""},
+    {"JellyInAStack",
+     LevelWithSquare5({{"blocks", {{{"squareType", 1}}, {{"squareType", 6}}, {{"squareType", 6}}}},
+                       {"item", {{"Color", 1}}}}),
+     ""},
+    // The client has two jelly pictures and fails to build a third layer.
+    {"TooManyJellyLayers",
+     LevelWithSquare5({{"block", 6}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 3 layers of a type with 2 pictures"},
+    {"SugarUnderJelly",
+     LevelWithSquare5(
+         {{"blocks", {{{"squareType", 2}}, {{"squareType", 6}}}}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): layers of different types on one square"},
+    {"ObstacleOnSugar", LevelWithSquare5({{"block", 2}, {"obstacle", 4}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): obstacle layers"},
+    // An obstacle on a plain square is not stacked, so it changes nothing.
+    {"ObstacleOnPlain", LevelWithSquare5({{"block", 1}, {"obstacle", 4}, {"item", {{"Color", 1}}}}),
+     ""},
     {"NotJson", "{levelData", "not a level: "},
     {"NoLevelData", R"({"boardInfo": {"fields": []}})", "no key levelData"},
     {"NoRows", R"({"levelData": {"fields": [{"maxCols": 2, "levelSquares": []}]}})",

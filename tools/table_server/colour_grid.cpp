@@ -12,7 +12,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       cells_(static_cast<std::size_t>(rows * cols), kEmpty),
       dir_(cells_.size(), Fall::kDown),
       entry_(cells_.size(), 0),
-      teleport_(cells_.size(), -1) {
+      teleport_(cells_.size(), -1),
+      coat_(cells_.size(), {Coat::kNone, 0}) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -22,11 +23,13 @@ ColourGrid::ColourGrid(int rows, int cols)
 void ColourGrid::SetHole(int square) {
   set(square, kHole);
   SetEntry(square, false);
+  SetCoat(square, Coat::kNone, 0);
 }
 
 void ColourGrid::SetBlock(int square) {
   set(square, kBlock);
   SetEntry(square, false);
+  SetCoat(square, Coat::kNone, 0);
 }
 
 void ColourGrid::SetTeleport(int square, int target) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace duomatch::server {
@@ -27,6 +28,10 @@ using SquareSet = std::set<int>;
 
 // The way pieces fall from a square; rows grow downwards.
 enum class Fall { kDown, kUp, kLeft, kRight };
+
+// Coats that lie under a square's piece: pieces pass through them, match on them and keep
+// their colours, so they change nothing the model plays; the level text still carries them.
+enum class Coat { kNone, kSugar, kJelly };
 
 class ColourGrid {
  public:
@@ -73,6 +78,11 @@ class ColourGrid {
   void SetEntry(int square, bool entry) {
     entry_.at(static_cast<std::size_t>(square)) = entry ? 1 : 0;
   }
+  Coat coat(int square) const { return coat_.at(static_cast<std::size_t>(square)).first; }
+  int coatLayers(int square) const { return coat_.at(static_cast<std::size_t>(square)).second; }
+  void SetCoat(int square, Coat coat, int layers) {
+    coat_.at(static_cast<std::size_t>(square)) = {coat, coat == Coat::kNone ? 0 : layers};
+  }
   // The fall chains, each from its head (no square falls on to it) to its bottom.
   std::vector<std::vector<int>> Chains() const;
   // True when pieces fall down every column from the top row and nothing else is set.
@@ -93,6 +103,7 @@ class ColourGrid {
   std::vector<Fall> dir_;
   std::vector<char> entry_;
   std::vector<int> teleport_;
+  std::vector<std::pair<Coat, int>> coat_;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

@@ -1,5 +1,6 @@
 #include "table_server/level_generator.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -18,7 +19,13 @@ constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
 // Square layer types as the level text numbers them.
 constexpr int kHoleLayer = 0;
 constexpr int kPlainLayer = 1;
+constexpr int kSugarLayer = 2;
+constexpr int kJellyLayer = 6;
+constexpr int kSpiralLayer = 7;
 constexpr int kUndestroyableLayer = 8;
+// The most layers of one coat a square stacks: the pictures each type has.
+constexpr int kSugarLayers = 3;
+constexpr int kJellyLayers = 2;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -149,6 +156,19 @@ void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
   grid.SetTeleport(square, kOffGrid);
 }
 
+// Sugar or jelly under the pieces of about one square in six, one to all of the coat's
+// layers; drawn after the colours, so a level's shape and pieces stay as without them.
+void PlaceCoats(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 16;
+    const bool sugar = source.Below(2) == 0;
+    const int most = sugar ? kSugarLayers : kJellyLayers;
+    const int layers = 1 + static_cast<int>(source.Below(static_cast<std::uint64_t>(most)));
+    if (drawn && grid.HoldsPieces(s))
+      grid.SetCoat(s, sugar ? Coat::kSugar : Coat::kJelly, layers);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -198,6 +218,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     grid.SetEntry(head, drawn || feedEveryChain);
   }
   PaintColours(grid, source);
+  if (source.Below(100) < 50)
+    PlaceCoats(grid, source);
   return grid;
 }
 
@@ -210,6 +232,10 @@ std::string LevelJson(const ColourGrid& colours) {
         : colours.IsBlock(s)
             ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
             : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+    if (colours.coat(s) != Coat::kNone) {
+      square["block"] = colours.coat(s) == Coat::kSugar ? kSugarLayer : kJellyLayer;
+      square["blockLayer"] = colours.coatLayers(s);
+    }
     if (colours.Direction(s) != Fall::kDown)
       square["direction"] = DirectionJson(colours.Direction(s));
     if (colours.IsEntry(s))
@@ -259,61 +285,95 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock };
+enum class Layer { kPlain, kHole, kBlock, kSugar, kJelly };
 
 Layer LayerOf(int type) {
-  if (type == kHoleLayer)
-    return Layer::kHole;
-  if (type == kPlainLayer)
-    return Layer::kPlain;
-  if (type == kUndestroyableLayer)
-    return Layer::kBlock;
-  throw LevelRefused("square layer type " + std::to_string(type));
+  switch (type) {
+    case kHoleLayer:
+      return Layer::kHole;
+    case kPlainLayer:
+    case kSpiralLayer:  // spirals are pieces: as a layer the board adds nothing
+      return Layer::kPlain;
+    case kSugarLayer:
+      return Layer::kSugar;
+    case kJellyLayer:
+      return Layer::kJelly;
+    case kUndestroyableLayer:
+      return Layer::kBlock;
+    default:
+      throw LevelRefused("square layer type " + std::to_string(type));
+  }
 }
 
-// What the square's layers make of it: a hole when any layer is one, else a block when
-// any layer is undestroyable; throws for any other layer.
-Layer ReadLayer(const nlohmann::json& square) {
-  bool hole = false;
-  bool block = false;
-  auto add = [&](int type) {
-    const Layer layer = LayerOf(type);
-    hole = hole || layer == Layer::kHole;
-    block = block || layer == Layer::kBlock;
-  };
-  if (square.contains("block")) {
-    add(square["block"].get<int>());
-    if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
+// What the square's layers make of it.
+struct SquareLayers {
+  Layer kind = Layer::kPlain;
+  int coats = 0;  // layers of sugar or jelly
+};
+
+// Stacks one layer; holes are decided apart. Sugar and jelly count their layers; a square
+// holds one of the two, or a block, never a mix.
+void StackLayer(SquareLayers& layers, Layer layer) {
+  if (layer == Layer::kPlain || layer == Layer::kHole)
+    return;
+  if (layers.kind != Layer::kPlain && layers.kind != layer)
+    throw LevelRefused("layers of different types on one square");
+  layers.kind = layer;
+  ++layers.coats;
+}
+
+// A hole when `block` is one, or the last entry of `blocks`; throws for a layer the model
+// does not play or more layers than the type has pictures.
+SquareLayers ReadLayers(const nlohmann::json& square) {
+  const int block = square.value("block", kPlainLayer);
+  const nlohmann::json blocks = square.value("blocks", nlohmann::json::array());
+  if (block == kHoleLayer ||
+      (!blocks.empty() && blocks.back().value("squareType", kPlainLayer) == kHoleLayer))
+    return {Layer::kHole, 0};
+  SquareLayers layers;
+  if (!blocks.empty()) {
+    for (const nlohmann::json& entry : blocks)
+      StackLayer(layers, LayerOf(entry.value("squareType", kPlainLayer)));
+  } else {
+    const Layer layer = LayerOf(block);
+    const int count = std::max(1, square.value("blockLayer", 1));
+    for (int n = 0; n < count; ++n)
+      StackLayer(layers, layer);
+    // An obstacle on a plain square is not stacked.
+    if (layer != Layer::kPlain && square.value("obstacle", kHoleLayer) != kHoleLayer)
       throw LevelRefused("obstacle layers");
   }
-  if (square.contains("blocks")) {
-    for (const nlohmann::json& entry : square["blocks"])
-      add(entry.value("squareType", kPlainLayer));
-  }
-  return hole ? Layer::kHole : block ? Layer::kBlock : Layer::kPlain;
+  const int most = layers.kind == Layer::kSugar   ? kSugarLayers
+                   : layers.kind == Layer::kJelly ? kJellyLayers
+                                                  : 1;
+  if (layers.coats > most)
+    throw LevelRefused(std::to_string(layers.coats) + " layers of a type with " +
+                       std::to_string(most) + " pictures");
+  return layers;
 }
 
 void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
-  static const char* const kKnown[] = {"item",
-                                       "direction",
-                                       "enterSquare",
-                                       "block",
-                                       "blockLayer",
-                                       "blocks",
-                                       "teleportCoordinatesLinked"};
+  static const char* const kKnown[] = {"item",          "direction",  "enterSquare",
+                                       "block",         "blockLayer", "obstacle",
+                                       "obstacleLayer", "blocks",     "teleportCoordinatesLinked"};
   for (const auto& [key, value] : square.items()) {
     if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
       throw LevelRefused("square field " + key);
   }
   if (square.contains("direction"))
     grid.SetDirection(s, ReadDirection(square["direction"]));
-  switch (ReadLayer(square)) {
+  const SquareLayers layers = ReadLayers(square);
+  switch (layers.kind) {
     case Layer::kHole:
       grid.SetHole(s);
       return;
     case Layer::kBlock:
       grid.SetBlock(s);
       return;
+    case Layer::kSugar:
+    case Layer::kJelly:
+      grid.SetCoat(s, layers.kind == Layer::kSugar ? Coat::kSugar : Coat::kJelly, layers.coats);
+      break;
     case Layer::kPlain:
       break;
   }

@@ -16,7 +16,8 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 // A mixed level: sides 3 to 12, one fall direction for the whole level or columns (rows)
 // each flowing down or up (left or right), holes anywhere, undestroyable blocks at chain
 // ends, teleports joining chains or leading off the grid, and entry squares at
-// most chain heads (a chain without one is never refilled).
+// most chain heads (a chain without one is never refilled); on half of them sugar or jelly
+// under some pieces.
 // With `feedEveryChain` every chain head is an entry square.
 ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
 
@@ -24,7 +25,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
 std::string LevelJson(const ColourGrid& colours);
 
 // Reads a level (a BoardData wrapper, or table info whose `boardInfo` holds one) with
-// holes, fall directions, entry squares at chain heads and plain coloured pieces. Refuses
+// holes, fall directions, entry squares at chain heads, sugar and jelly under pieces,
+// undestroyable blocks and plain coloured pieces. Refuses
 // text that is no such level, or holds what the model does not play, naming the key or the
 // square concerned.
 Answer<ColourGrid> ReadLevel(const std::string& text);
