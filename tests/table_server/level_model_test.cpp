@@ -253,8 +253,30 @@ TEST(CoatsUnderPieces, ReadAsPlainSquaresAndWrittenBack) {
   EXPECT_EQ(again.coat(6), Coat::kJelly);
 }
 
+TEST(RandomColours, TheServerPaintsThemWithoutARun) {
+  // Row 0 is 1 1 ? 2 and column 2 reads ?, 1, 1 downwards: colour 1 on the random square would
+  // close two runs, colour 0 none.
+  nlohmann::json squares = nlohmann::json::array();
+  const int colours[12] = {1, 1, -1, 2, 2, 3, 1, 0, 0, 2, 1, 3};
+  for (int colour : colours)
+    squares.push_back({{"item", {{"Color", colour}}}});
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 3}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_TRUE(level.Random(2));
+  EXPECT_FALSE(level.Random(3));
+  EXPECT_EQ(level.at(2), 0);
+  // Written back, the square still asks the client for a random colour.
+  const nlohmann::json written = nlohmann::json::parse(LevelJson(level));
+  EXPECT_EQ(written["levelData"]["fields"][0]["levelSquares"][2]["item"]["Color"], -1);
+  EXPECT_EQ(written["levelData"]["fields"][0]["levelSquares"][3]["item"]["Color"], 2);
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
   int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
+  int randoms = 0, risky = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
@@ -262,6 +284,13 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
       sugar += level.coat(s) == Coat::kSugar && level.coatLayers(s) == 3;
       jelly += level.coat(s) == Coat::kJelly && level.coatLayers(s) == 2;
       coatedBlocks += !level.HoldsPieces(s) && level.coat(s) != Coat::kNone;
+      randoms += level.Random(s);
+      // Whatever colour the client draws for a random square, no run forms with the others.
+      for (int colour = 0; level.Random(s) && colour < kColourCount; ++colour) {
+        ColourGrid drawn = level;
+        drawn.set(s, colour);
+        risky += !FindBoardRuns(drawn).empty();
+      }
       block = block || level.IsBlock(s);
       off = off || level.Teleport(s) == kOffGrid;
       border = border || (s + 1 < level.size() && level.Separated(s, s + 1)) ||
@@ -288,6 +317,8 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_GT(sugar, 0);
   EXPECT_GT(jelly, 0);
   EXPECT_EQ(coatedBlocks, 0);
+  EXPECT_GT(randoms, 0);
+  EXPECT_EQ(risky, 0);
 }
 
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
@@ -305,6 +336,7 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
       EXPECT_EQ(read.Next(s), level.Next(s)) << seed << " square " << s;
       EXPECT_EQ(read.coat(s), level.coat(s)) << seed << " square " << s;
       EXPECT_EQ(read.coatLayers(s), level.coatLayers(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Random(s), level.Random(s)) << seed << " square " << s;
     }
   }
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
@@ -333,8 +365,9 @@ const RefusalCase kRefusalCases[] = {
      "square 5 (1, 1): square layer type 3"},
     {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
      "square 5 (1, 1): special pieces"},
-    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}),
-     "square 5 (1, 1): a piece without a fixed colour"},
+    // The server paints a random colour itself.
+    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}), ""},
+    {"NoSuchColour", LevelWithSquare5({{"item", {{"Color", 4}}}}), "square 5 (1, 1): colour 4"},
     {"UnknownField", LevelWithSquare5({{"item", {{"Color", 1}}}, {"wire", 1}}),
      "square 5 (1, 1): square field wire"},
     // Square 5 leads to square 0, an entry square.

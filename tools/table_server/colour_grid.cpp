@@ -13,7 +13,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       dir_(cells_.size(), Fall::kDown),
       entry_(cells_.size(), 0),
       teleport_(cells_.size(), -1),
-      coat_(cells_.size(), {Coat::kNone, 0}) {
+      coat_(cells_.size(), {Coat::kNone, 0}),
+      random_(cells_.size(), 0) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -24,12 +25,14 @@ void ColourGrid::SetHole(int square) {
   set(square, kHole);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
+  SetRandom(square, false);
 }
 
 void ColourGrid::SetBlock(int square) {
   set(square, kBlock);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
+  SetRandom(square, false);
 }
 
 void ColourGrid::SetTeleport(int square, int target) {
@@ -151,6 +154,10 @@ bool ColourGrid::Adjacent(int a, int b) const {
 bool ColourGrid::Matchable(int square) const {
   const int colour = at(square);
   return colour >= 0 && colour < kColourCount;
+}
+
+bool ColourGrid::HasRandom() const {
+  return std::find(random_.begin(), random_.end(), 1) != random_.end();
 }
 
 bool ColourGrid::HasPlaceholders() const {

@@ -83,6 +83,13 @@ class ColourGrid {
   void SetCoat(int square, Coat coat, int layers) {
     coat_.at(static_cast<std::size_t>(square)) = {coat, coat == Coat::kNone ? 0 : layers};
   }
+  // A square whose level piece asks for a random colour: the client draws its own, the
+  // server paints it, and the first turn start repaints the client.
+  bool Random(int square) const { return random_.at(static_cast<std::size_t>(square)) != 0; }
+  void SetRandom(int square, bool random) {
+    random_.at(static_cast<std::size_t>(square)) = random ? 1 : 0;
+  }
+  bool HasRandom() const;
   // The fall chains, each from its head (no square falls on to it) to its bottom.
   std::vector<std::vector<int>> Chains() const;
   // True when pieces fall down every column from the top row and nothing else is set.
@@ -104,6 +111,7 @@ class ColourGrid {
   std::vector<char> entry_;
   std::vector<int> teleport_;
   std::vector<std::pair<Coat, int>> coat_;
+  std::vector<char> random_;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

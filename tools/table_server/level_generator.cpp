@@ -169,6 +169,46 @@ void PlaceCoats(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// True when some colour on `square` would lie in a run with the pieces around it.
+bool AnyColourMakesARun(const ColourGrid& grid, int square) {
+  ColourGrid tried = grid;
+  for (int colour = 0; colour < kColourCount; ++colour) {
+    tried.set(square, colour);
+    if (FindBoardRuns(tried).count(square) != 0)
+      return true;
+  }
+  return false;
+}
+
+// True when a random square lies within two squares of `square` in its row or column.
+bool RandomNearby(const ColourGrid& grid, int square) {
+  for (int d = -2; d <= 2; ++d) {
+    const int col = grid.Col(square) + d;
+    const int row = grid.Row(square) + d;
+    if (d != 0 && grid.Inside(col, grid.Row(square)) &&
+        grid.Random(grid.Square(col, grid.Row(square))))
+      return true;
+    if (d != 0 && grid.Inside(grid.Col(square), row) &&
+        grid.Random(grid.Square(grid.Col(square), row)))
+      return true;
+  }
+  return false;
+}
+
+// Random colours on about one square in eight, where whatever colour the client draws
+// no run forms at the start: the client would destroy it before the server's first
+// turn start repaints the board.
+void PlaceRandomColours(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 12;
+    if (drawn && grid.HoldsPieces(s) && !RandomNearby(grid, s) && !AnyColourMakesARun(grid, s)) {
+      grid.SetRandom(s, true);
+      // What the server paints on reading the level again: the first colour in no run.
+      grid.set(s, 0);
+    }
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -220,6 +260,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
   PaintColours(grid, source);
   if (source.Below(100) < 50)
     PlaceCoats(grid, source);
+  if (source.Below(100) < 30)
+    PlaceRandomColours(grid, source);
   return grid;
 }
 
@@ -231,7 +273,7 @@ std::string LevelJson(const ColourGrid& colours) {
         colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
         : colours.IsBlock(s)
             ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
-            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+            : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
     if (colours.coat(s) != Coat::kNone) {
       square["block"] = colours.coat(s) == Coat::kSugar ? kSugarLayer : kJellyLayer;
       square["blockLayer"] = colours.coatLayers(s);
@@ -381,10 +423,31 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   const nlohmann::json item = square.value("item", nlohmann::json::object());
   if (item.value("ItemType", 0) != 0)
     throw LevelRefused("special pieces");
-  const int colour = item.value("Color", -1);
+  const int colour = item.value("Color", 0);
+  if (colour == -1) {
+    grid.SetRandom(s, true);
+    return;
+  }
   if (colour < 0 || colour >= kColourCount)
-    throw LevelRefused("a piece without a fixed colour");
+    throw LevelRefused("colour " + std::to_string(colour));
   grid.set(s, colour);
+}
+
+// The server's colour for each square that asks for a random one: the first that lies in
+// no run, so that the board starts without one where it can.
+void PaintRandomSquares(ColourGrid& grid) {
+  for (int s = 0; s < grid.size(); ++s) {
+    if (!grid.Random(s))
+      continue;
+    int colour = 0;
+    for (; colour < kColourCount; ++colour) {
+      grid.set(s, colour);
+      if (FindBoardRuns(grid).count(s) == 0)
+        break;
+    }
+    if (colour == kColourCount)
+      grid.set(s, 0);
+  }
 }
 
 // (-1, -1) is no teleport; a target outside the grid ends the chain at the square.
@@ -430,6 +493,7 @@ ColourGrid ParseLevel(const std::string& text) {
       throw LevelRefused(SquareName(grid, s) + e.what());
     }
   }
+  PaintRandomSquares(grid);
   for (int s = 0; s < grid.size(); ++s) {
     try {
       ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);
