@@ -274,9 +274,83 @@ TEST(RandomColours, TheServerPaintsThemWithoutARun) {
   EXPECT_EQ(written["levelData"]["fields"][0]["levelSquares"][3]["item"]["Color"], 2);
 }
 
+struct DamageCase {
+  const char* name;
+  int layers;                      // of the solid block on square 4, (1, 1)
+  int unmarked;                    // passes before the board's first search
+  std::vector<SquareSet> passes;   // squares destroyed, pass by pass
+  int layersLeft;                  // 0: broken, an empty plain square
+  std::vector<std::string> flows;  // each square's fall direction, v ^ < >
+};
+
+const DamageCase kDamageCases[] = {
+    {"OneLayerBreaksBesideADestroyedPiece", 1, 0, {{1}}, 0, {"vvv", "vvv", "vvv"}},
+    // Both neighbours strike in one pass; the block takes damage once.
+    {"OneLayerPerPass", 3, 0, {{1, 3}}, 2, {"vvv", "vvv", "vvv"}},
+    // A block is damaged once in a match, however many pieces are destroyed beside it later.
+    {"OnceInAMatch", 2, 0, {{1}, {3}, {5, 7}}, 1, {"vvv", "vvv", "vvv"}},
+    // The match's first swap marks nothing: the block and the square stay open to damage.
+    {"FirstSwapMarksNothing", 3, 1, {{1}, {1}, {1}}, 1, {"vvv", "vvv", "vvv"}},
+    // Square 3 flows the other way: the border between it and the block stops the damage.
+    {"NotAcrossABorder", 1, 0, {{3}}, 1, {"vvv", "^vv", "vvv"}},
+    {"NotDiagonally", 1, 0, {{0, 2, 6, 8}}, 1, {"vvv", "vvv", "vvv"}},
+};
+
+class BlockDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(BlockDamage, BreaksALayerOncePerSquare) {
+  const DamageCase& c = GetParam();
+  ColourGrid grid = ColourGrid::FromRows({"012", "3.1", "201"});
+  SetFlows(grid, c.flows);
+  grid.SetBlock(4, BlockKind::kSolid, c.layers);
+  for (std::size_t pass = 0; pass < c.passes.size(); ++pass) {
+    if (static_cast<int>(pass) == c.unmarked)
+      grid.SetSearched();
+    DamageAround(grid, c.passes[pass]);
+  }
+  EXPECT_EQ(grid.IsBlock(4), c.layersLeft > 0);
+  EXPECT_EQ(grid.IsBlock(4) ? grid.blockLayers(4) : 0, c.layersLeft);
+  if (c.layersLeft == 0) {
+    EXPECT_EQ(grid.at(4), kEmpty);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockDamage, testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlockDamage, ADamagedSquareNoLongerBreaksABlockBesideIt) {
+  ColourGrid grid = ColourGrid::FromRows({"012", "3.1", "201"});
+  grid.SetSearched();
+  DamageAround(grid, {1});  // nothing beside square 1 to break yet
+  grid.SetBlock(4, BlockKind::kThriving, 1);
+  DamageAround(grid, {1});
+  EXPECT_TRUE(grid.IsBlock(4));
+  DamageAround(grid, {3});
+  EXPECT_FALSE(grid.IsBlock(4));
+  // Undestroyable blocks never break.
+  grid.SetBlock(5, BlockKind::kUndestroyable, 1);
+  DamageAround(grid, {2});
+  EXPECT_TRUE(grid.IsBlock(5));
+}
+
+TEST(BlockDamage, ABrokenBlockAtAChainEndTakesThePiecesAbove) {
+  // Swapping squares 1 and 4 makes row 1 a run; square 4's piece stood on the solid block
+  // at (1, 2), which breaks, so column 1's last piece falls to the bottom.
+  const std::vector<std::string> rows = {"312", "121", "3.0"};
+  ColourGrid broken = ColourGrid::FromRows(rows);
+  broken.SetBlock(7, BlockKind::kSolid, 1);
+  ColourGrid lasting = ColourGrid::FromRows(rows);
+  lasting.SetBlock(7, BlockKind::kUndestroyable, 1);
+  ResolveMove(broken, 1, 4, ScoreRules{}, nullptr);
+  ResolveMove(lasting, 1, 4, ScoreRules{}, nullptr);
+  EXPECT_EQ(broken.CurrentState(), "444342320");
+  EXPECT_EQ(lasting.CurrentState(), "44432230");
+  EXPECT_TRUE(broken.searched());
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
   int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
-  int randoms = 0, risky = 0;
+  int randoms = 0, risky = 0, solids = 0, thriving = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
@@ -285,6 +359,9 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
       jelly += level.coat(s) == Coat::kJelly && level.coatLayers(s) == 2;
       coatedBlocks += !level.HoldsPieces(s) && level.coat(s) != Coat::kNone;
       randoms += level.Random(s);
+      solids +=
+          level.IsBlock(s) && level.blockKind(s) == BlockKind::kSolid && level.blockLayers(s) == 3;
+      thriving += level.IsBlock(s) && level.blockKind(s) == BlockKind::kThriving;
       // Whatever colour the client draws for a random square, no run forms with the others.
       for (int colour = 0; level.Random(s) && colour < kColourCount; ++colour) {
         ColourGrid drawn = level;
@@ -319,6 +396,14 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_EQ(coatedBlocks, 0);
   EXPECT_GT(randoms, 0);
   EXPECT_EQ(risky, 0);
+  EXPECT_GT(solids, 0);
+  EXPECT_GT(thriving, 0);
+  // A level a restarted app rebuilds holds no block that breaks.
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    const ColourGrid level = GenerateMixedLevel(seed, true);
+    for (int s = 0; s < level.size(); ++s)
+      EXPECT_FALSE(level.Breakable(s)) << seed << " square " << s;
+  }
 }
 
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
@@ -337,6 +422,10 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
       EXPECT_EQ(read.coat(s), level.coat(s)) << seed << " square " << s;
       EXPECT_EQ(read.coatLayers(s), level.coatLayers(s)) << seed << " square " << s;
       EXPECT_EQ(read.Random(s), level.Random(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Breakable(s), level.Breakable(s)) << seed << " square " << s;
+      if (level.IsBlock(s)) {
+        EXPECT_EQ(read.blockLayers(s), level.blockLayers(s)) << seed << " square " << s;
+      }
     }
   }
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
@@ -397,6 +486,14 @@ const RefusalCase kRefusalCases[] = {
     // An obstacle on a plain square is not stacked, so it changes nothing.
     {"ObstacleOnPlain", LevelWithSquare5({{"block", 1}, {"obstacle", 4}, {"item", {{"Color", 1}}}}),
      ""},
+    {"SolidLayers", LevelWithSquare5({{"block", 4}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     ""},
+    {"TooManySolidLayers",
+     LevelWithSquare5({{"block", 4}, {"blockLayer", 4}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 4 layers of a type with 3 pictures"},
+    {"TooManyThrivingLayers",
+     LevelWithSquare5({{"block", 5}, {"blockLayer", 2}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 2 layers of a type with 1 pictures"},
     {"NotJson", "{levelData", "not a level: "},
     {"NoLevelData", R"({"boardInfo": {"fields": []}})", "no key levelData"},
     {"NoRows", R"({"levelData": {"fields": [{"maxCols": 2, "levelSquares": []}]}})",

@@ -14,7 +14,9 @@ ColourGrid::ColourGrid(int rows, int cols)
       entry_(cells_.size(), 0),
       teleport_(cells_.size(), -1),
       coat_(cells_.size(), {Coat::kNone, 0}),
-      random_(cells_.size(), 0) {
+      random_(cells_.size(), 0),
+      block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
+      damaged_(cells_.size(), 0) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -28,11 +30,26 @@ void ColourGrid::SetHole(int square) {
   SetRandom(square, false);
 }
 
-void ColourGrid::SetBlock(int square) {
+void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
+  block_.at(static_cast<std::size_t>(square)) = {kind, layers};
   set(square, kBlock);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
   SetRandom(square, false);
+}
+
+void ColourGrid::Damage(int square, bool mark) {
+  if (Damaged(square))
+    return;
+  if (mark)
+    damaged_.at(static_cast<std::size_t>(square)) = 1;
+  if (!IsBlock(square) || blockKind(square) == BlockKind::kUndestroyable)
+    return;
+  auto& block = block_.at(static_cast<std::size_t>(square));
+  if (--block.second == 0) {
+    block = {BlockKind::kUndestroyable, 0};
+    set(square, kEmpty);
+  }
 }
 
 void ColourGrid::SetTeleport(int square, int target) {

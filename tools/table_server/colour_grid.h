@@ -29,6 +29,10 @@ using SquareSet = std::set<int>;
 // The way pieces fall from a square; rows grow downwards.
 enum class Fall { kDown, kUp, kLeft, kRight };
 
+// What fills a block square: an undestroyable block, or one that breaks a layer at a time
+// (solid up to three layers, thriving one); with its last layer gone the square is plain.
+enum class BlockKind { kUndestroyable, kSolid, kThriving };
+
 // Coats that lie under a square's piece: pieces pass through them, match on them and keep
 // their colours, so they change nothing the model plays; the level text still carries them.
 enum class Coat { kNone, kSugar, kJelly };
@@ -62,7 +66,25 @@ class ColourGrid {
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
   bool IsBlock(int square) const { return at(square) == kBlock; }
-  void SetBlock(int square);
+  void SetBlock(int square, BlockKind kind = BlockKind::kUndestroyable, int layers = 1);
+  BlockKind blockKind(int square) const {
+    return block_.at(static_cast<std::size_t>(square)).first;
+  }
+  int blockLayers(int square) const { return block_.at(static_cast<std::size_t>(square)).second; }
+  // A block that can still lose a layer: breakable and never damaged.
+  bool Breakable(int square) const {
+    return IsBlock(square) && blockKind(square) != BlockKind::kUndestroyable && !Damaged(square);
+  }
+  // A square takes damage once in a match: from then on it neither loses a layer nor
+  // passes damage on to the blocks beside it.
+  bool Damaged(int square) const { return damaged_.at(static_cast<std::size_t>(square)) != 0; }
+  // Marks `square` damaged (unless `mark` is false); a block loses a layer and, with its
+  // last one gone, leaves an empty plain square. Nothing for a square already damaged.
+  void Damage(int square, bool mark = true);
+  // The board has searched for matches once. Before that, damage marks no square: the
+  // match's first swap destroys before any search has counted a pass.
+  bool searched() const { return searched_; }
+  void SetSearched() { searched_ = true; }
   // Neither a hole nor a block: a square that can hold a piece.
   bool HoldsPieces(int square) const { return !IsHole(square) && !IsBlock(square); }
   // The square a piece on `square` falls on to (its teleport target, else its neighbour in
@@ -112,6 +134,9 @@ class ColourGrid {
   std::vector<int> teleport_;
   std::vector<std::pair<Coat, int>> coat_;
   std::vector<char> random_;
+  std::vector<std::pair<BlockKind, int>> block_;
+  std::vector<char> damaged_;
+  bool searched_ = false;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

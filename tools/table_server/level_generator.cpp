@@ -20,12 +20,15 @@ constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
 constexpr int kHoleLayer = 0;
 constexpr int kPlainLayer = 1;
 constexpr int kSugarLayer = 2;
+constexpr int kSolidLayer = 4;
+constexpr int kThrivingLayer = 5;
 constexpr int kJellyLayer = 6;
 constexpr int kSpiralLayer = 7;
 constexpr int kUndestroyableLayer = 8;
 // The most layers of one coat a square stacks: the pictures each type has.
 constexpr int kSugarLayers = 3;
 constexpr int kJellyLayers = 2;
+constexpr int kSolidLayers = 3;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -209,6 +212,18 @@ void PlaceRandomColours(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Half of the undestroyable blocks become solid (one to three layers) or thriving blocks,
+// which the pieces destroyed beside them break.
+void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(2) == 0;
+    const bool solid = source.Below(3) != 0;
+    const int layers = 1 + static_cast<int>(source.Below(kSolidLayers));
+    if (drawn && grid.IsBlock(s))
+      grid.SetBlock(s, solid ? BlockKind::kSolid : BlockKind::kThriving, solid ? layers : 1);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -218,7 +233,7 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
   return grid;
 }
 
-ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
   ColourSource source(seed ^ kMixedStream);
   const int cols = 3 + static_cast<int>(source.Below(10));
   const int rows = 3 + static_cast<int>(source.Below(10));
@@ -255,15 +270,32 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     const int head = chain.front();
     const int chance = HasSquareBefore(grid, head) ? 50 : 90;
     const bool drawn = static_cast<int>(source.Below(100)) < chance;
-    grid.SetEntry(head, drawn || feedEveryChain);
+    grid.SetEntry(head, drawn || rebuildable);
   }
   PaintColours(grid, source);
   if (source.Below(100) < 50)
     PlaceCoats(grid, source);
   if (source.Below(100) < 30)
     PlaceRandomColours(grid, source);
+  if (!rebuildable)
+    MakeBlocksBreakable(grid, source);
   return grid;
 }
+
+namespace {
+
+ordered_json BlockJson(const ColourGrid& grid, int s) {
+  const BlockKind kind = grid.blockKind(s);
+  ordered_json square{{"block", kind == BlockKind::kSolid      ? kSolidLayer
+                                : kind == BlockKind::kThriving ? kThrivingLayer
+                                                               : kUndestroyableLayer}};
+  if (grid.blockLayers(s) > 1)
+    square["blockLayer"] = grid.blockLayers(s);
+  square["item"] = {{"Color", 0}};
+  return square;
+}
+
+}  // namespace
 
 std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
@@ -272,7 +304,7 @@ std::string LevelJson(const ColourGrid& colours) {
     ordered_json square =
         colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
         : colours.IsBlock(s)
-            ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
+            ? BlockJson(colours, s)
             : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
     if (colours.coat(s) != Coat::kNone) {
       square["block"] = colours.coat(s) == Coat::kSugar ? kSugarLayer : kJellyLayer;
@@ -327,7 +359,7 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock, kSugar, kJelly };
+enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly };
 
 Layer LayerOf(int type) {
   switch (type) {
@@ -342,6 +374,10 @@ Layer LayerOf(int type) {
       return Layer::kJelly;
     case kUndestroyableLayer:
       return Layer::kBlock;
+    case kSolidLayer:
+      return Layer::kSolid;
+    case kThrivingLayer:
+      return Layer::kThriving;
     default:
       throw LevelRefused("square layer type " + std::to_string(type));
   }
@@ -350,7 +386,7 @@ Layer LayerOf(int type) {
 // What the square's layers make of it.
 struct SquareLayers {
   Layer kind = Layer::kPlain;
-  int coats = 0;  // layers of sugar or jelly
+  int coats = 0;  // layers of its type
 };
 
 // Stacks one layer; holes are decided apart. Sugar and jelly count their layers; a square
@@ -387,6 +423,7 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
   }
   const int most = layers.kind == Layer::kSugar   ? kSugarLayers
                    : layers.kind == Layer::kJelly ? kJellyLayers
+                   : layers.kind == Layer::kSolid ? kSolidLayers
                                                   : 1;
   if (layers.coats > most)
     throw LevelRefused(std::to_string(layers.coats) + " layers of a type with " +
@@ -411,6 +448,12 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
       return;
     case Layer::kBlock:
       grid.SetBlock(s);
+      return;
+    case Layer::kSolid:
+      grid.SetBlock(s, BlockKind::kSolid, layers.coats);
+      return;
+    case Layer::kThriving:
+      grid.SetBlock(s, BlockKind::kThriving, 1);
       return;
     case Layer::kSugar:
     case Layer::kJelly:

@@ -18,8 +18,10 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 // ends, teleports joining chains or leading off the grid, and entry squares at
 // most chain heads (a chain without one is never refilled); on half of them sugar or jelly
 // under some pieces.
-// With `feedEveryChain` every chain head is an entry square.
-ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain = false);
+// Half of the blocks are solid or thriving: broken by pieces destroyed beside them.
+// A `rebuildable` level has an entry square at every chain head and only undestroyable
+// blocks, so that a board a restarted app builds from it is the table's once repainted.
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable = false);
 
 // The level as the module reads it from table info's `boardInfo`.
 std::string LevelJson(const ColourGrid& colours);

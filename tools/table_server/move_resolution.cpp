@@ -29,6 +29,28 @@ void FallAndRefill(ColourGrid& grid) {
   }
 }
 
+void DamageAround(ColourGrid& grid, const SquareSet& squares) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const bool mark = grid.searched();
+  // Unmarked, a block could be hit again by the next destroyed piece; it is not, since the
+  // layer it lost is still on its way off the board.
+  SquareSet hit;
+  for (int s : squares) {
+    if (grid.Damaged(s))
+      continue;
+    grid.Damage(s, mark);
+    for (const auto& step : kSteps) {
+      const int col = grid.Col(s) + step[0];
+      const int row = grid.Row(s) + step[1];
+      if (!grid.Inside(col, row))
+        continue;
+      const int n = grid.Square(col, row);
+      if (grid.Breakable(n) && !grid.Separated(s, n) && hit.insert(n).second)
+        grid.Damage(n, mark);
+    }
+  }
+}
+
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
   int points = 0;
   for (;;) {
@@ -39,6 +61,7 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
     ++steps;
     for (int s : runs)
       grid.set(s, kEmpty);
+    DamageAround(grid, runs);
     FallAndRefill(grid);
   }
 }
@@ -71,6 +94,8 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
         Points(grid, destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
     for (int s : destroyed)
       grid.set(s, kEmpty);
+    DamageAround(grid, destroyed);
+    grid.SetSearched();
     FallAndRefill(grid);
     outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
     ++outcome.cascadeSteps;
