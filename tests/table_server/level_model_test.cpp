@@ -348,9 +348,58 @@ TEST(BlockDamage, ABrokenBlockAtAChainEndTakesThePiecesAbove) {
   EXPECT_TRUE(broken.searched());
 }
 
+TEST(Wires, AWiredPieceMatchesInPlaceAndCutsAWire) {
+  // Swapping squares 4 and 7 makes row 2 a run ending in the wired piece on square 8.
+  ColourGrid grid = ColourGrid::FromRows({"023", "310", "101"});
+  grid.SetWires(8, 2);
+  grid.SetSearched();
+  const MoveOutcome outcome = ResolveMove(grid, 4, 7, ScoreRules{}, nullptr);
+  EXPECT_TRUE(outcome.matched);
+  EXPECT_EQ(grid.CurrentState(), "443020301");
+  EXPECT_EQ(grid.wires(8), 1);
+  // Its square is damaged now: the last wire stays and so does the piece.
+  EXPECT_TRUE(grid.HeldForGood(8));
+}
+
+TEST(Wires, ARunOfHeldPiecesOnlyIsNoRun) {
+  ColourGrid grid = ColourGrid::FromRows({"111", "230"});
+  grid.SetSearched();
+  for (int s : {0, 1, 2}) {
+    grid.SetWires(s, 2);
+    grid.Damage(s);
+  }
+  EXPECT_TRUE(FindBoardRuns(grid).empty());
+  grid.SetWires(1, 0);
+  EXPECT_EQ(FindBoardRuns(grid), (SquareSet{0, 1, 2}));
+}
+
+TEST(Wires, AWiredPieceIsNeverSwapped) {
+  // Swapping squares 2 and 5 makes row 0 a run, unless either piece is wired.
+  const ColourGrid plain = ColourGrid::FromRows({"110", "221"});
+  EXPECT_FALSE(SwapMatches(plain, 2, 5).empty());
+  for (int wired : {2, 5}) {
+    ColourGrid grid = plain;
+    grid.SetWires(wired, 1);
+    EXPECT_TRUE(SwapMatches(grid, 2, 5).empty()) << wired;
+  }
+}
+
+TEST(Wires, AWiredPieceNeverFalls) {
+  // The part of the column below the wired piece closes up without a refill; the piece
+  // above rests on it.
+  ColourGrid grid = ColourGrid::FromRows({"1", "2", ".", "3"});
+  grid.SetWires(1, 1);
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "123");
+  EXPECT_EQ(grid.at(2), kEmpty);
+  ColourGrid unwired = ColourGrid::FromRows({"1", "2", ".", "3"});
+  FallAndRefill(unwired);
+  EXPECT_EQ(unwired.CurrentState(), "4123");
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
   int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
-  int randoms = 0, risky = 0, solids = 0, thriving = 0;
+  int randoms = 0, risky = 0, solids = 0, thriving = 0, doubleWires = 0, wiredHeads = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
@@ -362,6 +411,7 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
       solids +=
           level.IsBlock(s) && level.blockKind(s) == BlockKind::kSolid && level.blockLayers(s) == 3;
       thriving += level.IsBlock(s) && level.blockKind(s) == BlockKind::kThriving;
+      doubleWires += level.wires(s) == 2;
       // Whatever colour the client draws for a random square, no run forms with the others.
       for (int colour = 0; level.Random(s) && colour < kColourCount; ++colour) {
         ColourGrid drawn = level;
@@ -381,6 +431,11 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
                                            (fall == Fall::kRight && col == 0) ||
                                            (fall == Fall::kLeft && col == level.cols() - 1)));
     }
+    // A wired piece never falls, so it ends its chain.
+    for (const std::vector<int>& chain : level.Chains()) {
+      for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        wiredHeads += level.wires(chain[i]) > 0;
+    }
     blocks += block;
     offGrid += off;
     borders += border;
@@ -398,11 +453,13 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_EQ(risky, 0);
   EXPECT_GT(solids, 0);
   EXPECT_GT(thriving, 0);
+  EXPECT_GT(doubleWires, 0);
+  EXPECT_EQ(wiredHeads, 0);
   // A level a restarted app rebuilds holds no block that breaks.
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed, true);
     for (int s = 0; s < level.size(); ++s)
-      EXPECT_FALSE(level.Breakable(s)) << seed << " square " << s;
+      EXPECT_FALSE(level.Breakable(s) || level.wires(s) > 0) << seed << " square " << s;
   }
 }
 
@@ -423,6 +480,7 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
       EXPECT_EQ(read.coatLayers(s), level.coatLayers(s)) << seed << " square " << s;
       EXPECT_EQ(read.Random(s), level.Random(s)) << seed << " square " << s;
       EXPECT_EQ(read.Breakable(s), level.Breakable(s)) << seed << " square " << s;
+      EXPECT_EQ(read.wires(s), level.wires(s)) << seed << " square " << s;
       if (level.IsBlock(s)) {
         EXPECT_EQ(read.blockLayers(s), level.blockLayers(s)) << seed << " square " << s;
       }
@@ -450,8 +508,11 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     {"PlainSquare", LevelWithSquare5({{"item", {{"Color", 1}}}}), ""},
-    {"LayerType", LevelWithSquare5({{"block", 3}, {"item", {{"Color", 1}}}}),
-     "square 5 (1, 1): square layer type 3"},
+    {"LayerType", LevelWithSquare5({{"block", 9}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): square layer type 9"},
+    {"Wires", LevelWithSquare5({{"block", 3}, {"blockLayer", 2}, {"item", {{"Color", 1}}}}), ""},
+    {"TooManyWires", LevelWithSquare5({{"block", 3}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 3 layers of a type with 2 pictures"},
     {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
      "square 5 (1, 1): special pieces"},
     // The server paints a random colour itself.

@@ -16,7 +16,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       coat_(cells_.size(), {Coat::kNone, 0}),
       random_(cells_.size(), 0),
       block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
-      damaged_(cells_.size(), 0) {
+      damaged_(cells_.size(), 0),
+      wires_(cells_.size(), 0) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -27,6 +28,7 @@ void ColourGrid::SetHole(int square) {
   set(square, kHole);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
+  SetWires(square, 0);
   SetRandom(square, false);
 }
 
@@ -35,6 +37,7 @@ void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
   set(square, kBlock);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
+  SetWires(square, 0);
   SetRandom(square, false);
 }
 
@@ -43,6 +46,10 @@ void ColourGrid::Damage(int square, bool mark) {
     return;
   if (mark)
     damaged_.at(static_cast<std::size_t>(square)) = 1;
+  if (wires(square) > 0) {
+    SetWires(square, wires(square) - 1);
+    return;
+  }
   if (!IsBlock(square) || blockKind(square) == BlockKind::kUndestroyable)
     return;
   auto& block = block_.at(static_cast<std::size_t>(square));
@@ -209,7 +216,11 @@ void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSe
         grid.at(line[i]) == grid.at(line[start]) && !grid.Separated(line[i - 1], line[i]);
     if (continues)
       continue;
-    if (i - start >= 3 && grid.Matchable(line[start]))
+    // A run of pieces held for good only would be found again on every pass.
+    const bool held = std::all_of(line.begin() + static_cast<std::ptrdiff_t>(start),
+                                  line.begin() + static_cast<std::ptrdiff_t>(i),
+                                  [&](int s) { return grid.HeldForGood(s); });
+    if (i - start >= 3 && grid.Matchable(line[start]) && !held)
       out.insert(line.begin() + static_cast<std::ptrdiff_t>(start),
                  line.begin() + static_cast<std::ptrdiff_t>(i));
     start = i;

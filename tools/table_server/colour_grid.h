@@ -75,11 +75,18 @@ class ColourGrid {
   bool Breakable(int square) const {
     return IsBlock(square) && blockKind(square) != BlockKind::kUndestroyable && !Damaged(square);
   }
+  // Wires caged over a square's piece (0: none): the piece neither falls out nor is
+  // swapped; it matches in place, and its destruction cuts a wire instead. Held for good
+  // once its square is damaged with wires left.
+  int wires(int square) const { return wires_.at(static_cast<std::size_t>(square)); }
+  void SetWires(int square, int wires) { wires_.at(static_cast<std::size_t>(square)) = wires; }
+  bool HeldForGood(int square) const { return wires(square) > 0 && Damaged(square); }
   // A square takes damage once in a match: from then on it neither loses a layer nor
   // passes damage on to the blocks beside it.
   bool Damaged(int square) const { return damaged_.at(static_cast<std::size_t>(square)) != 0; }
   // Marks `square` damaged (unless `mark` is false); a block loses a layer and, with its
-  // last one gone, leaves an empty plain square. Nothing for a square already damaged.
+  // last one gone, leaves an empty plain square; a wired square loses a wire. Nothing for a
+  // square already damaged.
   void Damage(int square, bool mark = true);
   // The board has searched for matches once. Before that, damage marks no square: the
   // match's first swap destroys before any search has counted a pass.
@@ -136,6 +143,7 @@ class ColourGrid {
   std::vector<char> random_;
   std::vector<std::pair<BlockKind, int>> block_;
   std::vector<char> damaged_;
+  std::vector<int> wires_;
   bool searched_ = false;
 };
 

@@ -20,6 +20,7 @@ constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
 constexpr int kHoleLayer = 0;
 constexpr int kPlainLayer = 1;
 constexpr int kSugarLayer = 2;
+constexpr int kWireLayer = 3;
 constexpr int kSolidLayer = 4;
 constexpr int kThrivingLayer = 5;
 constexpr int kJellyLayer = 6;
@@ -29,6 +30,7 @@ constexpr int kUndestroyableLayer = 8;
 constexpr int kSugarLayers = 3;
 constexpr int kJellyLayers = 2;
 constexpr int kSolidLayers = 3;
+constexpr int kWireLayers = 2;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -224,6 +226,19 @@ void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Wires of one or two layers over the piece at about one chain end in five (never at a
+// teleport's origin, nor on a coat): a wired piece never falls, so the squares of its chain
+// all lie above it.
+void PlaceWires(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const int end = chain.back();
+    const bool drawn = source.Below(100) < 20;
+    const int wires = 1 + static_cast<int>(source.Below(kWireLayers));
+    if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1 && grid.coat(end) == Coat::kNone)
+      grid.SetWires(end, wires);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -279,6 +294,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     PlaceRandomColours(grid, source);
   if (!rebuildable)
     MakeBlocksBreakable(grid, source);
+  if (!rebuildable && source.Below(100) < 30)
+    PlaceWires(grid, source);
   return grid;
 }
 
@@ -306,6 +323,10 @@ std::string LevelJson(const ColourGrid& colours) {
         : colours.IsBlock(s)
             ? BlockJson(colours, s)
             : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
+    if (colours.wires(s) > 0) {
+      square["block"] = kWireLayer;
+      square["blockLayer"] = colours.wires(s);
+    }
     if (colours.coat(s) != Coat::kNone) {
       square["block"] = colours.coat(s) == Coat::kSugar ? kSugarLayer : kJellyLayer;
       square["blockLayer"] = colours.coatLayers(s);
@@ -359,7 +380,7 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly };
+enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire };
 
 Layer LayerOf(int type) {
   switch (type) {
@@ -372,6 +393,8 @@ Layer LayerOf(int type) {
       return Layer::kSugar;
     case kJellyLayer:
       return Layer::kJelly;
+    case kWireLayer:
+      return Layer::kWire;
     case kUndestroyableLayer:
       return Layer::kBlock;
     case kSolidLayer:
@@ -424,6 +447,7 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
   const int most = layers.kind == Layer::kSugar   ? kSugarLayers
                    : layers.kind == Layer::kJelly ? kJellyLayers
                    : layers.kind == Layer::kSolid ? kSolidLayers
+                   : layers.kind == Layer::kWire  ? kWireLayers
                                                   : 1;
   if (layers.coats > most)
     throw LevelRefused(std::to_string(layers.coats) + " layers of a type with " +
@@ -455,6 +479,9 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
     case Layer::kThriving:
       grid.SetBlock(s, BlockKind::kThriving, 1);
       return;
+    case Layer::kWire:
+      grid.SetWires(s, layers.coats);
+      break;
     case Layer::kSugar:
     case Layer::kJelly:
       grid.SetCoat(s, layers.kind == Layer::kSugar ? Coat::kSugar : Coat::kJelly, layers.coats);

@@ -18,9 +18,11 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 // ends, teleports joining chains or leading off the grid, and entry squares at
 // most chain heads (a chain without one is never refilled); on half of them sugar or jelly
 // under some pieces.
-// Half of the blocks are solid or thriving: broken by pieces destroyed beside them.
+// Half of the blocks are solid or thriving: broken by pieces destroyed beside them; on
+// three levels in ten wires over some chain ends' pieces.
 // A `rebuildable` level has an entry square at every chain head and only undestroyable
-// blocks, so that a board a restarted app builds from it is the table's once repainted.
+// blocks and no wires, so that a board a restarted app builds from it is the table's once
+// repainted.
 ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable = false);
 
 // The level as the module reads it from table info's `boardInfo`.
@@ -28,7 +30,7 @@ std::string LevelJson(const ColourGrid& colours);
 
 // Reads a level (a BoardData wrapper, or table info whose `boardInfo` holds one) with
 // holes, fall directions, entry squares at chain heads, sugar and jelly under pieces,
-// undestroyable blocks and plain coloured pieces. Refuses
+// wires over them, blocks and plain coloured pieces or random colours. Refuses
 // text that is no such level, or holds what the model does not play, naming the key or the
 // square concerned.
 Answer<ColourGrid> ReadLevel(const std::string& text);
