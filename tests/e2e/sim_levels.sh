@@ -21,6 +21,15 @@ grep -q '^total: matches 12 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards 
 grep -q '^total: matches 3 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0' "$out" ||
   fail "sim over the example levels totals"
 
+# The client draws its own colours for the level's random squares; the first turn start
+# repaints them with the server's, which the sim counts apart and does not fail on.
+"$duomatch" sim --levels "$levels/random_colours_5x5.json" --matches 2 --seed 1 --moves 4 \
+  > "$out" 2>/dev/null || fail "sim over random colours exit code"
+grep -q '^total: matches 2 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0' "$out" ||
+  fail "sim over random colours totals"
+grep -q '^random colours repainted at the first turn start: BOARD_MISMATCH [1-9]' "$out" ||
+  fail "the first turn start's repaint of random colours is not counted"
+
 if "$duomatch" sim --levels "$levels/layers_9x9.json" --matches 1 2> "$out" > /dev/null; then
   fail "a level with layers was played"
 fi

@@ -224,12 +224,200 @@ TEST(BlocksAndOffGridTeleports, ReadFromLevelTextAsTheClientReadsThem) {
   EXPECT_EQ(again.Teleport(6), kOffGrid);
 }
 
+TEST(CoatsUnderPieces, ReadAsPlainSquaresAndWrittenBack) {
+  // Square 5 under two sugar coats, square 6 jelly only in its last `blocks` entries; square
+  // 7's last entry is a hole, so it is one whatever lies below.
+  nlohmann::json squares = nlohmann::json::array();
+  for (int s = 0; s < 8; ++s)
+    squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
+  squares[5] = {{"block", 2}, {"blockLayer", 2}, {"item", {{"Color", 1}}}};
+  squares[6] = {{"blocks", {{{"squareType", 1}}, {{"squareType", 6}}}}, {"item", {{"Color", 2}}}};
+  squares[7] = {{"blocks", {{{"squareType", 6}}, {{"squareType", 0}}}}, {"item", {{"Color", 3}}}};
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_EQ(level.coat(5), Coat::kSugar);
+  EXPECT_EQ(level.coatLayers(5), 2);
+  EXPECT_EQ(level.coat(6), Coat::kJelly);
+  EXPECT_EQ(level.coatLayers(6), 1);
+  EXPECT_TRUE(level.IsHole(7));
+  EXPECT_EQ(level.coat(7), Coat::kNone);
+  // Pieces on coats fall, match and keep their colours as on plain squares.
+  EXPECT_EQ(level.Next(1), 5);
+  EXPECT_EQ(level.CurrentState(), "0123012");
+  const ColourGrid again = ReadLevel(LevelJson(level)).value();
+  EXPECT_EQ(again.coat(5), Coat::kSugar);
+  EXPECT_EQ(again.coatLayers(5), 2);
+  EXPECT_EQ(again.coat(6), Coat::kJelly);
+}
+
+TEST(RandomColours, TheServerPaintsThemWithoutARun) {
+  // Row 0 is 1 1 ? 2 and column 2 reads ?, 1, 1 downwards: colour 1 on the random square would
+  // close two runs, colour 0 none.
+  nlohmann::json squares = nlohmann::json::array();
+  const int colours[12] = {1, 1, -1, 2, 2, 3, 1, 0, 0, 2, 1, 3};
+  for (int colour : colours)
+    squares.push_back({{"item", {{"Color", colour}}}});
+  const std::string text =
+      nlohmann::json{{"levelData",
+                      {{"fields", {{{"maxRows", 3}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
+          .dump();
+  const ColourGrid level = ReadLevel(text).value();
+  EXPECT_TRUE(level.Random(2));
+  EXPECT_FALSE(level.Random(3));
+  EXPECT_EQ(level.at(2), 0);
+  // Written back, the square still asks the client for a random colour.
+  const nlohmann::json written = nlohmann::json::parse(LevelJson(level));
+  EXPECT_EQ(written["levelData"]["fields"][0]["levelSquares"][2]["item"]["Color"], -1);
+  EXPECT_EQ(written["levelData"]["fields"][0]["levelSquares"][3]["item"]["Color"], 2);
+}
+
+struct DamageCase {
+  const char* name;
+  int layers;                      // of the solid block on square 4, (1, 1)
+  int unmarked;                    // passes before the board's first search
+  std::vector<SquareSet> passes;   // squares destroyed, pass by pass
+  int layersLeft;                  // 0: broken, an empty plain square
+  std::vector<std::string> flows;  // each square's fall direction, v ^ < >
+};
+
+const DamageCase kDamageCases[] = {
+    {"OneLayerBreaksBesideADestroyedPiece", 1, 0, {{1}}, 0, {"vvv", "vvv", "vvv"}},
+    // Both neighbours strike in one pass; the block takes damage once.
+    {"OneLayerPerPass", 3, 0, {{1, 3}}, 2, {"vvv", "vvv", "vvv"}},
+    // A block is damaged once in a match, however many pieces are destroyed beside it later.
+    {"OnceInAMatch", 2, 0, {{1}, {3}, {5, 7}}, 1, {"vvv", "vvv", "vvv"}},
+    // The match's first swap marks nothing: the block and the square stay open to damage.
+    {"FirstSwapMarksNothing", 3, 1, {{1}, {1}, {1}}, 1, {"vvv", "vvv", "vvv"}},
+    // Square 3 flows the other way: the border between it and the block stops the damage.
+    {"NotAcrossABorder", 1, 0, {{3}}, 1, {"vvv", "^vv", "vvv"}},
+    {"NotDiagonally", 1, 0, {{0, 2, 6, 8}}, 1, {"vvv", "vvv", "vvv"}},
+};
+
+class BlockDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(BlockDamage, BreaksALayerOncePerSquare) {
+  const DamageCase& c = GetParam();
+  ColourGrid grid = ColourGrid::FromRows({"012", "3.1", "201"});
+  SetFlows(grid, c.flows);
+  grid.SetBlock(4, BlockKind::kSolid, c.layers);
+  for (std::size_t pass = 0; pass < c.passes.size(); ++pass) {
+    if (static_cast<int>(pass) == c.unmarked)
+      grid.SetSearched();
+    DamageAround(grid, c.passes[pass]);
+  }
+  EXPECT_EQ(grid.IsBlock(4), c.layersLeft > 0);
+  EXPECT_EQ(grid.IsBlock(4) ? grid.blockLayers(4) : 0, c.layersLeft);
+  if (c.layersLeft == 0) {
+    EXPECT_EQ(grid.at(4), kEmpty);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockDamage, testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlockDamage, ADamagedSquareNoLongerBreaksABlockBesideIt) {
+  ColourGrid grid = ColourGrid::FromRows({"012", "3.1", "201"});
+  grid.SetSearched();
+  DamageAround(grid, {1});  // nothing beside square 1 to break yet
+  grid.SetBlock(4, BlockKind::kThriving, 1);
+  DamageAround(grid, {1});
+  EXPECT_TRUE(grid.IsBlock(4));
+  DamageAround(grid, {3});
+  EXPECT_FALSE(grid.IsBlock(4));
+  // Undestroyable blocks never break.
+  grid.SetBlock(5, BlockKind::kUndestroyable, 1);
+  DamageAround(grid, {2});
+  EXPECT_TRUE(grid.IsBlock(5));
+}
+
+TEST(BlockDamage, ABrokenBlockAtAChainEndTakesThePiecesAbove) {
+  // Swapping squares 1 and 4 makes row 1 a run; square 4's piece stood on the solid block
+  // at (1, 2), which breaks, so column 1's last piece falls to the bottom.
+  const std::vector<std::string> rows = {"312", "121", "3.0"};
+  ColourGrid broken = ColourGrid::FromRows(rows);
+  broken.SetBlock(7, BlockKind::kSolid, 1);
+  ColourGrid lasting = ColourGrid::FromRows(rows);
+  lasting.SetBlock(7, BlockKind::kUndestroyable, 1);
+  ResolveMove(broken, 1, 4, ScoreRules{}, nullptr);
+  ResolveMove(lasting, 1, 4, ScoreRules{}, nullptr);
+  EXPECT_EQ(broken.CurrentState(), "444342320");
+  EXPECT_EQ(lasting.CurrentState(), "44432230");
+  EXPECT_TRUE(broken.searched());
+}
+
+TEST(Wires, AWiredPieceMatchesInPlaceAndCutsAWire) {
+  // Swapping squares 4 and 7 makes row 2 a run ending in the wired piece on square 8.
+  ColourGrid grid = ColourGrid::FromRows({"023", "310", "101"});
+  grid.SetWires(8, 2);
+  grid.SetSearched();
+  const MoveOutcome outcome = ResolveMove(grid, 4, 7, ScoreRules{}, nullptr);
+  EXPECT_TRUE(outcome.matched);
+  EXPECT_EQ(grid.CurrentState(), "443020301");
+  EXPECT_EQ(grid.wires(8), 1);
+  // Its square is damaged now: the last wire stays and so does the piece.
+  EXPECT_TRUE(grid.HeldForGood(8));
+}
+
+TEST(Wires, ARunOfHeldPiecesOnlyIsNoRun) {
+  ColourGrid grid = ColourGrid::FromRows({"111", "230"});
+  grid.SetSearched();
+  for (int s : {0, 1, 2}) {
+    grid.SetWires(s, 2);
+    grid.Damage(s);
+  }
+  EXPECT_TRUE(FindBoardRuns(grid).empty());
+  grid.SetWires(1, 0);
+  EXPECT_EQ(FindBoardRuns(grid), (SquareSet{0, 1, 2}));
+}
+
+TEST(Wires, AWiredPieceIsNeverSwapped) {
+  // Swapping squares 2 and 5 makes row 0 a run, unless either piece is wired.
+  const ColourGrid plain = ColourGrid::FromRows({"110", "221"});
+  EXPECT_FALSE(SwapMatches(plain, 2, 5).empty());
+  for (int wired : {2, 5}) {
+    ColourGrid grid = plain;
+    grid.SetWires(wired, 1);
+    EXPECT_TRUE(SwapMatches(grid, 2, 5).empty()) << wired;
+  }
+}
+
+TEST(Wires, AWiredPieceNeverFalls) {
+  // The part of the column below the wired piece closes up without a refill; the piece
+  // above rests on it.
+  ColourGrid grid = ColourGrid::FromRows({"1", "2", ".", "3"});
+  grid.SetWires(1, 1);
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "123");
+  EXPECT_EQ(grid.at(2), kEmpty);
+  ColourGrid unwired = ColourGrid::FromRows({"1", "2", ".", "3"});
+  FallAndRefill(unwired);
+  EXPECT_EQ(unwired.CurrentState(), "4123");
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
-  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0;
+  int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
+  int randoms = 0, risky = 0, solids = 0, thriving = 0, doubleWires = 0, wiredHeads = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
     for (int s = 0; s < level.size(); ++s) {
+      sugar += level.coat(s) == Coat::kSugar && level.coatLayers(s) == 3;
+      jelly += level.coat(s) == Coat::kJelly && level.coatLayers(s) == 2;
+      coatedBlocks += !level.HoldsPieces(s) && level.coat(s) != Coat::kNone;
+      randoms += level.Random(s);
+      solids +=
+          level.IsBlock(s) && level.blockKind(s) == BlockKind::kSolid && level.blockLayers(s) == 3;
+      thriving += level.IsBlock(s) && level.blockKind(s) == BlockKind::kThriving;
+      doubleWires += level.wires(s) == 2;
+      // Whatever colour the client draws for a random square, no run forms with the others.
+      for (int colour = 0; level.Random(s) && colour < kColourCount; ++colour) {
+        ColourGrid drawn = level;
+        drawn.set(s, colour);
+        risky += !FindBoardRuns(drawn).empty();
+      }
       block = block || level.IsBlock(s);
       off = off || level.Teleport(s) == kOffGrid;
       border = border || (s + 1 < level.size() && level.Separated(s, s + 1)) ||
@@ -243,6 +431,11 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
                                            (fall == Fall::kRight && col == 0) ||
                                            (fall == Fall::kLeft && col == level.cols() - 1)));
     }
+    // A wired piece never falls, so it ends its chain.
+    for (const std::vector<int>& chain : level.Chains()) {
+      for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        wiredHeads += level.wires(chain[i]) > 0;
+    }
     blocks += block;
     offGrid += off;
     borders += border;
@@ -252,6 +445,22 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_GT(offGrid, 0);
   EXPECT_GT(borders, 0);
   EXPECT_GT(headHoles, 0);
+  // Every coat, with as many layers as it has pictures, and never one without a piece.
+  EXPECT_GT(sugar, 0);
+  EXPECT_GT(jelly, 0);
+  EXPECT_EQ(coatedBlocks, 0);
+  EXPECT_GT(randoms, 0);
+  EXPECT_EQ(risky, 0);
+  EXPECT_GT(solids, 0);
+  EXPECT_GT(thriving, 0);
+  EXPECT_GT(doubleWires, 0);
+  EXPECT_EQ(wiredHeads, 0);
+  // A level a restarted app rebuilds holds no block that breaks.
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    const ColourGrid level = GenerateMixedLevel(seed, true);
+    for (int s = 0; s < level.size(); ++s)
+      EXPECT_FALSE(level.Breakable(s) || level.wires(s) > 0) << seed << " square " << s;
+  }
 }
 
 TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
@@ -267,6 +476,14 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
       EXPECT_EQ(read.Teleport(s), level.Teleport(s)) << seed << " square " << s;
       EXPECT_EQ(read.IsEntry(s), level.IsEntry(s)) << seed << " square " << s;
       EXPECT_EQ(read.Next(s), level.Next(s)) << seed << " square " << s;
+      EXPECT_EQ(read.coat(s), level.coat(s)) << seed << " square " << s;
+      EXPECT_EQ(read.coatLayers(s), level.coatLayers(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Random(s), level.Random(s)) << seed << " square " << s;
+      EXPECT_EQ(read.Breakable(s), level.Breakable(s)) << seed << " square " << s;
+      EXPECT_EQ(read.wires(s), level.wires(s)) << seed << " square " << s;
+      if (level.IsBlock(s)) {
+        EXPECT_EQ(read.blockLayers(s), level.blockLayers(s)) << seed << " square " << s;
+      }
     }
   }
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
@@ -291,12 +508,16 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     {"PlainSquare", LevelWithSquare5({{"item", {{"Color", 1}}}}), ""},
-    {"LayerType", LevelWithSquare5({{"block", 3}, {"item", {{"Color", 1}}}}),
-     "square 5 (1, 1): square layer type 3"},
+    {"LayerType", LevelWithSquare5({{"block", 9}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): square layer type 9"},
+    {"Wires", LevelWithSquare5({{"block", 3}, {"blockLayer", 2}, {"item", {{"Color", 1}}}}), ""},
+    {"TooManyWires", LevelWithSquare5({{"block", 3}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 3 layers of a type with 2 pictures"},
     {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
      "square 5 (1, 1): special pieces"},
-    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}),
-     "square 5 (1, 1): a piece without a fixed colour"},
+    // The server paints a random colour itself.
+    {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}), ""},
+    {"NoSuchColour", LevelWithSquare5({{"item", {{"Color", 4}}}}), "square 5 (1, 1): colour 4"},
     {"UnknownField", LevelWithSquare5({{"item", {{"Color", 1}}}, {"wire", 1}}),
      "square 5 (1, 1): square field wire"},
     // Square 5 leads to square 0, an entry square.
@@ -306,6 +527,34 @@ const RefusalCase kRefusalCases[] = {
      "square 5 (1, 1): an entry square that is a teleport target"},
     {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}),
      "square 5 (1, 1): an entry square inside a fall chain"},
+    // Sugar and jelly lie under pieces, in either form of the layer stack.
+    {"SugarCoats", LevelWithSquare5({{"block", 2}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     ""},
+    {"JellyInAStack",
+     LevelWithSquare5({{"blocks", {{{"squareType", 1}}, {{"squareType", 6}}, {{"squareType", 6}}}},
+                       {"item", {{"Color", 1}}}}),
+     ""},
+    // The client has two jelly pictures and fails to build a third layer.
+    {"TooManyJellyLayers",
+     LevelWithSquare5({{"block", 6}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 3 layers of a type with 2 pictures"},
+    {"SugarUnderJelly",
+     LevelWithSquare5(
+         {{"blocks", {{{"squareType", 2}}, {{"squareType", 6}}}}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): layers of different types on one square"},
+    {"ObstacleOnSugar", LevelWithSquare5({{"block", 2}, {"obstacle", 4}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): obstacle layers"},
+    // An obstacle on a plain square is not stacked, so it changes nothing.
+    {"ObstacleOnPlain", LevelWithSquare5({{"block", 1}, {"obstacle", 4}, {"item", {{"Color", 1}}}}),
+     ""},
+    {"SolidLayers", LevelWithSquare5({{"block", 4}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
+     ""},
+    {"TooManySolidLayers",
+     LevelWithSquare5({{"block", 4}, {"blockLayer", 4}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 4 layers of a type with 3 pictures"},
+    {"TooManyThrivingLayers",
+     LevelWithSquare5({{"block", 5}, {"blockLayer", 2}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): 2 layers of a type with 1 pictures"},
     {"NotJson", "{levelData", "not a level: "},
     {"NoLevelData", R"({"boardInfo": {"fields": []}})", "no key levelData"},
     {"NoRows", R"({"levelData": {"fields": [{"maxCols": 2, "levelSquares": []}]}})",

@@ -322,6 +322,9 @@ struct MatchTotals {
   double simulatedSeconds = 0;
   int faults = 0;       // faults injected
   int unexplained = 0;  // differences and reports no injected fault explains
+  // BOARD_MISMATCH reports of the first turn start on a level with random colours, which
+  // the client drew itself and the server's board repaints.
+  int randomRepaints = 0;
 
   void Add(const MatchTotals& other) {
     matches += other.matches;
@@ -335,6 +338,7 @@ struct MatchTotals {
     simulatedSeconds += other.simulatedSeconds;
     faults += other.faults;
     unexplained += other.unexplained;
+    randomRepaints += other.randomRepaints;
   }
 };
 
@@ -499,6 +503,7 @@ class SimMatch {
   void Deliver(const std::vector<server::Outgoing>& events) {
     for (const server::Outgoing& event : events) {
       const bool turnStart = event.code == 1012 && server_.turnNumber() > 1;
+      firstTurnStart_ = event.code == 1012 && server_.turnNumber() == 1;
       if (turnStart) {
         BeforeTurnStart();
         CompareBoards();
@@ -517,6 +522,7 @@ class SimMatch {
         }
       }
       UntilIdle();
+      firstTurnStart_ = false;
       if (turnStart)
         AfterTurnStart();
     }
@@ -596,6 +602,10 @@ class SimMatch {
         moves_[si].push_back({args[0].get<int>(), args[1].get<int>()});
       } else if (name == "logAnalyticsEventToClevertap" && !args.empty() && args[0].is_string()) {
         const std::string report = args[0].get<std::string>();
+        if (report == "BOARD_MISMATCH" && firstTurnStart_ && server_.board().HasRandom()) {
+          ++totals_.randomRepaints;
+          continue;
+        }
         if (report == "BOARD_MISMATCH")
           ++totals_.boardMismatches;
         if (report == "SCORE_MISMATCH")
@@ -745,6 +755,8 @@ class SimMatch {
   std::string executable_;
   Recording recording_;
   bool freeze_ = false;
+  // The first turn start is on its way: it repaints the level's random colours.
+  bool firstTurnStart_ = false;
   std::optional<FaultClass> fault_;
   server::ColourSource faultRandom_;
   // Per seat: a fault struck since the last turn start, and what is still to come.
@@ -778,6 +790,9 @@ void PrintMatch(std::uint64_t seed, const MatchTotals& t, const SimMatch& match,
       t.scoreMismatches, t.boardsDiffering);
   if (!error.empty())
     std::printf("  %s\n", error.c_str());
+  if (t.randomRepaints != 0)
+    std::printf("  random colours repainted at the first turn start: BOARD_MISMATCH %d\n",
+                t.randomRepaints);
   if (match.fault())
     std::printf("  fault %s injected %d unexplained %d\n", FaultName(*match.fault()), t.faults,
                 t.unexplained);
@@ -907,6 +922,9 @@ int RunSimCommand(std::span<const std::string> args) {
       totals.matches, totals.failed, totals.turns, totals.moves, totals.cascadeSteps,
       totals.boardMismatches, totals.scoreMismatches, totals.boardsDiffering,
       totals.simulatedSeconds, wall, wall > 0 ? totals.simulatedSeconds / wall : 0.0);
+  if (totals.randomRepaints != 0)
+    std::printf("random colours repainted at the first turn start: BOARD_MISMATCH %d\n",
+                totals.randomRepaints);
   if (!options.faults.empty()) {
     for (FaultClass fault : options.faults) {
       const FaultTotals& f = perFault[static_cast<std::size_t>(fault)];

@@ -12,7 +12,12 @@ ColourGrid::ColourGrid(int rows, int cols)
       cells_(static_cast<std::size_t>(rows * cols), kEmpty),
       dir_(cells_.size(), Fall::kDown),
       entry_(cells_.size(), 0),
-      teleport_(cells_.size(), -1) {
+      teleport_(cells_.size(), -1),
+      coat_(cells_.size(), {Coat::kNone, 0}),
+      random_(cells_.size(), 0),
+      block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
+      damaged_(cells_.size(), 0),
+      wires_(cells_.size(), 0) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -22,11 +27,36 @@ ColourGrid::ColourGrid(int rows, int cols)
 void ColourGrid::SetHole(int square) {
   set(square, kHole);
   SetEntry(square, false);
+  SetCoat(square, Coat::kNone, 0);
+  SetWires(square, 0);
+  SetRandom(square, false);
 }
 
-void ColourGrid::SetBlock(int square) {
+void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
+  block_.at(static_cast<std::size_t>(square)) = {kind, layers};
   set(square, kBlock);
   SetEntry(square, false);
+  SetCoat(square, Coat::kNone, 0);
+  SetWires(square, 0);
+  SetRandom(square, false);
+}
+
+void ColourGrid::Damage(int square, bool mark) {
+  if (Damaged(square))
+    return;
+  if (mark)
+    damaged_.at(static_cast<std::size_t>(square)) = 1;
+  if (wires(square) > 0) {
+    SetWires(square, wires(square) - 1);
+    return;
+  }
+  if (!IsBlock(square) || blockKind(square) == BlockKind::kUndestroyable)
+    return;
+  auto& block = block_.at(static_cast<std::size_t>(square));
+  if (--block.second == 0) {
+    block = {BlockKind::kUndestroyable, 0};
+    set(square, kEmpty);
+  }
 }
 
 void ColourGrid::SetTeleport(int square, int target) {
@@ -150,6 +180,10 @@ bool ColourGrid::Matchable(int square) const {
   return colour >= 0 && colour < kColourCount;
 }
 
+bool ColourGrid::HasRandom() const {
+  return std::find(random_.begin(), random_.end(), 1) != random_.end();
+}
+
 bool ColourGrid::HasPlaceholders() const {
   return std::find(cells_.begin(), cells_.end(), kPlaceholder) != cells_.end();
 }
@@ -182,7 +216,11 @@ void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSe
         grid.at(line[i]) == grid.at(line[start]) && !grid.Separated(line[i - 1], line[i]);
     if (continues)
       continue;
-    if (i - start >= 3 && grid.Matchable(line[start]))
+    // A run of pieces held for good only would be found again on every pass.
+    const bool held = std::all_of(line.begin() + static_cast<std::ptrdiff_t>(start),
+                                  line.begin() + static_cast<std::ptrdiff_t>(i),
+                                  [&](int s) { return grid.HeldForGood(s); });
+    if (i - start >= 3 && grid.Matchable(line[start]) && !held)
       out.insert(line.begin() + static_cast<std::ptrdiff_t>(start),
                  line.begin() + static_cast<std::ptrdiff_t>(i));
     start = i;

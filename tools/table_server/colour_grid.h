@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace duomatch::server {
@@ -27,6 +28,14 @@ using SquareSet = std::set<int>;
 
 // The way pieces fall from a square; rows grow downwards.
 enum class Fall { kDown, kUp, kLeft, kRight };
+
+// What fills a block square: an undestroyable block, or one that breaks a layer at a time
+// (solid up to three layers, thriving one); with its last layer gone the square is plain.
+enum class BlockKind { kUndestroyable, kSolid, kThriving };
+
+// Coats that lie under a square's piece: pieces pass through them, match on them and keep
+// their colours, so they change nothing the model plays; the level text still carries them.
+enum class Coat { kNone, kSugar, kJelly };
 
 class ColourGrid {
  public:
@@ -57,7 +66,32 @@ class ColourGrid {
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
   bool IsBlock(int square) const { return at(square) == kBlock; }
-  void SetBlock(int square);
+  void SetBlock(int square, BlockKind kind = BlockKind::kUndestroyable, int layers = 1);
+  BlockKind blockKind(int square) const {
+    return block_.at(static_cast<std::size_t>(square)).first;
+  }
+  int blockLayers(int square) const { return block_.at(static_cast<std::size_t>(square)).second; }
+  // A block that can still lose a layer: breakable and never damaged.
+  bool Breakable(int square) const {
+    return IsBlock(square) && blockKind(square) != BlockKind::kUndestroyable && !Damaged(square);
+  }
+  // Wires caged over a square's piece (0: none): the piece neither falls out nor is
+  // swapped; it matches in place, and its destruction cuts a wire instead. Held for good
+  // once its square is damaged with wires left.
+  int wires(int square) const { return wires_.at(static_cast<std::size_t>(square)); }
+  void SetWires(int square, int wires) { wires_.at(static_cast<std::size_t>(square)) = wires; }
+  bool HeldForGood(int square) const { return wires(square) > 0 && Damaged(square); }
+  // A square takes damage once in a match: from then on it neither loses a layer nor
+  // passes damage on to the blocks beside it.
+  bool Damaged(int square) const { return damaged_.at(static_cast<std::size_t>(square)) != 0; }
+  // Marks `square` damaged (unless `mark` is false); a block loses a layer and, with its
+  // last one gone, leaves an empty plain square; a wired square loses a wire. Nothing for a
+  // square already damaged.
+  void Damage(int square, bool mark = true);
+  // The board has searched for matches once. Before that, damage marks no square: the
+  // match's first swap destroys before any search has counted a pass.
+  bool searched() const { return searched_; }
+  void SetSearched() { searched_ = true; }
   // Neither a hole nor a block: a square that can hold a piece.
   bool HoldsPieces(int square) const { return !IsHole(square) && !IsBlock(square); }
   // The square a piece on `square` falls on to (its teleport target, else its neighbour in
@@ -73,6 +107,18 @@ class ColourGrid {
   void SetEntry(int square, bool entry) {
     entry_.at(static_cast<std::size_t>(square)) = entry ? 1 : 0;
   }
+  Coat coat(int square) const { return coat_.at(static_cast<std::size_t>(square)).first; }
+  int coatLayers(int square) const { return coat_.at(static_cast<std::size_t>(square)).second; }
+  void SetCoat(int square, Coat coat, int layers) {
+    coat_.at(static_cast<std::size_t>(square)) = {coat, coat == Coat::kNone ? 0 : layers};
+  }
+  // A square whose level piece asks for a random colour: the client draws its own, the
+  // server paints it, and the first turn start repaints the client.
+  bool Random(int square) const { return random_.at(static_cast<std::size_t>(square)) != 0; }
+  void SetRandom(int square, bool random) {
+    random_.at(static_cast<std::size_t>(square)) = random ? 1 : 0;
+  }
+  bool HasRandom() const;
   // The fall chains, each from its head (no square falls on to it) to its bottom.
   std::vector<std::vector<int>> Chains() const;
   // True when pieces fall down every column from the top row and nothing else is set.
@@ -93,6 +139,12 @@ class ColourGrid {
   std::vector<Fall> dir_;
   std::vector<char> entry_;
   std::vector<int> teleport_;
+  std::vector<std::pair<Coat, int>> coat_;
+  std::vector<char> random_;
+  std::vector<std::pair<BlockKind, int>> block_;
+  std::vector<char> damaged_;
+  std::vector<int> wires_;
+  bool searched_ = false;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

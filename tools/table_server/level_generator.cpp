@@ -1,5 +1,6 @@
 #include "table_server/level_generator.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -18,7 +19,18 @@ constexpr std::uint64_t kMixedStream = 0x6a09e667f3bcc909ULL;
 // Square layer types as the level text numbers them.
 constexpr int kHoleLayer = 0;
 constexpr int kPlainLayer = 1;
+constexpr int kSugarLayer = 2;
+constexpr int kWireLayer = 3;
+constexpr int kSolidLayer = 4;
+constexpr int kThrivingLayer = 5;
+constexpr int kJellyLayer = 6;
+constexpr int kSpiralLayer = 7;
 constexpr int kUndestroyableLayer = 8;
+// The most layers of one coat a square stacks: the pictures each type has.
+constexpr int kSugarLayers = 3;
+constexpr int kJellyLayers = 2;
+constexpr int kSolidLayers = 3;
+constexpr int kWireLayers = 2;
 
 // True when `colour` on (col, row) would close a run of three with the squares already
 // filled to its left or above.
@@ -149,6 +161,84 @@ void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
   grid.SetTeleport(square, kOffGrid);
 }
 
+// Sugar or jelly under the pieces of about one square in six, one to all of the coat's
+// layers; drawn after the colours, so a level's shape and pieces stay as without them.
+void PlaceCoats(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 16;
+    const bool sugar = source.Below(2) == 0;
+    const int most = sugar ? kSugarLayers : kJellyLayers;
+    const int layers = 1 + static_cast<int>(source.Below(static_cast<std::uint64_t>(most)));
+    if (drawn && grid.HoldsPieces(s))
+      grid.SetCoat(s, sugar ? Coat::kSugar : Coat::kJelly, layers);
+  }
+}
+
+// True when some colour on `square` would lie in a run with the pieces around it.
+bool AnyColourMakesARun(const ColourGrid& grid, int square) {
+  ColourGrid tried = grid;
+  for (int colour = 0; colour < kColourCount; ++colour) {
+    tried.set(square, colour);
+    if (FindBoardRuns(tried).count(square) != 0)
+      return true;
+  }
+  return false;
+}
+
+// True when a random square lies within two squares of `square` in its row or column.
+bool RandomNearby(const ColourGrid& grid, int square) {
+  for (int d = -2; d <= 2; ++d) {
+    const int col = grid.Col(square) + d;
+    const int row = grid.Row(square) + d;
+    if (d != 0 && grid.Inside(col, grid.Row(square)) &&
+        grid.Random(grid.Square(col, grid.Row(square))))
+      return true;
+    if (d != 0 && grid.Inside(grid.Col(square), row) &&
+        grid.Random(grid.Square(grid.Col(square), row)))
+      return true;
+  }
+  return false;
+}
+
+// Random colours on about one square in eight, where whatever colour the client draws
+// no run forms at the start: the client would destroy it before the server's first
+// turn start repaints the board.
+void PlaceRandomColours(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 12;
+    if (drawn && grid.HoldsPieces(s) && !RandomNearby(grid, s) && !AnyColourMakesARun(grid, s)) {
+      grid.SetRandom(s, true);
+      // What the server paints on reading the level again: the first colour in no run.
+      grid.set(s, 0);
+    }
+  }
+}
+
+// Half of the undestroyable blocks become solid (one to three layers) or thriving blocks,
+// which the pieces destroyed beside them break.
+void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(2) == 0;
+    const bool solid = source.Below(3) != 0;
+    const int layers = 1 + static_cast<int>(source.Below(kSolidLayers));
+    if (drawn && grid.IsBlock(s))
+      grid.SetBlock(s, solid ? BlockKind::kSolid : BlockKind::kThriving, solid ? layers : 1);
+  }
+}
+
+// Wires of one or two layers over the piece at about one chain end in five (never at a
+// teleport's origin, nor on a coat): a wired piece never falls, so the squares of its chain
+// all lie above it.
+void PlaceWires(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const int end = chain.back();
+    const bool drawn = source.Below(100) < 20;
+    const int wires = 1 + static_cast<int>(source.Below(kWireLayers));
+    if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1 && grid.coat(end) == Coat::kNone)
+      grid.SetWires(end, wires);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -158,7 +248,7 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
   return grid;
 }
 
-ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
+ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
   ColourSource source(seed ^ kMixedStream);
   const int cols = 3 + static_cast<int>(source.Below(10));
   const int rows = 3 + static_cast<int>(source.Below(10));
@@ -195,11 +285,34 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool feedEveryChain) {
     const int head = chain.front();
     const int chance = HasSquareBefore(grid, head) ? 50 : 90;
     const bool drawn = static_cast<int>(source.Below(100)) < chance;
-    grid.SetEntry(head, drawn || feedEveryChain);
+    grid.SetEntry(head, drawn || rebuildable);
   }
   PaintColours(grid, source);
+  if (source.Below(100) < 50)
+    PlaceCoats(grid, source);
+  if (source.Below(100) < 30)
+    PlaceRandomColours(grid, source);
+  if (!rebuildable)
+    MakeBlocksBreakable(grid, source);
+  if (!rebuildable && source.Below(100) < 30)
+    PlaceWires(grid, source);
   return grid;
 }
+
+namespace {
+
+ordered_json BlockJson(const ColourGrid& grid, int s) {
+  const BlockKind kind = grid.blockKind(s);
+  ordered_json square{{"block", kind == BlockKind::kSolid      ? kSolidLayer
+                                : kind == BlockKind::kThriving ? kThrivingLayer
+                                                               : kUndestroyableLayer}};
+  if (grid.blockLayers(s) > 1)
+    square["blockLayer"] = grid.blockLayers(s);
+  square["item"] = {{"Color", 0}};
+  return square;
+}
+
+}  // namespace
 
 std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
@@ -208,8 +321,16 @@ std::string LevelJson(const ColourGrid& colours) {
     ordered_json square =
         colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
         : colours.IsBlock(s)
-            ? ordered_json{{"block", kUndestroyableLayer}, {"item", {{"Color", 0}}}}
-            : ordered_json{{"item", {{"Color", colours.at(s)}}}};
+            ? BlockJson(colours, s)
+            : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
+    if (colours.wires(s) > 0) {
+      square["block"] = kWireLayer;
+      square["blockLayer"] = colours.wires(s);
+    }
+    if (colours.coat(s) != Coat::kNone) {
+      square["block"] = colours.coat(s) == Coat::kSugar ? kSugarLayer : kJellyLayer;
+      square["blockLayer"] = colours.coatLayers(s);
+    }
     if (colours.Direction(s) != Fall::kDown)
       square["direction"] = DirectionJson(colours.Direction(s));
     if (colours.IsEntry(s))
@@ -259,61 +380,112 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock };
+enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire };
 
 Layer LayerOf(int type) {
-  if (type == kHoleLayer)
-    return Layer::kHole;
-  if (type == kPlainLayer)
-    return Layer::kPlain;
-  if (type == kUndestroyableLayer)
-    return Layer::kBlock;
-  throw LevelRefused("square layer type " + std::to_string(type));
+  switch (type) {
+    case kHoleLayer:
+      return Layer::kHole;
+    case kPlainLayer:
+    case kSpiralLayer:  // spirals are pieces: as a layer the board adds nothing
+      return Layer::kPlain;
+    case kSugarLayer:
+      return Layer::kSugar;
+    case kJellyLayer:
+      return Layer::kJelly;
+    case kWireLayer:
+      return Layer::kWire;
+    case kUndestroyableLayer:
+      return Layer::kBlock;
+    case kSolidLayer:
+      return Layer::kSolid;
+    case kThrivingLayer:
+      return Layer::kThriving;
+    default:
+      throw LevelRefused("square layer type " + std::to_string(type));
+  }
 }
 
-// What the square's layers make of it: a hole when any layer is one, else a block when
-// any layer is undestroyable; throws for any other layer.
-Layer ReadLayer(const nlohmann::json& square) {
-  bool hole = false;
-  bool block = false;
-  auto add = [&](int type) {
-    const Layer layer = LayerOf(type);
-    hole = hole || layer == Layer::kHole;
-    block = block || layer == Layer::kBlock;
-  };
-  if (square.contains("block")) {
-    add(square["block"].get<int>());
-    if (square.contains("obstacle") && square["obstacle"].get<int>() != 0)
+// What the square's layers make of it.
+struct SquareLayers {
+  Layer kind = Layer::kPlain;
+  int coats = 0;  // layers of its type
+};
+
+// Stacks one layer; holes are decided apart. Sugar and jelly count their layers; a square
+// holds one of the two, or a block, never a mix.
+void StackLayer(SquareLayers& layers, Layer layer) {
+  if (layer == Layer::kPlain || layer == Layer::kHole)
+    return;
+  if (layers.kind != Layer::kPlain && layers.kind != layer)
+    throw LevelRefused("layers of different types on one square");
+  layers.kind = layer;
+  ++layers.coats;
+}
+
+// A hole when `block` is one, or the last entry of `blocks`; throws for a layer the model
+// does not play or more layers than the type has pictures.
+SquareLayers ReadLayers(const nlohmann::json& square) {
+  const int block = square.value("block", kPlainLayer);
+  const nlohmann::json blocks = square.value("blocks", nlohmann::json::array());
+  if (block == kHoleLayer ||
+      (!blocks.empty() && blocks.back().value("squareType", kPlainLayer) == kHoleLayer))
+    return {Layer::kHole, 0};
+  SquareLayers layers;
+  if (!blocks.empty()) {
+    for (const nlohmann::json& entry : blocks)
+      StackLayer(layers, LayerOf(entry.value("squareType", kPlainLayer)));
+  } else {
+    const Layer layer = LayerOf(block);
+    const int count = std::max(1, square.value("blockLayer", 1));
+    for (int n = 0; n < count; ++n)
+      StackLayer(layers, layer);
+    // An obstacle on a plain square is not stacked.
+    if (layer != Layer::kPlain && square.value("obstacle", kHoleLayer) != kHoleLayer)
       throw LevelRefused("obstacle layers");
   }
-  if (square.contains("blocks")) {
-    for (const nlohmann::json& entry : square["blocks"])
-      add(entry.value("squareType", kPlainLayer));
-  }
-  return hole ? Layer::kHole : block ? Layer::kBlock : Layer::kPlain;
+  const int most = layers.kind == Layer::kSugar   ? kSugarLayers
+                   : layers.kind == Layer::kJelly ? kJellyLayers
+                   : layers.kind == Layer::kSolid ? kSolidLayers
+                   : layers.kind == Layer::kWire  ? kWireLayers
+                                                  : 1;
+  if (layers.coats > most)
+    throw LevelRefused(std::to_string(layers.coats) + " layers of a type with " +
+                       std::to_string(most) + " pictures");
+  return layers;
 }
 
 void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
-  static const char* const kKnown[] = {"item",
-                                       "direction",
-                                       "enterSquare",
-                                       "block",
-                                       "blockLayer",
-                                       "blocks",
-                                       "teleportCoordinatesLinked"};
+  static const char* const kKnown[] = {"item",          "direction",  "enterSquare",
+                                       "block",         "blockLayer", "obstacle",
+                                       "obstacleLayer", "blocks",     "teleportCoordinatesLinked"};
   for (const auto& [key, value] : square.items()) {
     if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
       throw LevelRefused("square field " + key);
   }
   if (square.contains("direction"))
     grid.SetDirection(s, ReadDirection(square["direction"]));
-  switch (ReadLayer(square)) {
+  const SquareLayers layers = ReadLayers(square);
+  switch (layers.kind) {
     case Layer::kHole:
       grid.SetHole(s);
       return;
     case Layer::kBlock:
       grid.SetBlock(s);
       return;
+    case Layer::kSolid:
+      grid.SetBlock(s, BlockKind::kSolid, layers.coats);
+      return;
+    case Layer::kThriving:
+      grid.SetBlock(s, BlockKind::kThriving, 1);
+      return;
+    case Layer::kWire:
+      grid.SetWires(s, layers.coats);
+      break;
+    case Layer::kSugar:
+    case Layer::kJelly:
+      grid.SetCoat(s, layers.kind == Layer::kSugar ? Coat::kSugar : Coat::kJelly, layers.coats);
+      break;
     case Layer::kPlain:
       break;
   }
@@ -321,10 +493,31 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   const nlohmann::json item = square.value("item", nlohmann::json::object());
   if (item.value("ItemType", 0) != 0)
     throw LevelRefused("special pieces");
-  const int colour = item.value("Color", -1);
+  const int colour = item.value("Color", 0);
+  if (colour == -1) {
+    grid.SetRandom(s, true);
+    return;
+  }
   if (colour < 0 || colour >= kColourCount)
-    throw LevelRefused("a piece without a fixed colour");
+    throw LevelRefused("colour " + std::to_string(colour));
   grid.set(s, colour);
+}
+
+// The server's colour for each square that asks for a random one: the first that lies in
+// no run, so that the board starts without one where it can.
+void PaintRandomSquares(ColourGrid& grid) {
+  for (int s = 0; s < grid.size(); ++s) {
+    if (!grid.Random(s))
+      continue;
+    int colour = 0;
+    for (; colour < kColourCount; ++colour) {
+      grid.set(s, colour);
+      if (FindBoardRuns(grid).count(s) == 0)
+        break;
+    }
+    if (colour == kColourCount)
+      grid.set(s, 0);
+  }
 }
 
 // (-1, -1) is no teleport; a target outside the grid ends the chain at the square.
@@ -370,6 +563,7 @@ ColourGrid ParseLevel(const std::string& text) {
       throw LevelRefused(SquareName(grid, s) + e.what());
     }
   }
+  PaintRandomSquares(grid);
   for (int s = 0; s < grid.size(); ++s) {
     try {
       ReadTeleport(squares[static_cast<std::size_t>(s)], s, grid);

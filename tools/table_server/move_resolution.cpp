@@ -11,21 +11,67 @@ namespace {
 constexpr int kMaxRefillSteps = 200;
 }  // namespace
 
+namespace {
+
+// Lets the pieces of chain[first..last] close up towards `last`; the squares left at the
+// top get placeholders when `fed`, else stay empty.
+void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int last, bool fed) {
+  int write = last;
+  for (int i = last; i >= first; --i) {
+    const int colour = grid.at(chain[static_cast<std::size_t>(i)]);
+    if (colour == kEmpty)
+      continue;
+    grid.set(chain[static_cast<std::size_t>(write)], colour);
+    --write;
+  }
+  for (; write >= first; --write)
+    grid.set(chain[static_cast<std::size_t>(write)], fed ? kPlaceholder : kEmpty);
+}
+
+}  // namespace
+
 void FallAndRefill(ColourGrid& grid) {
   for (const std::vector<int>& chain : grid.Chains()) {
-    // Pieces close up towards the chain's bottom in their order; the squares left at the
-    // head get placeholders when an entry square feeds the chain, else stay empty.
-    int write = static_cast<int>(chain.size()) - 1;
-    for (int i = write; i >= 0; --i) {
-      const int colour = grid.at(chain[static_cast<std::size_t>(i)]);
-      if (colour == kEmpty)
-        continue;
-      grid.set(chain[static_cast<std::size_t>(write)], colour);
-      --write;
+    // A wired piece never falls: the part of the chain below it closes up unfed, the part
+    // above it rests on it.
+    int last = static_cast<int>(chain.size()) - 1;
+    for (int i = last; i >= 0; --i) {
+      if (grid.wires(chain[static_cast<std::size_t>(i)]) > 0) {
+        CloseUp(grid, chain, i + 1, last, false);
+        last = i - 1;
+      }
     }
-    const bool fed = grid.IsEntry(chain.front());
-    for (; write >= 0; --write)
-      grid.set(chain[static_cast<std::size_t>(write)], fed ? kPlaceholder : kEmpty);
+    CloseUp(grid, chain, 0, last, grid.IsEntry(chain.front()));
+  }
+}
+
+void DestroyPieces(ColourGrid& grid, const SquareSet& squares) {
+  for (int s : squares) {
+    // A wire keeps its piece; the square takes the damage instead.
+    if (grid.wires(s) == 0)
+      grid.set(s, kEmpty);
+  }
+}
+
+void DamageAround(ColourGrid& grid, const SquareSet& squares) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const bool mark = grid.searched();
+  // Unmarked, a block could be hit again by the next destroyed piece; it is not, since the
+  // layer it lost is still on its way off the board.
+  SquareSet hit;
+  for (int s : squares) {
+    if (grid.Damaged(s))
+      continue;
+    grid.Damage(s, mark);
+    for (const auto& step : kSteps) {
+      const int col = grid.Col(s) + step[0];
+      const int row = grid.Row(s) + step[1];
+      if (!grid.Inside(col, row))
+        continue;
+      const int n = grid.Square(col, row);
+      if (grid.Breakable(n) && !grid.Separated(s, n) && hit.insert(n).second)
+        grid.Damage(n, mark);
+    }
   }
 }
 
@@ -37,15 +83,16 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
       return points;
     points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
     ++steps;
-    for (int s : runs)
-      grid.set(s, kEmpty);
+    DestroyPieces(grid, runs);
+    DamageAround(grid, runs);
     FallAndRefill(grid);
   }
 }
 
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
-  // Only two pieces that can match are swapped; a hole or an empty square takes no part.
-  if (!grid.Matchable(a) || !grid.Matchable(b))
+  // Only two pieces that can match and leave their squares are swapped; a hole, an empty
+  // square or a wired piece takes no part.
+  if (!grid.Matchable(a) || !grid.Matchable(b) || grid.wires(a) > 0 || grid.wires(b) > 0)
     return {};
   ColourGrid swapped = grid;
   swapped.set(a, grid.at(b));
@@ -69,8 +116,9 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
     grid.set(b, colourA);
     outcome.points =
         Points(grid, destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
-    for (int s : destroyed)
-      grid.set(s, kEmpty);
+    DestroyPieces(grid, destroyed);
+    DamageAround(grid, destroyed);
+    grid.SetSearched();
     FallAndRefill(grid);
     outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
     ++outcome.cascadeSteps;

@@ -41,6 +41,14 @@ class ColourSource {
 // chain an entry square feeds with placeholders.
 void FallAndRefill(ColourGrid& grid);
 
+// Empties `squares`, except that a wire keeps its piece.
+void DestroyPieces(ColourGrid& grid, const SquareSet& squares);
+
+// Destroying the pieces on `squares` damages their squares; each square damaged for the
+// first time breaks a layer of every breakable block beside it (not across a hole or a
+// border of opposite flows). Before the board's first search nothing is marked damaged.
+void DamageAround(ColourGrid& grid, const SquareSet& squares);
+
 // Destroys the runs of the settled board until none is left; returns the points.
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
 
