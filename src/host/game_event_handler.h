@@ -66,7 +66,8 @@ class GameEventHandler : public engine::Component {
   static inline engine::Event<Player&> onScoreReceived;
   static inline engine::Event<> onGameStart;
   static inline engine::Event<> OnNewTurnBegin;
-  static inline engine::Event<> OnMoveReceived;
+  // Carries the second seat's moves left, as CandyBoard::CheckGameOver does.
+  static inline engine::Event<std::optional<std::int32_t>> OnMoveReceived;
   static inline engine::Event<> OnBootValueCollected;
   static inline engine::Event<> OnBoardViewResetRequested;
 

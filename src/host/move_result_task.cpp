@@ -70,7 +70,9 @@ engine::Task GameEventHandler::MoveUserResponseReceived(std::string eventJson) {
     co_await ReplayOpponentMove(board, data.dragSq, data.swappedSq);
   co_await PaintServerColours(board, data, ownMove);
   ApplyMoveScores(data.tbdata);
-  OnMoveReceived.Raise();
+  // The controller may have gone during the replay.
+  const CandyBoard* after = CandyBoard::Singelton.get();
+  OnMoveReceived.Raise(after != nullptr ? after->SecondSeatMovesLeft() : std::nullopt);
 
   LeaveRunningList(ResponseCodes::MoveUserKukriResp);
   co_await engine::NextFrame();

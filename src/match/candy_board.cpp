@@ -146,6 +146,13 @@ void CandyBoard::ReportLocalMove() {
   }
 }
 
+std::optional<std::int32_t> CandyBoard::SecondSeatMovesLeft() const {
+  const auto second = players.find(1);
+  if (second == players.end())
+    return std::nullopt;
+  return Game.totalMovesCount - second->second.moveCount();
+}
+
 Player* CandyBoard::LocalPlayer() const {
   const HudPort* ui = hud();
   return ui != nullptr ? ui->ShownPlayer(true) : nullptr;

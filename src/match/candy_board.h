@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "board/board_host.h"
@@ -148,7 +149,8 @@ class CandyBoard : public engine::Component {
   // Raised on the main thread; subscribing is safe from any thread.
   static inline engine::SharedEvent<> OnTurnEnd;
   static inline engine::SharedEvent<> OnEnterGame;
-  static inline engine::Event<> CheckGameOver;
+  // Carries the second seat's moves left (movesLeft), empty while that seat is unknown.
+  static inline engine::Event<std::optional<std::int32_t>> CheckGameOver;
   static inline engine::Event<> OnDragUnblocked;
   static inline engine::Event<> OnFindMatchesStop;
 
@@ -204,6 +206,9 @@ class CandyBoard : public engine::Component {
 
   // The HUD as the controller drives it; nullptr without one.
   HudPort* hud() const;
+  // The second seat's moves left (negative once past the limit); empty without that seat.
+  // What the game-over notifications carry.
+  std::optional<std::int32_t> SecondSeatMovesLeft() const;
 
   CandyBoard();
   ~CandyBoard() override;

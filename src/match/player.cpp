@@ -37,6 +37,13 @@ void Player::SetMoveCount(std::int32_t value) {
   OnPlayerMoveCountUpdated.Raise(*this);
 }
 
+std::optional<std::int32_t> Player::movesLeft() const {
+  const MatchPort* match = MatchPort::Current;
+  if (match == nullptr)
+    return std::nullopt;
+  return match->totalMovesCount() - MoveCount;
+}
+
 bool Player::IsMyPlayer() const {
   const MatchPort* match = MatchPort::Current;
   return match != nullptr && seatIndex == match->selfSeatIndex();

@@ -32,6 +32,9 @@ class Player {
   void SetSkips(std::int32_t value);
   std::int32_t moveCount() const { return MoveCount; }
   void SetMoveCount(std::int32_t value);
+  // The match's move limit less the moves this seat made; below zero once a move ended at
+  // the limit. Empty without a match.
+  std::optional<std::int32_t> movesLeft() const;
 
   // The seat is the local player's (the match controller's selfSeatIndex).
   bool IsMyPlayer() const;

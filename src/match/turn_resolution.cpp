@@ -224,7 +224,7 @@ engine::Task CandyBoard::FinishUserTurn(std::int32_t seatIndex) {
   if (!animateItems.empty())
     co_await engine::WaitWhile([this] { return !animateItems.empty(); });
   OnTurnEnd.Raise();
-  CheckGameOver.Raise();
+  CheckGameOver.Raise(SecondSeatMovesLeft());
 }
 
 }  // namespace duomatch

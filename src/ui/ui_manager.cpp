@@ -1,6 +1,8 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "clock/turn_timer.h"
@@ -24,8 +26,10 @@ namespace duomatch {
 void UIManager::OnEnable() {
   subscriptions_.emplace_back(GameEventHandler::onNewPlayerAdded,
                               [this](Player& player) { OnNewPlayerAdded(player); });
-  subscriptions_.emplace_back(GameEventHandler::OnMoveReceived, [this] { OnMoveReceived(); });
-  subscriptions_.emplace_back(CandyBoard::CheckGameOver, [this] { CheckGameOver(); });
+  subscriptions_.emplace_back(GameEventHandler::OnMoveReceived,
+                              [this](std::optional<std::int32_t> left) { CheckGameOver(left); });
+  subscriptions_.emplace_back(CandyBoard::CheckGameOver,
+                              [this](std::optional<std::int32_t> left) { CheckGameOver(left); });
   // A swap of the local turn that found no match tells the player so.
   subscriptions_.emplace_back(ItemEvents::OnLocalSwapUndone, [this] {
     if (NudgeController* nudges = nudgeController.get())
@@ -128,28 +132,20 @@ void UIManager::OnNewPlayerAdded(Player& player) {
 void UIManager::UpdateTotalMoveCounts(Player& player) {
   if (!player.IsMyPlayer())
     return;
-  CandyBoard* board = CandyBoard::Singelton.get();
-  if (board == nullptr)
+  const std::optional<std::int32_t> left = player.movesLeft();
+  if (!left)
     return;
   // A move that ends at the limit still counts, so the count can pass the total; the
   // player has no moves left then, not fewer than none.
-  moves_left = std::to_string(std::max(0, board->Game.totalMovesCount - player.moveCount()));
+  moves_left = std::to_string(std::max(0, *left));
   if (engine::TextLabel* label = movesLeftLabel.get())
     label->text = moves_left;
 }
 
-void UIManager::OnMoveReceived() {
-  CheckGameOver();
-}
-
-void UIManager::CheckGameOver() {
-  CandyBoard* board = CandyBoard::Singelton.get();
-  if (board == nullptr)
+void UIManager::CheckGameOver(std::optional<std::int32_t> secondSeatMovesLeft) {
+  if (!secondSeatMovesLeft)
     return;
-  const auto second = board->players.find(1);
-  if (second == board->players.end())
-    return;
-  const std::int32_t left = board->Game.totalMovesCount - second->second.moveCount();
+  const std::int32_t left = *secondSeatMovesLeft;
   CustomLog::Log(engine::Format("Game Over Player Moves {0}", left), LogType::debug);
   if (left <= 0)
     StartCoroutine(ShowGameOver());

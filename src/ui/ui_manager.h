@@ -69,9 +69,9 @@ class UIManager : public engine::Component, public HudPort {
   void ShowTurnOf(bool myTurn) override;
   void OnNewPlayerAdded(Player& player);
   void UpdateTotalMoveCounts(Player& player);
-  void OnMoveReceived();
-  // When seat 1 has used up its moves: the game-over nudge, once the board is at rest.
-  void CheckGameOver();
+  // When seat 1 has used up its moves (what the move and turn-end notifications carry):
+  // the game-over nudge, once the board is at rest.
+  void CheckGameOver(std::optional<std::int32_t> secondSeatMovesLeft);
   // Slides every part of gameUI to its target; complete when the first one arrives, or
   // at once when there is no part to slide.
   void LerpGameUiToNormal() override;

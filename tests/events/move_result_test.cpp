@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ class MoveResultTest : public EventTaskTest {
 
   int movesReceived = 0;
   engine::ScopedSubscription moveReceived{GameEventHandler::OnMoveReceived,
-                                          [this] { ++movesReceived; }};
+                                          [this](std::optional<std::int32_t>) { ++movesReceived; }};
 };
 
 TEST_F(MoveResultTest, MoveResultWithoutABoardReportsAndChangesNothing) {

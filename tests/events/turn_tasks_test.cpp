@@ -64,7 +64,12 @@ class TurnTaskTest : public EventTaskTest {
   float Tint() const { return objects_.uiManager->tintColor.a; }
 
   int gameOverChecks = 0;
-  engine::ScopedSubscription gameOverCheck{CandyBoard::CheckGameOver, [this] { ++gameOverChecks; }};
+  std::optional<std::int32_t> gameOverMovesLeft;
+  engine::ScopedSubscription gameOverCheck{CandyBoard::CheckGameOver,
+                                           [this](std::optional<std::int32_t> left) {
+                                             ++gameOverChecks;
+                                             gameOverMovesLeft = left;
+                                           }};
 };
 
 TEST_F(TurnTaskTest, TurnStartBeforeAnyTableInfoAsksForItEveryTimeAndAssignsNoTurn) {
@@ -373,6 +378,8 @@ TEST_F(TurnTaskTest, TimeOutCountsTheMissedTurnAndClosesThatSeatsTurn) {
     EXPECT_EQ(player(c.seat)->skips(), 2) << c.name;
     EXPECT_EQ(player(c.seat)->moveCount(), c.movesAfter) << c.name;
     EXPECT_EQ(gameOverChecks, 1) << c.name;
+    // The check carries the second seat's moves left out of its 10.
+    EXPECT_EQ(gameOverMovesLeft, c.seat == 1 ? 10 - c.movesAfter : 10) << c.name;
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "clock/turn_timer.h"
@@ -116,7 +119,7 @@ TEST_F(HudManagerTest, GameOverWaitsHalfASecondThenForAStableBoard) {
   ScoreManager& scoring = *objects_.scoreManager;
   scoring.areCandiesFalling = true;  // pieces still falling
   player(1).SetMoveCount(10);
-  CandyBoard::CheckGameOver.Raise();
+  CandyBoard::CheckGameOver.Raise(controller().SecondSeatMovesLeft());
   EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "Game Over Player Moves 0"));
   Seconds(2);
   EXPECT_FALSE(nudges().scaleStart);
@@ -138,7 +141,7 @@ TEST_F(HudManagerTest, GameOverWaitsHalfASecondThenForAStableBoard) {
 TEST_F(HudManagerTest, NoGameOverWhileTheSecondSeatHasMovesLeft) {
   ASSERT_TRUE(StartTable(TableInfo(9, 10)));
   player(1).SetMoveCount(9);
-  GameEventHandler::OnMoveReceived.Raise();
+  GameEventHandler::OnMoveReceived.Raise(controller().SecondSeatMovesLeft());
   EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "Game Over Player Moves 1"));
   Seconds(2);
   EXPECT_FALSE(nudges().scaleStart);
@@ -147,11 +150,51 @@ TEST_F(HudManagerTest, NoGameOverWhileTheSecondSeatHasMovesLeft) {
 TEST_F(HudManagerTest, GameOverOnAStableBoardComesAfterHalfASecond) {
   ASSERT_TRUE(StartTable(TableInfo(9, 10)));
   player(1).SetMoveCount(10);
-  GameEventHandler::OnMoveReceived.Raise();
+  GameEventHandler::OnMoveReceived.Raise(controller().SecondSeatMovesLeft());
   Seconds(0.4);
   EXPECT_FALSE(nudges().scaleStart);
   Seconds(0.2);
   EXPECT_TRUE(nudges().scaleStart);
+}
+
+// The HUD acts on the moves left the notification carries, not on a read of its own: a
+// check raised for an unknown seat, or with moves left, shows nothing, whatever the
+// controller holds at that moment.
+TEST_F(HudManagerTest, GameOverFollowsTheCarriedMovesLeft) {
+  struct Case {
+    const char* name;
+    std::optional<std::int32_t> carried;
+    const char* logged;  // nullptr: no check logged
+    bool nudge;
+  };
+  const Case cases[] = {
+      {"no second seat yet", std::nullopt, nullptr, false},
+      {"one move left", 1, "Game Over Player Moves 1", false},
+      {"none left", 0, "Game Over Player Moves 0", true},
+      {"past the limit", -2, "Game Over Player Moves -2", true},
+  };
+  for (const Case& c : cases) {
+    Rebuild(1080, 1920);
+    log_.sink().Clear();
+    // The controller's own count says the second seat has all its moves.
+    ASSERT_TRUE(StartTable(TableInfo(9, 10))) << c.name;
+    CandyBoard::CheckGameOver.Raise(c.carried);
+    if (c.logged != nullptr)
+      EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, c.logged)) << c.name;
+    else
+      EXPECT_FALSE(log_.sink().Contains(LogLevel::Debug, "Game Over Player Moves")) << c.name;
+    Seconds(1);
+    EXPECT_EQ(nudges().scaleStart, c.nudge) << c.name;
+  }
+}
+
+// The label counts from the player the notification carries, clamped at none.
+TEST_F(HudManagerTest, MovesLeftLabelFollowsEveryRaisedCount) {
+  ASSERT_TRUE(StartTable(TableInfo(9, 10)));
+  for (const std::int32_t made : {1, 2, 9, 10, 11, 3}) {
+    player(0).SetMoveCount(made);
+    EXPECT_EQ(hud().movesLeftLabel->text, std::to_string(std::max(0, 10 - made))) << made;
+  }
 }
 
 class PrizePanelTest : public HudTest {
