@@ -66,8 +66,6 @@
 
 namespace duomatch::engine {
 
-class Component;
-class Scene;
 class Task;
 
 // A cheap copyable reference to a started task. A default handle reads finished.
