@@ -35,6 +35,12 @@ CandyBoard* Controller() {
   return CandyBoard::Singelton.get();
 }
 
+// Whether the running turn is the local player's; without a controller no seat is.
+bool LocalTurn() {
+  const CandyBoard* controller = Controller();
+  return controller != nullptr && controller->Game.isMyTurn();
+}
+
 FieldBoard* Board() {
   CandyBoard* controller = Controller();
   return controller != nullptr ? controller->field : nullptr;
@@ -245,7 +251,7 @@ void GameEventHandler::SetPlayerTurn(std::int32_t turnOfSeat, std::int32_t timer
   GameProperties::currTurnIndex = turnOfSeat;
   timer = std::max(timer, 0);
   if (hud != nullptr)
-    hud->UpdateTimer(static_cast<float>(timer), nudgeTime, true);
+    hud->UpdateTimer(static_cast<float>(timer), nudgeTime, true, LocalTurn());
   OnNewTurnBegin.Raise();
   CandyBoard* controller = Controller();
   if (controller == nullptr)
@@ -268,13 +274,13 @@ void GameEventHandler::DisableTurn(std::int32_t seatIndex) {
                  LogType::debug);
   if (seatIndex != GameProperties::currTurnIndex || hud == nullptr)
     return;
-  hud->UpdateTimer(0, 0, true);
-  hud->ShowTurnTimer(false);
+  hud->UpdateTimer(0, 0, true, LocalTurn());
+  hud->ShowTurnTimer(false, LocalTurn());
 }
 
 void GameEventHandler::DummyMove() {
   if (hud != nullptr)
-    hud->UpdateTimer(20, 5, true);
+    hud->UpdateTimer(20, 5, true, LocalTurn());
 }
 
 void GameEventHandler::CheckBoardIsVisible() {
@@ -334,7 +340,7 @@ void GameEventHandler::ProcessLeaveTableResponse(const std::string& eventJson) {
     return;
   const LeaveTable::Data& data = *record;
   if (data.si == GameProperties::currTurnIndex && hud != nullptr)
-    hud->UpdateTimer(0, 0, false);
+    hud->UpdateTimer(0, 0, false, controller->Game.isMyTurn());
   if (auto found = controller->players.find(data.si); found != controller->players.end())
     found->second.isActive = false;
   const auto active = std::count_if(controller->players.begin(), controller->players.end(),

@@ -73,12 +73,12 @@ void CandyBoard::BuildBoard(std::shared_ptr<FieldData> fieldData) {
     board->squaresArray.assign(static_cast<std::size_t>(rows * cols), nullptr);
   }
   board->SetHost(&boardHost_);
-  field = board;
+  SetField(board);
   try {
     GenerateLevel();
   } catch (...) {
     // A half-built board must not pass for a board: the next table info builds again.
-    field = nullptr;
+    SetField(nullptr);
     ReturnPiecesOf(*board);
     board->SetHost(nullptr);
     scene().Destroy(boardObject);

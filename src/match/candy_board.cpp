@@ -23,6 +23,7 @@ CandyBoard::~CandyBoard() = default;
 void CandyBoard::Awake() {
   CandyBoard* previous = Singelton.Register(this);
   MatchPort::Current.Register(&matchPort_);
+  MatchCommands::Current.Register(&commands_);
   if (previous != nullptr && previous != this)
     previous->gameObject().scene().Destroy(previous->gameObject());
   HostLink* link = HostLink::Current.get();
@@ -82,8 +83,12 @@ void CandyBoard::OnDestroy() {
     Item::SetMatchView(nullptr);
   if (field != nullptr)
     field->SetHost(nullptr);
+  // A successor controller's board stays the one announced.
+  if (Singelton.get() == this && field != nullptr)
+    SetField(nullptr);
   Singelton.Unregister(this);
   MatchPort::Current.Unregister(&matchPort_);
+  MatchCommands::Current.Unregister(&commands_);
 }
 
 HudPort* CandyBoard::hud() const {
@@ -92,10 +97,14 @@ HudPort* CandyBoard::hud() const {
 }
 
 void CandyBoard::SetGameStatus(GameState value) {
+  const bool turnStatusChanged = value != GameState::Reconnecting && value != turnStatus_;
   if (value != GameState::Reconnecting)
     turnStatus_ = value;
   GameStatus.store(value, std::memory_order_release);
   CustomLog::Log(std::string("Game status ") + std::string(GameStateName(value)), LogType::debug);
+  // Reconnecting arrives on the host's thread and is not the match's own status.
+  if (turnStatusChanged)
+    OnTurnStatusChanged.Raise(value);
   switch (value) {
     case GameState::WaitForPopup:
       levelLoaded = true;
@@ -108,7 +117,7 @@ void CandyBoard::SetGameStatus(GameState value) {
       if (Game.isMyTurn())
         ReportLocalMove();
       if (HudPort* ui = hud())
-        ui->UpdateTimer(0, 0, false);
+        ui->UpdateTimer(0, 0, false, Game.isMyTurn());
       break;
     case GameState::UserTurnTimeout:
       if (Game.isMyTurn()) {
@@ -121,7 +130,7 @@ void CandyBoard::SetGameStatus(GameState value) {
       }
       CustomLog::Log("Skip Move Count", LogType::debug);
       if (HudPort* ui = hud())
-        ui->UpdateTimer(0, 0, false);
+        ui->UpdateTimer(0, 0, false, Game.isMyTurn());
       break;
     default:
       break;
@@ -227,6 +236,26 @@ void CandyBoard::OpenTermsAndCondition() {
 void CandyBoard::SendCallToOpenUserProfile(const std::string& uid) {
   if (javaBridge)
     javaBridge->showProfileDialog(uid);
+}
+
+void CandyBoard::SetField(FieldBoard* board) {
+  field = board;
+  OnFieldChanged.Raise(board);
+}
+
+void ControllerCommands::LeaveTable() {
+  board_.LeaveTable();
+}
+void ControllerCommands::SendCallToOpenUserProfile(const std::string& uid) {
+  board_.SendCallToOpenUserProfile(uid);
+}
+void ControllerCommands::updateMusicPref(bool value) {
+  if (board_.javaBridge)
+    board_.javaBridge->updateMusicPref(value);
+}
+void ControllerCommands::updateSoundPref(bool value) {
+  if (board_.javaBridge)
+    board_.javaBridge->updateSoundPref(value);
 }
 
 // ---- The controller as the board and the pieces see it. ----

@@ -25,6 +25,7 @@
 #include "items/item.h"
 #include "items/match_port.h"
 #include "match/host_link.h"
+#include "match/match_commands.h"
 #include "match/player.h"
 
 namespace duomatch::engine {
@@ -99,6 +100,18 @@ class ControllerMatchView final : public ItemMatchView {
   const CandyBoard& board_;
 };
 
+class ControllerCommands final : public MatchCommands {
+ public:
+  explicit ControllerCommands(CandyBoard& board) : board_(board) {}
+  void LeaveTable() override;
+  void SendCallToOpenUserProfile(const std::string& uid) override;
+  void updateMusicPref(bool value) override;
+  void updateSoundPref(bool value) override;
+
+ private:
+  CandyBoard& board_;
+};
+
 // A running collect animation; it removes itself from the controller's list when it ends.
 struct CollectAnimation {
   bool target = false;
@@ -153,6 +166,10 @@ class CandyBoard : public engine::Component {
   static inline engine::Event<std::optional<std::int32_t>> CheckGameOver;
   static inline engine::Event<> OnDragUnblocked;
   static inline engine::Event<> OnFindMatchesStop;
+  // Carries the match's board (`field`) whenever it changes; nullptr once there is none.
+  static inline engine::Event<const FieldBoard*> OnFieldChanged;
+  // Carries the status the match itself sets (TurnStatus) whenever it changes. Main thread.
+  static inline engine::Event<GameState> OnTurnStatusChanged;
 
   // The status shown: the match's own, or Reconnecting once the host announced a
   // reconnect (until the match sets its next status). Any thread.
@@ -235,12 +252,15 @@ class CandyBoard : public engine::Component {
   bool CollectFinished(const std::vector<CollectAnimation*>& animations) const;
   Player* LocalPlayer() const;
   Player* OpponentPlayer() const;
+  // Sets `field` and tells the subscribers of OnFieldChanged.
+  void SetField(FieldBoard* board);
 
   std::atomic<GameState> GameStatus{GameState::PrepareGame};
   GameState turnStatus_ = GameState::PrepareGame;
   ControllerBoardHost boardHost_{*this};
   ControllerMatchView matchView_{*this};
   ControllerMatchPort matchPort_{*this};
+  ControllerCommands commands_{*this};
   std::vector<std::function<void()>> unsubscribers_;
 };
 

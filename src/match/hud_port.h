@@ -15,8 +15,10 @@ class HudPort {
   virtual void ShowLoadingMenu(bool value, const std::string& text) = 0;
   // The overlay with the translation of `key`.
   virtual void ShowTranslatedLoadingMenu(bool value, const std::string& key) = 0;
-  virtual void UpdateTimer(float time, float nudgeTime, bool show) = 0;
-  virtual void ShowTurnTimer(bool show) = 0;
+  // `myTurn`: the turn is the local player's, as the caller knows it at the call; the turn
+  // caption that comes and goes with the clock says so.
+  virtual void UpdateTimer(float time, float nudgeTime, bool show, bool myTurn) = 0;
+  virtual void ShowTurnTimer(bool show, bool myTurn) = 0;
   // The turn went to the local player (true) or to the opponent: the panels' mover marks,
   // the tutorial nudge of a local turn, and the tint over the board in the opponent's.
   virtual void ShowTurnOf(bool myTurn) = 0;

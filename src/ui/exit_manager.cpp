@@ -3,7 +3,7 @@
 #include "engine/prefs_manager.h"
 #include "host/java_bridge.h"
 #include "input/input_receiver.h"
-#include "match/candy_board.h"
+#include "match/match_commands.h"
 #include "ui/rect_lerper.h"
 #include "ui/switch.h"
 
@@ -55,8 +55,8 @@ void ExitManager::OnBackPressed() {
 }
 
 void ExitManager::OnExitClick() {
-  if (CandyBoard* controller = CandyBoard::Singelton.get())
-    controller->LeaveTable();
+  if (MatchCommands* match = MatchCommands::Current.get())
+    match->LeaveTable();
   if (RectLerper* lerper = rectLerper.get())
     lerper->TranslateToDefault();
 }

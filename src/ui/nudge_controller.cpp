@@ -22,11 +22,6 @@ namespace duomatch {
 
 namespace {
 
-const FieldBoard* CurrentBoard() {
-  const CandyBoard* controller = CandyBoard::Singelton.get();
-  return controller != nullptr ? controller->field : nullptr;
-}
-
 engine::Color WithAlpha(engine::Color color, float alpha) {
   color.a = alpha;
   return color;
@@ -41,6 +36,8 @@ void NudgeController::OnEnable() {
   }
   subscriptions_.emplace_back(OrientationGameCameraHandle::OnCameraPosChanged,
                               [this] { OrientationChanged(); });
+  subscriptions_.emplace_back(CandyBoard::OnFieldChanged,
+                              [this](const FieldBoard* board) { board_ = board; });
   language_.Start();
 }
 
@@ -70,12 +67,12 @@ void NudgeController::ShowTranslation(engine::TextLabel* label, const std::strin
     label->text = *text;
 }
 
-void NudgeController::ShowTurnNudge(bool show) {
+void NudgeController::ShowTurnNudge(bool show, bool myTurn) {
   CustomLog::Log(engine::Format("Showing Turn Nudge {0}", show), LogType::debug);
   if (show)
     SetTurnTextPos();
   FadeCaption(show);
-  ShowCaptionText();
+  ShowCaptionText(myTurn);
 }
 
 void NudgeController::FadeCaption(bool show) {
@@ -103,12 +100,11 @@ void NudgeController::FadeCaption(bool show) {
   });
 }
 
-void NudgeController::ShowCaptionText() {
+void NudgeController::ShowCaptionText(bool myTurn) {
   engine::TextLabel* caption = turnNudge.get();
-  const CandyBoard* controller = CandyBoard::Singelton.get();
-  if (caption == nullptr || controller == nullptr)
+  if (caption == nullptr)
     return;
-  captionKey_ = controller->Game.isMyTurn() ? "Your turn" : "Opponents turn";
+  captionKey_ = myTurn ? "Your turn" : "Opponents turn";
   ShowTranslation(caption, captionKey_);
 }
 
@@ -187,7 +183,7 @@ void NudgeController::OrientationChanged() {
 }
 
 void NudgeController::SetTurnTextPos() {
-  const FieldBoard* board = CurrentBoard();
+  const FieldBoard* board = board_.get();
   const engine::GameObject* anchor = FieldRect.get();
   engine::TextLabel* caption = turnNudge.get();
   const engine::Canvas* hud = canvas.get();

@@ -24,6 +24,7 @@ class RectTransform;
 class TextLabel;
 }  // namespace engine
 
+class FieldBoard;
 class RectLerper;
 
 enum class NudgeType : std::int32_t {
@@ -80,7 +81,8 @@ class NudgeController : public engine::Component {
   bool isFirstMove = true;
   engine::Color textColor = engine::Color::White();
 
-  void ShowTurnNudge(bool show);
+  // Fades the caption in (`show`) or out, saying whose turn it is by `myTurn`.
+  void ShowTurnNudge(bool show, bool myTurn);
   void ShowBottomNudge(NudgeType type);
   // Scales the large nudge in after `delay` seconds and back `seconds` later.
   void ShowNudge(std::int32_t seconds, NudgeType nudgeType, float delay);
@@ -95,7 +97,7 @@ class NudgeController : public engine::Component {
 
  private:
   void FadeCaption(bool show);
-  void ShowCaptionText();
+  void ShowCaptionText(bool myTurn);
   // Shows the translation of `key` on `label`; without one the label keeps its text.
   static void ShowTranslation(engine::TextLabel* label, const std::string& key);
   // What is shown again in the new language when the host changes it.
@@ -107,6 +109,8 @@ class NudgeController : public engine::Component {
 
   std::vector<engine::ScopedSubscription> subscriptions_;
   LanguageWatch language_;
+  // The match's board as the match last announced it.
+  engine::ObjectRef<const FieldBoard> board_;
   // The keys of the texts shown last on the caption and on the bottom panel.
   std::string captionKey_;
   std::string bottomKey_;

@@ -40,11 +40,6 @@ std::string RectText(const engine::Rect& r) {
   return text;
 }
 
-const FieldBoard* CurrentBoard() {
-  const CandyBoard* controller = CandyBoard::Singelton.get();
-  return controller != nullptr ? controller->field : nullptr;
-}
-
 }  // namespace
 
 void OrientationGameCameraHandle::Awake() {
@@ -59,6 +54,10 @@ void OrientationGameCameraHandle::OnEnable() {
   subscriptions_.emplace_back(CandyBoard::OnEnterGame, [this] { OnGameStarted(); });
   subscriptions_.emplace_back(GameEventHandler::OnBoardViewResetRequested,
                               [this] { OnOrientationReset(); });
+  subscriptions_.emplace_back(CandyBoard::OnFieldChanged,
+                              [this](const FieldBoard* board) { board_ = board; });
+  subscriptions_.emplace_back(CandyBoard::OnTurnStatusChanged,
+                              [this](GameState status) { matchStatus_ = status; });
 }
 
 void OrientationGameCameraHandle::OnDisable() {
@@ -90,8 +89,7 @@ engine::Task OrientationGameCameraHandle::OrientationChangeDelay() {
   co_await engine::EndOfFrame();
   const CameraParameters fit = GetCameraParameters();
   StartCoroutine(SmoothZooming(fit.size));
-  const CandyBoard* controller = CandyBoard::Singelton.get();
-  if (controller == nullptr || controller->gameStatus() != GameState::WaitForPopup) {
+  if (matchStatus_ != GameState::WaitForPopup) {
     targetPosition = TargetFor(fit.position);
     boardInCenter = false;
   }
@@ -144,7 +142,7 @@ engine::Rect OrientationGameCameraHandle::FreeArea() const {
 }
 
 OrientationGameCameraHandle::CameraParameters OrientationGameCameraHandle::GetCameraParameters() {
-  const FieldBoard* board = CurrentBoard();
+  const FieldBoard* board = board_.get();
   if (board == nullptr)
     CustomLog::Log("Field is null", LogType::debug);
   previousOrientation = currentOrientation;

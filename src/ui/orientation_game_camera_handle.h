@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/game_state.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
@@ -28,6 +29,7 @@ class RectTransform;
 }  // namespace engine
 
 class CameraShakeHandler;
+class FieldBoard;
 class OrientationActivator;
 
 class OrientationGameCameraHandle : public engine::Component {
@@ -107,6 +109,9 @@ class OrientationGameCameraHandle : public engine::Component {
   engine::Vec3 TargetFor(engine::Vec2 position) const;
 
   std::vector<engine::ScopedSubscription> subscriptions_;
+  // The match's board and its own status, as the match last announced them.
+  engine::ObjectRef<const FieldBoard> board_;
+  GameState matchStatus_ = GameState::PrepareGame;
 };
 
 class InCameraViewUpdater : public engine::Component {

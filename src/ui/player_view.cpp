@@ -8,7 +8,7 @@
 #include "engine/text_format.h"
 #include "engine/ui.h"
 #include "i18n/language_translator.h"
-#include "match/candy_board.h"
+#include "match/match_commands.h"
 #include "match/player.h"
 #include "ui/alpha_adjuster.h"
 #include "ui/skips_view.h"
@@ -176,8 +176,8 @@ void PlayerView::OnProfileClick() {
                  LogType::debug);
   if (player == nullptr)
     return;
-  if (CandyBoard* controller = CandyBoard::Singelton.get())
-    controller->SendCallToOpenUserProfile(player->uid);
+  if (MatchCommands* match = MatchCommands::Current.get())
+    match->SendCallToOpenUserProfile(player->uid);
 }
 
 void PlayerView::LoadProfilePicture() {

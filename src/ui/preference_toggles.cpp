@@ -2,16 +2,11 @@
 
 #include "engine/prefs_manager.h"
 #include "engine/sound.h"
-#include "match/candy_board.h"
+#include "match/match_commands.h"
 
 namespace duomatch {
 
 namespace {
-
-HostCalls* Bridge() {
-  CandyBoard* controller = CandyBoard::Singelton.get();
-  return controller != nullptr ? controller->javaBridge.get() : nullptr;
-}
 
 bool Flip(const char* key) {
   const bool value = !PrefsManager::GetBool(key);
@@ -24,15 +19,15 @@ bool Flip(const char* key) {
 bool ToggleMusicPreference() {
   const bool on = Flip(PrefsManager::MUSIC_KEY);
   engine::CurrentSoundPlayer().SetMusicOn(on);
-  if (HostCalls* bridge = Bridge())
-    bridge->updateMusicPref(on);
+  if (MatchCommands* match = MatchCommands::Current.get())
+    match->updateMusicPref(on);
   return on;
 }
 
 bool ToggleSoundPreference() {
   const bool on = Flip(PrefsManager::SOUND_KEY);
-  if (HostCalls* bridge = Bridge())
-    bridge->updateSoundPref(on);
+  if (MatchCommands* match = MatchCommands::Current.get())
+    match->updateSoundPref(on);
   return on;
 }
 

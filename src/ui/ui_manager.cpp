@@ -78,13 +78,13 @@ void UIManager::SetLoadingText(const std::string& text) {
     label->text = text;
 }
 
-void UIManager::UpdateTimer(float time, float nudgeTime, bool show) {
+void UIManager::UpdateTimer(float time, float nudgeTime, bool show, bool myTurn) {
   if (turnTimer != nullptr)
     turnTimer->setTurnTimer(static_cast<std::int32_t>(time), nudgeTime);
-  ShowTurnTimer(show);
+  ShowTurnTimer(show, myTurn);
 }
 
-void UIManager::ShowTurnTimer(bool show) {
+void UIManager::ShowTurnTimer(bool show, bool myTurn) {
   if (turnTimer != nullptr) {
     if (!turnTimer->shown && show)
       turnTimer->shown = true;
@@ -92,7 +92,7 @@ void UIManager::ShowTurnTimer(bool show) {
       turnTimer->ClearText();
   }
   if (NudgeController* nudges = nudgeController.get())
-    nudges->ShowTurnNudge(show);
+    nudges->ShowTurnNudge(show, myTurn);
 }
 
 void UIManager::ShowTint(bool show) {

@@ -61,10 +61,10 @@ class UIManager : public engine::Component, public HudPort {
   // The same with the translation of `key` (empty without one); the text follows the
   // language when the host changes it.
   void ShowTranslatedLoadingMenu(bool value, const std::string& key) override;
-  void UpdateTimer(float time, float nudgeTime, bool show) override;
+  void UpdateTimer(float time, float nudgeTime, bool show, bool myTurn) override;
   // Shows a hidden clock when `show` (never hides a shown one); clears its text when
-  // not; shows or hides the turn caption with it.
-  void ShowTurnTimer(bool show) override;
+  // not; shows or hides the turn caption with it, worded for `myTurn`.
+  void ShowTurnTimer(bool show, bool myTurn) override;
   void ShowTint(bool show);
   void ShowTurnOf(bool myTurn) override;
   void OnNewPlayerAdded(Player& player);

@@ -67,7 +67,8 @@ void ClockFixture::SeatPlayers(int totalMoves) {
 void ClockFixture::StartTurn(int seat, int seconds, float nudgeTime) {
   GameProperties::currTurnIndex = seat;
   turnStartReal_ = clock_.clock().RealSeconds();
-  ui_->UpdateTimer(static_cast<float>(seconds), nudgeTime, true);
+  ui_->UpdateTimer(static_cast<float>(seconds), nudgeTime, true,
+                   seat == board_->Game.selfSeatIndex);
   board_->SetGameStatus(seat == board_->Game.selfSeatIndex ? GameState::Playing
                                                            : GameState::WaitingForNextTurn);
 }

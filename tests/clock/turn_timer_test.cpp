@@ -216,7 +216,7 @@ TEST_F(TurnTimerTest, ExpiresOnlyWhileTheStatusIsPlaying) {
     GameProperties::currTurnIndex = 0;
     board().SetGameStatus(c.status);
     board().players.at(0).SetMoveCount(0);
-    ui_->UpdateTimer(2, 0, true);
+    ui_->UpdateTimer(2, 0, true, true);
     Run(3, kDt);
     EXPECT_EQ(status(), c.after);
     EXPECT_EQ(board().players.at(0).moveCount(), c.localMoves);
@@ -346,7 +346,7 @@ TEST_F(TurnTimerTest, BarAndGlowFollowTheSeatWhoseTurnRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.seat) + " " + std::to_string(c.time));
-    ui_->UpdateTimer(0, 0, false);  // clears the glow
+    ui_->UpdateTimer(0, 0, false, true);  // clears the glow
     StartTurn(c.seat, c.time, 3);
     EXPECT_EQ(timer_->filler->fillOrigin, c.origin);
     EXPECT_EQ(timer_->filler->sprite, c.picture);
@@ -367,7 +367,7 @@ TEST_F(TurnTimerTest, HidingTheClockClearsTextAndGlow) {
   Run(2, kDt);
   const float fill = timer_->filler->fillAmount();
   timer_->glow->color = Color(1, 1, 1, 1);
-  ui_->UpdateTimer(0, 0, false);
+  ui_->UpdateTimer(0, 0, false, true);
   EXPECT_TRUE(timer_->txt->text.empty());
   EXPECT_EQ(timer_->glow->color.a, 0);
   EXPECT_FALSE(timer_->glowAnim->GetBool("glow"));

@@ -8,6 +8,7 @@
 #include "engine/camera.h"
 #include "engine/camera_shake.h"
 #include "engine/canvas.h"
+#include "engine/log.h"
 #include "engine/screen.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
@@ -243,6 +244,18 @@ TEST_F(CameraFitTest, ABoardOutOfViewIsFittedAgain) {
   EXPECT_TRUE(controller().field->checkIsInView());
   EXPECT_LE(Distance(camera().transform().position().xy(), handle().targetPosition.xy()),
             handle().threshold);
+}
+
+// The fit takes the board the match announced; no registered controller is asked for it.
+TEST_F(CameraFitTest, ARefitFollowsTheAnnouncedBoardWithNoControllerRegistered) {
+  Settle();
+  testing::UnregisteredController away(controller());
+  camera().transform().SetPosition({60, 60, -20});
+  handle().OnOrientationReset();
+  Seconds(2);
+  EXPECT_NEAR(camera().orthographicSize, kSceneFit, 1e-4f);
+  EXPECT_TRUE(controller().field->checkIsInView());
+  EXPECT_FALSE(log_.sink().Contains(engine::LogLevel::Debug, "Field is null"));
 }
 
 TEST_F(CameraFitTest, NoRefitBeforeTheMatchViewIsEntered) {

@@ -71,6 +71,14 @@ HudObjects EnsureHud(engine::Scene& scene, const MatchSceneObjects& objects) {
 
 }  // namespace
 
+UnregisteredController::UnregisteredController(CandyBoard& controller) : controller_(controller) {
+  CandyBoard::Singelton.Unregister(&controller_);
+}
+
+UnregisteredController::~UnregisteredController() {
+  CandyBoard::Singelton.Register(&controller_);
+}
+
 void HudTest::SetUp() {
   engine::SetImageFetcher(&fetcher_);
   Rebuild(1080, 1920);

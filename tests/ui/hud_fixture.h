@@ -31,6 +31,19 @@ nlohmann::json TableInfo(int side = 9, std::int32_t totalMoves = 10);
 // The same with the board given by its rows of colour digits.
 nlohmann::json TableInfo(const std::vector<std::string>& board, std::int32_t totalMoves = 10);
 
+// Takes the controller's registration away for the scope, so that what the HUD shows can
+// only come from what the match announced or passed down.
+class UnregisteredController {
+ public:
+  explicit UnregisteredController(CandyBoard& controller);
+  ~UnregisteredController();
+  UnregisteredController(const UnregisteredController&) = delete;
+  UnregisteredController& operator=(const UnregisteredController&) = delete;
+
+ private:
+  CandyBoard& controller_;
+};
+
 class HudTest : public MatchFixture {
  protected:
   void SetUp() override;

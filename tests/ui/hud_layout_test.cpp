@@ -130,7 +130,7 @@ TEST_F(HudLayoutTest, PanelTextsClockAndNudgesStandApartOnEveryScreen) {
     EXPECT_TRUE(controller().field->checkIsInView()) << size;
 
     NudgeController& nudges = *hud_.nudgeController;
-    nudges.ShowTurnNudge(true);
+    nudges.ShowTurnNudge(true, true);
     nudges.ShowBottomNudge(NudgeType::TextOnly);
     Seconds(1);
     const Rect caption = ScreenRect(*nudges.turnNudge);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "board/game_properties.h"
 #include "clock/turn_timer.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
@@ -84,12 +85,12 @@ TEST_F(HudManagerTest, LoadingOverlayShowsItsText) {
 }
 
 TEST_F(HudManagerTest, TheClockIsShownButNeverHiddenHereAndTheCaptionFollowsIt) {
-  hud().UpdateTimer(15, 0, true);
+  hud().UpdateTimer(15, 0, true, true);
   EXPECT_TRUE(objects_.turnTimer->shown);
   Seconds(0.5);
   EXPECT_NEAR(nudges().turnNudge->color.a, 1, 0.001f);
   EXPECT_FALSE(objects_.turnTimer->txt->text.empty());
-  hud().ShowTurnTimer(false);
+  hud().ShowTurnTimer(false, true);
   EXPECT_TRUE(objects_.turnTimer->shown);
   EXPECT_TRUE(objects_.turnTimer->txt->text.empty());
   Seconds(0.3);
@@ -194,6 +195,33 @@ TEST_F(HudManagerTest, MovesLeftLabelFollowsEveryRaisedCount) {
   for (const std::int32_t made : {1, 2, 9, 10, 11, 3}) {
     player(0).SetMoveCount(made);
     EXPECT_EQ(hud().movesLeftLabel->text, std::to_string(std::max(0, 10 - made))) << made;
+  }
+}
+
+// The clock calls carry whose turn it is; the caption says that, not the match's index.
+TEST_F(HudManagerTest, TheCaptionSaysTheTurnTheClockCallsCarry) {
+  struct Case {
+    const char* name;
+    bool viaShowTurnTimer;
+    bool show;
+    bool myTurn;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {"clock set for the own turn", false, true, true, "Your turn"},
+      {"clock set for the opponent's", false, true, false, "Opponents turn"},
+      {"clock stopped in the own turn", false, false, true, "Your turn"},
+      {"clock hidden in the opponent's turn", true, false, false, "Opponents turn"},
+      {"clock shown in the own turn", true, true, true, "Your turn"},
+  };
+  for (const Case& c : cases) {
+    // The match's own index says the opposite of what the call carries.
+    GameProperties::currTurnIndex = c.myTurn ? 1 : 0;
+    if (c.viaShowTurnTimer)
+      hud().ShowTurnTimer(c.show, c.myTurn);
+    else
+      hud().UpdateTimer(10, 0, c.show, c.myTurn);
+    EXPECT_EQ(nudges().turnNudge->text, c.caption) << c.name;
   }
 }
 

@@ -106,6 +106,7 @@ TEST_F(NudgeTest, OtherTypesShowNothingAtTheBottom) {
   EXPECT_FALSE(nudges().tutorial->activeSelf());
 }
 
+// Each turn start tells the HUD whose turn it is as it shows the clock.
 TEST_F(NudgeTest, TheCaptionSaysWhoseTurnItIsInTheCurrentLanguage) {
   struct Case {
     const char* name;
@@ -116,13 +117,13 @@ TEST_F(NudgeTest, TheCaptionSaysWhoseTurnItIsInTheCurrentLanguage) {
   const Case cases[] = {
       {"own turn", 0, 0, "Your turn"},
       {"opponent's turn", 0, 1, "Opponents turn"},
-      {"own turn in Hindi", 1, 0, "आपकी बारी"},
       {"opponent's turn in Hindi", 1, 1, "प्रतिद्वंद्वी की बारी"},
+      {"own turn in Hindi", 1, 0, "आपकी बारी"},
   };
+  ASSERT_TRUE(StartTable());
   for (const Case& c : cases) {
     LanguageTranslator::Instance().languageKey.store(c.language);
-    GameProperties::currTurnIndex = c.turn;
-    nudges().ShowTurnNudge(true);
+    TurnOf(c.turn);
     EXPECT_EQ(nudges().turnNudge->text, c.caption) << c.name;
   }
 }
@@ -130,13 +131,13 @@ TEST_F(NudgeTest, TheCaptionSaysWhoseTurnItIsInTheCurrentLanguage) {
 TEST_F(NudgeTest, TheCaptionFadesOutAndBackInWhenShownAndOutWhenHidden) {
   engine::TextLabel& caption = *nudges().turnNudge;
   caption.color.a = 1;
-  nudges().ShowTurnNudge(true);
+  nudges().ShowTurnNudge(true, true);
   Seconds(0.15);
   EXPECT_NEAR(caption.color.a, 0, 0.07f);
   Seconds(0.2);
   EXPECT_EQ(caption.color.a, 1);
-  nudges().ShowTurnNudge(false);
-  nudges().ShowTurnNudge(false);  // a running fade gives way
+  nudges().ShowTurnNudge(false, true);
+  nudges().ShowTurnNudge(false, true);  // a running fade gives way
   Seconds(0.2);
   EXPECT_EQ(caption.color.a, 0);
 }
@@ -171,7 +172,7 @@ TEST_F(NudgeTest, TheCaptionSitsHalfwayBetweenTheTopPanelAndTheBoard) {
     Rebuild(c.width, c.height);
     ASSERT_TRUE(StartTable()) << c.name;
     Seconds(2);
-    nudges().ShowTurnNudge(true);
+    nudges().ShowTurnNudge(true, true);
     const FieldBoard& board = *controller().field;
     const engine::Vec3 anchor = nudges().FieldRect->transform().position();
     const float aboveBoard =
@@ -193,10 +194,26 @@ TEST_F(NudgeTest, TheCaptionSitsHalfwayBetweenTheTopPanelAndTheBoard) {
   }
 }
 
+// The caption stands by the board the match announced; no registered controller is asked.
+TEST_F(NudgeTest, TheCaptionFollowsTheAnnouncedBoardWithNoControllerRegistered) {
+  ASSERT_TRUE(StartTable());
+  Seconds(2);
+  engine::RectTransform& caption = *nudges().turnNudge->rectTransform();
+  nudges().ShowTurnNudge(true, true);
+  const Vec2 placed = caption.anchoredPosition();
+  caption.SetAnchoredPosition({0, 0});
+  {
+    testing::UnregisteredController away(controller());
+    nudges().ShowTurnNudge(true, true);
+  }
+  EXPECT_EQ(caption.anchoredPosition(), placed);
+  EXPECT_NE(placed, Vec2(0, 0));
+}
+
 TEST_F(NudgeTest, TheCaptionStaysWhereItIsWithoutABoard) {
   engine::RectTransform& caption = *nudges().turnNudge->rectTransform();
   const Vec2 before = caption.anchoredPosition();
-  nudges().ShowTurnNudge(true);
+  nudges().ShowTurnNudge(true, true);
   EXPECT_EQ(caption.anchoredPosition(), before);
 }
 
