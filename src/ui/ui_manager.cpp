@@ -35,6 +35,13 @@ void UIManager::OnEnable() {
     if (NudgeController* nudges = nudgeController.get())
       nudges->ShowBottomNudge(NudgeType::TextOnly);
   });
+  // Seats added before a disable were let go with it; their counts may have moved since.
+  for (const Seat& seat : seats_) {
+    if (seat.alive.expired())
+      continue;
+    FollowMoveCount(*seat.player);
+    UpdateTotalMoveCounts(*seat.player);
+  }
   language_.Start();
 }
 
@@ -125,6 +132,11 @@ void UIManager::OnNewPlayerAdded(Player& player) {
   PlayerView* view = player.IsMyPlayer() ? myPlayer : opponent;
   if (view != nullptr)
     view->SetPlayer(player);
+  seats_.push_back({&player, player.OnPlayerMoveCountUpdated.Lifetime()});
+  FollowMoveCount(player);
+}
+
+void UIManager::FollowMoveCount(Player& player) {
   moveCountSubscriptions_.emplace_back(player.OnPlayerMoveCountUpdated,
                                        [this](Player& p) { UpdateTotalMoveCounts(p); });
 }

@@ -4,6 +4,7 @@
 // of the HUD's parts, and the end-of-match display. It decides nothing about the match
 // but when to show its end. Works with any of its scene parts missing. Main thread only.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,15 @@ class UIManager : public engine::Component, public HudPort {
  private:
   engine::Task ShowGameOver();
   void SetLoadingText(const std::string& text);
+  void FollowMoveCount(Player& player);
+
+  // A seat the HUD was told of, with the life of its move-count list: a HUD enabled
+  // again follows the seats it already has, and never one that is gone.
+  struct Seat {
+    Player* player;
+    std::weak_ptr<const void> alive;
+  };
+  std::vector<Seat> seats_;
 
   // The key the overlay's text was translated from; none for a text given as it stands.
   std::optional<std::string> loadingKey_;

@@ -198,6 +198,23 @@ TEST_F(HudManagerTest, MovesLeftLabelFollowsEveryRaisedCount) {
   }
 }
 
+// A HUD switched off and on again follows the local seat's moves from where they stand.
+TEST_F(HudManagerTest, MovesLeftFollowTheLocalPlayerAgainOnceTheHudIsBackOn) {
+  ASSERT_TRUE(StartTable(TableInfo(9, 10)));
+  player(0).SetMoveCount(1);
+  ASSERT_EQ(hud().movesLeftLabel->text, "9");
+  for (int round = 1; round <= 2; ++round) {
+    hud().SetEnabled(false);
+    player(0).SetMoveCount(2 * round);
+    EXPECT_EQ(hud().movesLeftLabel->text, std::to_string(11 - 2 * round)) << round;
+    hud().SetEnabled(true);
+    EXPECT_EQ(hud().movesLeftLabel->text, std::to_string(10 - 2 * round)) << round;
+    player(0).SetMoveCount(2 * round + 1);
+    player(1).SetMoveCount(7);
+    EXPECT_EQ(hud().movesLeftLabel->text, std::to_string(9 - 2 * round)) << round;
+  }
+}
+
 // The clock calls carry whose turn it is; the caption says that, not the match's index.
 TEST_F(HudManagerTest, TheCaptionSaysTheTurnTheClockCallsCarry) {
   struct Case {
