@@ -81,7 +81,8 @@ class NudgeController : public engine::Component {
   bool isFirstMove = true;
   engine::Color textColor = engine::Color::White();
 
-  // Fades the caption in (`show`) or out, saying whose turn it is by `myTurn`.
+  // Fades the caption out and back in (`show`) or out only; it says whose turn it is by
+  // `myTurn`.
   void ShowTurnNudge(bool show, bool myTurn);
   void ShowBottomNudge(NudgeType type);
   // Scales the large nudge in after `delay` seconds and back `seconds` later.
