@@ -438,7 +438,9 @@ std::uint64_t Time::frameCount() {
 }
 
 // The members of objects, components and transforms that change the scene's lists live
-// here, above the objects, so that the object's room does not include the scene's.
+// here, above the objects, so that the object's room does not include the scene's. They
+// reach the scene through the object's inline accessor: Component::scene() is defined in
+// another source and would cost a call on these paths.
 
 namespace {
 std::uint64_t deactivations = 0;
@@ -500,7 +502,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled)
     return;
   enabled_ = enabled;
-  scene().SyncComponent(*this);
+  gameObject_->scene().SyncComponent(*this);
 }
 
 TaskHandle Component::StartCoroutine(Task task) {
@@ -509,11 +511,11 @@ TaskHandle Component::StartCoroutine(Task task) {
                 "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
     return {};
   }
-  return scene().tasks().Start(std::move(task), this);
+  return gameObject_->scene().tasks().Start(std::move(task), this);
 }
 
 void Component::StopAllCoroutines() {
-  scene().tasks().StopOwned(*this);
+  gameObject_->scene().tasks().StopOwned(*this);
 }
 
 std::size_t Transform::GetSiblingIndex() const {
