@@ -74,7 +74,7 @@ class FieldBoard : public engine::Component, public OnFallListener {
   engine::Color currentColor = engine::Color::White();
   engine::Color targetColor = engine::Color::White();
   // True whenever a fall starts, false when the last falling piece stops.
-  static inline engine::Event<bool> OnCandiesFallingStateChanged;
+  static inline engine::Event<FieldBoard, bool> OnCandiesFallingStateChanged;
   // Pieces now falling, each once.
   std::vector<Item*> fallingCandies;
 

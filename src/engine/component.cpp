@@ -3,9 +3,9 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/scene.h"
+// The members that read the component's object are defined with the object
+// (game_object.cpp), and those that change the scene's lists with the scene (scene.cpp),
+// so that this room includes neither.
 
 namespace duomatch::engine {
 
@@ -26,37 +26,5 @@ Component::Component() : gameObject_(detail::constructingOwner) {
 }
 
 Component::~Component() = default;
-
-Transform& Component::transform() const {
-  return gameObject_->transform();
-}
-
-Scene& Component::scene() const {
-  return gameObject_->scene();
-}
-
-void Component::SetEnabled(bool enabled) {
-  if (enabled_ == enabled)
-    return;
-  enabled_ = enabled;
-  scene().SyncComponent(*this);
-}
-
-TaskHandle Component::StartCoroutine(Task task) {
-  if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
-    PlatformLog(LogLevel::Warning,
-                "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
-    return {};
-  }
-  return scene().tasks().Start(std::move(task), this);
-}
-
-std::string Component::TaskOwnerName() const {
-  return gameObject_->name();
-}
-
-void Component::StopAllCoroutines() {
-  scene().tasks().StopOwned(*this);
-}
 
 }  // namespace duomatch::engine

@@ -1,6 +1,10 @@
 #pragma once
 // Notification lists: multicast callbacks raised by their owner.
 //
+// `Event<Owner, Args...>`: anyone holding the list may subscribe, only `Owner` may raise
+// it (Raise is private, with `Owner` a friend), and never through a const reference. An
+// owner that lets others announce through its list gives them a method of its own.
+//
 // Raising works on a snapshot, so a handler may subscribe or unsubscribe (itself or
 // others) while the list is raised; a handler removed during a raise is not called
 // afterwards in that raise. Raising an empty list does nothing. Exceptions from a
@@ -22,6 +26,10 @@
 namespace duomatch::engine {
 
 using SubscriptionId = std::uint64_t;
+
+// The one way besides the owner to raise a list: defined by the tests' support code only,
+// for tests that drive a unit by raising what it follows.
+struct EventTestHook;
 
 namespace detail {
 
@@ -77,7 +85,7 @@ class AtomicListRef {
   SharedValue<List> list_;
 };
 
-template <template <typename...> class ListRef, typename... Args>
+template <class Owner, template <typename...> class ListRef, typename... Args>
 class BasicEvent {
  public:
   using Handler = std::function<void(Args...)>;
@@ -116,6 +124,19 @@ class BasicEvent {
     });
   }
 
+  std::size_t Count() const {
+    const auto snapshot = list_.Load();
+    return snapshot ? snapshot->size() : 0;
+  }
+  bool Empty() const { return Count() == 0; }
+
+  // Expires when the event is destroyed, so a subscription can outlive it safely.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+
+ private:
+  friend Owner;
+  friend struct ::duomatch::engine::EventTestHook;
+
   // Not const: a holder that may only read the list cannot publish on it.
   void Raise(Args... args) {
     const auto snapshot = list_.Load();
@@ -127,27 +148,17 @@ class BasicEvent {
     }
   }
 
-  std::size_t Count() const {
-    const auto snapshot = list_.Load();
-    return snapshot ? snapshot->size() : 0;
-  }
-  bool Empty() const { return Count() == 0; }
-
-  // Expires when the event is destroyed, so a subscription can outlive it safely.
-  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
-
- private:
   ListRef<Args...> list_;
   std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace detail
 
-template <typename... Args>
-using Event = detail::BasicEvent<detail::PlainListRef, Args...>;
+template <class Owner, typename... Args>
+using Event = detail::BasicEvent<Owner, detail::PlainListRef, Args...>;
 
-template <typename... Args>
-using SharedEvent = detail::BasicEvent<detail::AtomicListRef, Args...>;
+template <class Owner, typename... Args>
+using SharedEvent = detail::BasicEvent<Owner, detail::AtomicListRef, Args...>;
 
 // Unsubscribes in its destructor, unless the event is gone by then. Move-only.
 class ScopedSubscription {

@@ -1,33 +1,34 @@
 #include "engine/game_object.h"
 
-#include <algorithm>
+#include <cmath>
+#include <string>
 
-#include "engine/log.h"
-#include "engine/scene.h"
+// The members of components and transforms that read their object's insides are defined
+// here, with the object, so that neither of their rooms includes the object's. Members
+// that change the scene's lists (activation, parents, siblings, attaching components)
+// are defined with the scene (scene.cpp).
 
 namespace duomatch::engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Vec3 RotateZ(Vec3 v, float degrees) {
+  if (degrees == 0)
+    return v;
+  const float rad = degrees * kDegToRad;
+  const float c = std::cos(rad);
+  const float s = std::sin(rad);
+  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+}
+
+}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
-
-namespace {
-std::uint64_t deactivations = 0;
-}  // namespace
-
-std::uint64_t GameObject::DeactivationCount() {
-  return deactivations;
-}
-
-void GameObject::SetActive(bool active) {
-  if (activeSelf_ == active)
-    return;
-  activeSelf_ = active;
-  if (!active)
-    ++deactivations;
-  scene_->RefreshActive(*this);
-}
 
 bool GameObject::IsChildOf(const GameObject& ancestor) const {
   for (const GameObject* o = this; o != nullptr; o = o->parent_) {
@@ -37,43 +38,124 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
   return false;
 }
 
-void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
-  if (parent == parent_)
-    return;
-  if (parent != nullptr && (parent->scene_ != scene_ || parent->IsChildOf(*this))) {
-    PlatformLog(LogLevel::Error, "SetParent refused: '" + parent->name_ +
-                                     "' cannot become the parent of '" + name_ + "'");
-    return;
-  }
-  const Vec3 worldPosition = transform_.position();
-  const Vec3 worldAngles = transform_.eulerAngles();
-  const Vec3 worldScale = transform_.lossyScale();
+// Component
 
-  auto& oldSiblings = scene_->SiblingsOf(*this);
-  oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
-  parent_ = parent;
-  scene_->SiblingsOf(*this).push_back(this);
-
-  if (worldPositionStays) {
-    transform_.SetPosition(worldPosition);
-    transform_.SetEulerAngles(worldAngles);
-    const Vec3 parentScale = parent != nullptr ? parent->transform_.lossyScale() : Vec3::One();
-    auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
-    transform_.localScale = {divide(worldScale.x, parentScale.x),
-                             divide(worldScale.y, parentScale.y),
-                             divide(worldScale.z, parentScale.z)};
-  }
-  if (parent != nullptr && parent->destroyed_ && !destroyed_)
-    scene_->Destroy(*this);
-  scene_->RefreshActive(*this);
+Transform& Component::transform() const {
+  return gameObject_->transform();
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
-  Component& c = *component;
-  components_.push_back(std::move(component));
-  if (destroyed_)
-    c.destroyed_ = true;
-  scene_->SyncComponent(c);
+Scene& Component::scene() const {
+  return gameObject_->scene();
+}
+
+std::string Component::TaskOwnerName() const {
+  return gameObject_->name();
+}
+
+// Transform
+
+Transform* Transform::parent() const {
+  GameObject* p = gameObject_->parent();
+  return p != nullptr ? &p->transform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  gameObject_->SetParent(parent != nullptr ? &parent->gameObject() : nullptr, worldPositionStays);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 p = local;
+  for (const GameObject* at = gameObject_; at != nullptr; at = at->parent()) {
+    const Transform& t = at->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+  }
+  return p;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local, Vec3& lossyScale) const {
+  Vec3 p = local;
+  lossyScale = localScale;
+  for (const GameObject* at = gameObject_; at != nullptr; at = at->parent()) {
+    const Transform& t = at->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+    if (at != gameObject_)
+      lossyScale = Scale(lossyScale, t.localScale);
+  }
+  return p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const Transform* up = parent();
+  const Vec3 p = up != nullptr ? up->InverseTransformPoint(world) : world;
+  const Vec3 r = RotateZ(p - localPosition, -localEulerAngles.z);
+  auto divide = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {divide(r.x, localScale.x), divide(r.y, localScale.y), divide(r.z, localScale.z)};
+}
+
+// The same steps as parent()->TransformPoint(localPosition), as a loop: this is asked for
+// every square and piece each frame.
+Vec3 Transform::position() const {
+  Vec3 p = localPosition;
+  for (const GameObject* up = gameObject_->parent(); up != nullptr; up = up->parent()) {
+    const Transform& t = up->transform_;
+    p = t.localPosition + RotateZ(Scale(t.localScale, p), t.localEulerAngles.z);
+  }
+  return p;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const Transform* up = parent();
+  localPosition = up != nullptr ? up->InverseTransformPoint(world) : world;
+}
+
+Vec3 Transform::eulerAngles() const {
+  Vec3 angles = localEulerAngles;
+  for (const Transform* up = parent(); up != nullptr; up = up->parent()) {
+    angles += up->localEulerAngles;
+  }
+  return angles;
+}
+
+void Transform::SetEulerAngles(Vec3 world) {
+  const Transform* up = parent();
+  localEulerAngles = up != nullptr ? world - up->eulerAngles() : world;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 scale = localScale;
+  for (const Transform* up = parent(); up != nullptr; up = up->parent()) {
+    scale = Scale(scale, up->localScale);
+  }
+  return scale;
+}
+
+std::size_t Transform::childCount() const {
+  return gameObject_->children().size();
+}
+
+Transform* Transform::GetChild(std::size_t index) const {
+  const auto& children = gameObject_->children();
+  return index < children.size() ? &children[index]->transform() : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (GameObject* child : at->gameObject_->children()) {
+      if (child->name() == name) {
+        next = &child->transform();
+        break;
+      }
+    }
+    if (next == nullptr)
+      return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<Transform*>(at);
 }
 
 }  // namespace duomatch::engine

@@ -437,4 +437,102 @@ std::uint64_t Time::frameCount() {
   return s != nullptr ? s->frameCount() : 0;
 }
 
+// The members of objects, components and transforms that change the scene's lists live
+// here, above the objects, so that the object's room does not include the scene's. They
+// reach the scene through the object's inline accessor: Component::scene() is defined in
+// another source and would cost a call on these paths.
+
+namespace {
+std::uint64_t deactivations = 0;
+}  // namespace
+
+std::uint64_t GameObject::DeactivationCount() {
+  return deactivations;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active)
+    return;
+  activeSelf_ = active;
+  if (!active)
+    ++deactivations;
+  scene_->RefreshActive(*this);
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+  if (parent == parent_)
+    return;
+  if (parent != nullptr && (parent->scene_ != scene_ || parent->IsChildOf(*this))) {
+    PlatformLog(LogLevel::Error, "SetParent refused: '" + parent->name_ +
+                                     "' cannot become the parent of '" + name_ + "'");
+    return;
+  }
+  const Vec3 worldPosition = transform_.position();
+  const Vec3 worldAngles = transform_.eulerAngles();
+  const Vec3 worldScale = transform_.lossyScale();
+
+  auto& oldSiblings = scene_->SiblingsOf(*this);
+  oldSiblings.erase(std::find(oldSiblings.begin(), oldSiblings.end(), this));
+  parent_ = parent;
+  scene_->SiblingsOf(*this).push_back(this);
+
+  if (worldPositionStays) {
+    transform_.SetPosition(worldPosition);
+    transform_.SetEulerAngles(worldAngles);
+    const Vec3 parentScale = parent != nullptr ? parent->transform_.lossyScale() : Vec3::One();
+    auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
+    transform_.localScale = {divide(worldScale.x, parentScale.x),
+                             divide(worldScale.y, parentScale.y),
+                             divide(worldScale.z, parentScale.z)};
+  }
+  if (parent != nullptr && parent->destroyed_ && !destroyed_)
+    scene_->Destroy(*this);
+  scene_->RefreshActive(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  if (destroyed_)
+    c.destroyed_ = true;
+  scene_->SyncComponent(c);
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled)
+    return;
+  enabled_ = enabled;
+  gameObject_->scene().SyncComponent(*this);
+}
+
+TaskHandle Component::StartCoroutine(Task task) {
+  if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
+    PlatformLog(LogLevel::Warning,
+                "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
+    return {};
+  }
+  return gameObject_->scene().tasks().Start(std::move(task), this);
+}
+
+void Component::StopAllCoroutines() {
+  gameObject_->scene().tasks().StopOwned(*this);
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+  auto& siblings = gameObject_->scene().SiblingsOf(*gameObject_);
+  return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), gameObject_) -
+                                  siblings.begin());
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
+  auto& siblings = gameObject_->scene().SiblingsOf(*gameObject_);
+  siblings.erase(std::find(siblings.begin(), siblings.end(), gameObject_));
+  index = std::min(index, siblings.size());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), gameObject_);
+}
+
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(gameObject_->scene().SiblingsOf(*gameObject_).size());
+}
+
 }  // namespace duomatch::engine

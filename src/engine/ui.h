@@ -91,7 +91,7 @@ class Button final : public Component {
  public:
   bool interactable = true;
   // Raised by Click().
-  Event<> onClick;
+  Event<Button> onClick;
 
   // A user's click (the window's pointer, or a test): raises onClick when the button is
   // live and interactable. Returns whether it was raised.

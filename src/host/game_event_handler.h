@@ -57,19 +57,19 @@ class GameEventHandler : public engine::Component {
   engine::TaskHandle runningFrameTask;
   std::atomic<bool> isGtiPending{false};
 
-  static inline engine::SharedEvent<> onNewEventRecieved;
-  static inline engine::Event<const GTI&> OnGtiReceived;
-  static inline engine::Event<levelData&> onBoardDataRecieved;
-  static inline engine::Event<const std::vector<char>&> onBoardCheckRequested;
-  static inline engine::Event<Player&> onNewPlayerAdded;
-  static inline engine::Event<Player&> onPlayerDataUpdated;
-  static inline engine::Event<Player&> onScoreReceived;
-  static inline engine::Event<> onGameStart;
-  static inline engine::Event<> OnNewTurnBegin;
+  static inline engine::SharedEvent<GameEventHandler> onNewEventRecieved;
+  static inline engine::Event<GameEventHandler, const GTI&> OnGtiReceived;
+  static inline engine::Event<GameEventHandler, levelData&> onBoardDataRecieved;
+  static inline engine::Event<GameEventHandler, const std::vector<char>&> onBoardCheckRequested;
+  static inline engine::Event<GameEventHandler, Player&> onNewPlayerAdded;
+  static inline engine::Event<GameEventHandler, Player&> onPlayerDataUpdated;
+  static inline engine::Event<GameEventHandler, Player&> onScoreReceived;
+  static inline engine::Event<GameEventHandler> onGameStart;
+  static inline engine::Event<GameEventHandler> OnNewTurnBegin;
   // Carries the second seat's moves left, as CandyBoard::CheckGameOver does.
-  static inline engine::Event<std::optional<std::int32_t>> OnMoveReceived;
-  static inline engine::Event<> OnBootValueCollected;
-  static inline engine::Event<> OnBoardViewResetRequested;
+  static inline engine::Event<GameEventHandler, std::optional<std::int32_t>> OnMoveReceived;
+  static inline engine::Event<GameEventHandler> OnBootValueCollected;
+  static inline engine::Event<GameEventHandler> OnBoardViewResetRequested;
 
   // Host's thread: the checks of the entry, then the event goes to the main thread.
   void handleGameplayEventsRecieved(std::int32_t eventCode, std::string eventJson);

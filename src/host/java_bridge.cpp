@@ -51,8 +51,7 @@ void JavaBridge::setGamePlayParams(std::string uid, std::int32_t skew, std::int3
     board->Game.SetMyUid(std::move(uid));
   GameProperties::skew.store(skew);
   GameProperties::SLOW_TABLE_TIMER.store(turnTime);
-  LanguageTranslator::Instance().languageKey.store(ToLower(lang) == "en" ? 0 : 1);
-  LanguageTranslator::OnLanguageChanged.Raise();
+  LanguageTranslator::Instance().SetLanguage(ToLower(lang) == "en" ? 0 : 1);
   PrefsManager::SetBool(PrefsManager::MUSIC_KEY, isMusicOn);
   onMusicGet.Raise(isMusicOn);
   PrefsManager::SetBool(PrefsManager::SOUND_KEY, isSoundOn);

@@ -30,10 +30,10 @@ class JavaBridge final : public GameplayVexelListener, public HostCalls {
   HostActivity* javaObject = nullptr;
 
   // Raised on the host's thread by the parameter call.
-  static inline engine::SharedEvent<bool> onMusicGet;
-  static inline engine::SharedEvent<bool> onSoundGet;
-  static inline engine::SharedEvent<std::int32_t> onGameStuckThresholdReceived;
-  static inline engine::SharedEvent<> onGameParamsSet;
+  static inline engine::SharedEvent<JavaBridge, bool> onMusicGet;
+  static inline engine::SharedEvent<JavaBridge, bool> onSoundGet;
+  static inline engine::SharedEvent<JavaBridge, std::int32_t> onGameStuckThresholdReceived;
+  static inline engine::SharedEvent<JavaBridge> onGameParamsSet;
 
   // Host to module (host's thread, through the ListenerGate).
   void setGamePlayParams(std::string uid, std::int32_t skew, std::int32_t turnTime,

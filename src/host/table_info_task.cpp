@@ -156,7 +156,7 @@ void GameEventHandler::SetupPlayersInfo() {
       player.SetScore(info.score);
       player.profileUrl = info.ui.pp;
       player.SetName(info.ui.un);
-      player.OnPlayerMoveCountUpdated.Raise(player);
+      player.AnnounceMoveCount();
       onPlayerDataUpdated.Raise(player);
       onScoreReceived.Raise(player);
     }

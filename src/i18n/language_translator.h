@@ -51,7 +51,12 @@ class LanguageTranslator {
 
   // Raised on the host's thread after `languageKey` is set. Subscribers that touch
   // presentation state must hand the work to the main thread.
-  static inline engine::SharedEvent<> OnLanguageChanged;
+  static inline engine::SharedEvent<LanguageTranslator> OnLanguageChanged;
+  // Sets `languageKey` and raises OnLanguageChanged; any thread.
+  void SetLanguage(int key) {
+    languageKey.store(key);
+    OnLanguageChanged.Raise();
+  }
 
   // The text for `key` in the current language; none when the table has no usable entry
   // or the entry lacks that language.

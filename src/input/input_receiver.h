@@ -25,9 +25,9 @@ class InputReceiver : public engine::Component {
   static constexpr const char* kBackKey = "Escape";
 
   // A touch on a piece was accepted; nothing in the module subscribes.
-  static inline engine::Event<> OnStartPlay;
+  static inline engine::Event<InputReceiver> OnStartPlay;
   // The back key was released; the exit dialog listens.
-  static inline engine::Event<> OnBackPressed;
+  static inline engine::Event<InputReceiver> OnBackPressed;
 
   // The exit dialog's canvas; touches are ignored while it is enabled. None: never.
   engine::ObjectRef<engine::Canvas> exit_canvas;

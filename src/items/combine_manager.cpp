@@ -485,7 +485,7 @@ bool CombineManager::IsMerged(const Combine* combine) const {
 }
 
 void CombineManager::Announce(const Combine& combine) {
-  ItemEvents::OnCombineFound.Raise(combine);
+  ItemEvents::RaiseCombineFound(combine);
 }
 
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {

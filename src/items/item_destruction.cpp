@@ -86,7 +86,7 @@ void ClearDestructionFlags(Item& piece) {
 
 // The piece's destruction ends without the effect whose end the scoring counts.
 void EndWithoutEffect(const Item& piece) {
-  ItemEvents::OnDestroyEndedWithoutEffect.Raise(piece);
+  ItemEvents::RaiseDestroyEndedWithoutEffect(piece);
 }
 
 // An effect from the pool placed at `at`, or nullptr when the pool has none to give.
@@ -277,7 +277,7 @@ engine::Task Item::PostDestroyAnimation() {
     PlaceEffect(kShockwaveCandies, at);
     co_await engine::WaitForSeconds(kShockwaveWait);
   }
-  ItemEvents::OnPostItemsDestroyed.Raise();
+  ItemEvents::RaisePostItemsDestroyed();
 }
 
 // The last stage.

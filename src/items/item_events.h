@@ -14,18 +14,31 @@ namespace duomatch {
 
 class Item;
 
-struct ItemEvents {
+class ItemEvents {
+ public:
   // Raised by the match finder for each match it announces.
-  static inline engine::Event<const Combine&> OnCombineFound;
+  static inline engine::Event<ItemEvents, const Combine&> OnCombineFound;
   // Raised with the pieces handed to destruction (duplicates allowed).
-  static inline engine::Event<const std::vector<Item*>&> OnItemsDestroyed;
+  static inline engine::Event<ItemEvents, const std::vector<Item*>&> OnItemsDestroyed;
   // Raised by the destruction effect of each destroyed plain piece when it ends.
-  static inline engine::Event<> OnPostItemsDestroyed;
+  static inline engine::Event<ItemEvents> OnPostItemsDestroyed;
   // Raised for a piece whose destruction request ended without that effect: the piece
   // stayed (its wire held it, or the request was refused) or its kind plays no effect.
-  static inline engine::Event<const Item&> OnDestroyEndedWithoutEffect;
+  static inline engine::Event<ItemEvents, const Item&> OnDestroyEndedWithoutEffect;
   // Raised when a swap in the local player's own turn goes back for want of a match.
-  static inline engine::Event<> OnLocalSwapUndone;
+  static inline engine::Event<ItemEvents> OnLocalSwapUndone;
+
+  // The lists above are raised only through these, by the pieces, the swap, the match
+  // finder and the turn loop that hands matched pieces to destruction.
+  static void RaiseCombineFound(const Combine& combine) { OnCombineFound.Raise(combine); }
+  static void RaiseItemsDestroyed(const std::vector<Item*>& items) {
+    OnItemsDestroyed.Raise(items);
+  }
+  static void RaisePostItemsDestroyed() { OnPostItemsDestroyed.Raise(); }
+  static void RaiseDestroyEndedWithoutEffect(const Item& item) {
+    OnDestroyEndedWithoutEffect.Raise(item);
+  }
+  static void RaiseLocalSwapUndone() { OnLocalSwapUndone.Raise(); }
 };
 
 // What a piece's destruction effect reads of the turn's scoring. The scoring component

@@ -213,7 +213,7 @@ void AnnounceBombMatch(const std::vector<Item*>& targets) {
   if (taken.items.empty())
     return;
   taken.color = taken.items.front()->color();
-  ItemEvents::OnCombineFound.Raise(taken);
+  ItemEvents::RaiseCombineFound(taken);
 }
 
 bool DestructionRunning(const MatchPort& controller) {
@@ -284,7 +284,7 @@ engine::Task Commit(SwapPieces pieces, std::vector<CombinePtr> combines2, bool l
   Host().SetGameStatus(GameState::UserTurnFinished);
   if (!destroyItems.empty()) {
     CustomLog::Log("Destroying Items", LogType::debug);
-    ItemEvents::OnItemsDestroyed.Raise(destroyItems);
+    ItemEvents::RaiseItemsDestroyed(destroyItems);
     Delays delays;
     delays.after = std::make_shared<WaitForSecCustom>(0);
     co_await WaitWhileDestroyPipeline(destroyItems, delays);
@@ -304,7 +304,7 @@ engine::Task Undo(SwapPieces pieces, Square* a, Square* b, Vec3 startPos, bool l
   PutBack(*pieces.dragged, *pieces.partner, *a, *b);
   SoundBase::PlayOneShot(engine::sound_roles::kWrongMatch);
   if (controller.isMyTurn())
-    ItemEvents::OnLocalSwapUndone.Raise();
+    ItemEvents::RaiseLocalSwapUndone();
   co_await MoveBack(pieces, startPos, b->transform().position());
   if (!pieces.Alive())
     co_return;

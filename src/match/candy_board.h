@@ -160,16 +160,16 @@ class CandyBoard : public engine::Component {
   CombineManager combineManager;
 
   // Raised on the main thread; subscribing is safe from any thread.
-  static inline engine::SharedEvent<> OnTurnEnd;
-  static inline engine::SharedEvent<> OnEnterGame;
+  static inline engine::SharedEvent<CandyBoard> OnTurnEnd;
+  static inline engine::SharedEvent<CandyBoard> OnEnterGame;
   // Carries the second seat's moves left (movesLeft), empty while that seat is unknown.
-  static inline engine::Event<std::optional<std::int32_t>> CheckGameOver;
-  static inline engine::Event<> OnDragUnblocked;
-  static inline engine::Event<> OnFindMatchesStop;
+  static inline engine::Event<CandyBoard, std::optional<std::int32_t>> CheckGameOver;
+  static inline engine::Event<CandyBoard> OnDragUnblocked;
+  static inline engine::Event<CandyBoard> OnFindMatchesStop;
   // Carries the match's board (`field`) whenever it changes; nullptr once there is none.
-  static inline engine::Event<const FieldBoard*> OnFieldChanged;
+  static inline engine::Event<CandyBoard, const FieldBoard*> OnFieldChanged;
   // Carries the status the match itself sets (TurnStatus) whenever it changes. Main thread.
-  static inline engine::Event<GameState> OnTurnStatusChanged;
+  static inline engine::Event<CandyBoard, GameState> OnTurnStatusChanged;
 
   // The status shown: the match's own, or Reconnecting once the host announced a
   // reconnect (until the match sets its next status). Any thread.

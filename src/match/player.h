@@ -19,10 +19,10 @@ class Player {
   std::string profileUrl;
   std::int32_t localScore = 0;
 
-  engine::Event<Player&> OnPlayerNameUpdated;
-  engine::Event<Player&> OnScoreUpdated;
-  engine::Event<Player&> OnSkipsUpdated;
-  engine::Event<Player&> OnPlayerMoveCountUpdated;
+  engine::Event<Player, Player&> OnPlayerNameUpdated;
+  engine::Event<Player, Player&> OnScoreUpdated;
+  engine::Event<Player, Player&> OnSkipsUpdated;
+  engine::Event<Player, Player&> OnPlayerMoveCountUpdated;
 
   const std::optional<std::string>& name() const { return Name; }
   void SetName(const std::string& value);
@@ -32,6 +32,9 @@ class Player {
   void SetSkips(std::int32_t value);
   std::int32_t moveCount() const { return MoveCount; }
   void SetMoveCount(std::int32_t value);
+  // Raises OnPlayerMoveCountUpdated with the count as it is, so that its panels show it
+  // again after a table record that may have left it unchanged.
+  void AnnounceMoveCount() { OnPlayerMoveCountUpdated.Raise(*this); }
   // The match's move limit less the moves this seat made; below zero once a move ended at
   // the limit. Empty without a match.
   std::optional<std::int32_t> movesLeft() const;

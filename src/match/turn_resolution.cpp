@@ -103,7 +103,7 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
   }
   // Raised even when empty: scoring resets its running count then.
   if (!ItemEvents::OnItemsDestroyed.Empty())
-    ItemEvents::OnItemsDestroyed.Raise(destroyed);
+    ItemEvents::RaiseItemsDestroyed(destroyed);
   for (Item* item : destroyed) {
     if (item != nullptr)
       item->destroyNext = true;

@@ -63,7 +63,7 @@ class OrientationGameCameraHandle : public engine::Component {
   // The latest reported orientation.
   static inline engine::ScreenOrientation currentOrientation = engine::ScreenOrientation::Unknown;
   // Raised in every frame in which the camera glides.
-  static inline engine::Event<> OnCameraPosChanged;
+  static inline engine::Event<OrientationGameCameraHandle> OnCameraPosChanged;
   // Extra half-height around the board, world units.
   float margin = 0.5f;
   // Kept free under the top panel for the turn caption, in the canvas's units; the board

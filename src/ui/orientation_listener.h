@@ -12,7 +12,7 @@ namespace duomatch {
 
 class OrientationListener : public engine::Component {
  public:
-  static inline engine::Event<engine::ScreenOrientation> OnOrientationChanged;
+  static inline engine::Event<OrientationListener, engine::ScreenOrientation> OnOrientationChanged;
   // The last orientation reported; a new listener starts undetermined.
   static inline engine::ScreenOrientation previousOrientation = engine::ScreenOrientation::Unknown;
   // Screen height / width at the last report.

@@ -15,7 +15,7 @@ class RectTransform;
 class PannelHandler : public engine::Component {
  public:
   engine::ObjectRef<engine::RectTransform> panel;
-  engine::Event<> onOutsideClick;
+  engine::Event<PannelHandler> onOutsideClick;
 
  protected:
   void Update() override;

@@ -36,10 +36,10 @@ class RectLerper : public engine::Component {
   engine::Vec3 lerpScaleTarget = engine::Vec3::One();
   // OnLerpComplete is raised only by slides that end at the default position, and
   // OnScaleToDefaultCompleted only by scalings that end at the default scale.
-  engine::Event<> OnLerpStart;
-  engine::Event<> OnLerpComplete;
-  engine::Event<> OnScaleStart;
-  engine::Event<> OnScaleToDefaultCompleted;
+  engine::Event<RectLerper> OnLerpStart;
+  engine::Event<RectLerper> OnLerpComplete;
+  engine::Event<RectLerper> OnScaleStart;
+  engine::Event<RectLerper> OnScaleToDefaultCompleted;
   bool isScaleLerpStarted = false;
   bool isTargetLerpStarted = false;
   // Carried for the scene; the mover does not read it.

@@ -14,6 +14,7 @@
 #include "i18n/language_translator.h"
 #include "match/candy_board.h"
 #include "scoring/score_manager.h"
+#include "support/event_test_hook.h"
 #include "support/match_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -98,11 +99,11 @@ TEST_F(EventFlowTest, DisabledControllerAndScoringStopHearingTheHostAndComeBackO
   EXPECT_EQ(GameEventHandler::OnGtiReceived.Count(), tables - 1);
   EXPECT_EQ(GameEventHandler::onScoreReceived.Count(), scores - 1);
   board.alpha = 0;
-  GameEventHandler::onGameStart.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::onGameStart);
   EXPECT_EQ(board.alpha, 0);
   GTI table;
   table.data.nlsc = 7;
-  GameEventHandler::OnGtiReceived.Raise(table);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, table);
   EXPECT_NE(scoring.normalCandyScore, 7);
 
   board.SetEnabled(true);
@@ -111,9 +112,9 @@ TEST_F(EventFlowTest, DisabledControllerAndScoringStopHearingTheHostAndComeBackO
   EXPECT_EQ(JavaBridge::onGameParamsSet.Count(), params);
   EXPECT_EQ(GameEventHandler::OnGtiReceived.Count(), tables);
   EXPECT_EQ(GameEventHandler::onScoreReceived.Count(), scores);
-  GameEventHandler::onGameStart.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::onGameStart);
   EXPECT_EQ(board.alpha, 1);
-  GameEventHandler::OnGtiReceived.Raise(table);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, table);
   EXPECT_EQ(scoring.normalCandyScore, 7);
 }
 

@@ -33,10 +33,7 @@ class LabelTest : public testing::TranslatorTest {
   }
 
   // What the host's parameter call does.
-  static void SetLanguage(int key) {
-    LanguageTranslator::Instance().languageKey = key;
-    LanguageTranslator::OnLanguageChanged.Raise();
-  }
+  static void SetLanguage(int key) { LanguageTranslator::Instance().SetLanguage(key); }
   void Frame() { scene_.Tick(1.0 / 60); }
   std::size_t Fixups() const { return object_->GetComponents<DevanagariFixup>().size(); }
 

@@ -8,6 +8,7 @@
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "match/player.h"
+#include "support/event_test_hook.h"
 #include "support/match_fixture.h"
 #include "ui/player_view.h"
 #include "ui/ui_manager.h"
@@ -202,8 +203,8 @@ TEST_F(MatchStateTest, MovesLeftFollowsOnlyTheLocalPlayer) {
   board().Game.selfSeatIndex = 0;
   board().Game.totalMovesCount = 40;
   board().InitPlayers();
-  GameEventHandler::onNewPlayerAdded.Raise(board().players.at(0));
-  GameEventHandler::onNewPlayerAdded.Raise(board().players.at(1));
+  engine::EventTestHook::Raise(GameEventHandler::onNewPlayerAdded, board().players.at(0));
+  engine::EventTestHook::Raise(GameEventHandler::onNewPlayerAdded, board().players.at(1));
   EXPECT_EQ(objects_.myPlayer->player, &board().players.at(0));
   EXPECT_EQ(objects_.opponent->player, &board().players.at(1));
   board().players.at(0).SetMoveCount(12);

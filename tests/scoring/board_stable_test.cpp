@@ -10,6 +10,7 @@
 #include "engine/task.h"
 #include "match/candy_board.h"
 #include "scoring_fixture.h"
+#include "support/event_test_hook.h"
 
 namespace duomatch {
 namespace {
@@ -19,15 +20,15 @@ using testing::ScoringFixture;
 // Stands in for one piece's destruction effect: ends after `seconds` of game time.
 engine::Task EffectEndingAfter(double seconds) {
   co_await engine::WaitForSeconds(seconds);
-  ScoreManager::OnPostItemsDestroyed.Raise();
+  ItemEvents::RaisePostItemsDestroyed();
 }
 
 class BoardStable : public ScoringFixture {
  protected:
   // Reports `pieces` destroyed and starts one effect per entry of `durations`.
   void Destroy(const std::vector<Item*>& pieces, const std::vector<double>& durations) {
-    ScoreManager::OnCombineFound.Raise(Match(pieces));
-    ScoreManager::OnItemsDestroyed.Raise(pieces);
+    ItemEvents::RaiseCombineFound(Match(pieces));
+    ItemEvents::RaiseItemsDestroyed(pieces);
     for (double seconds : durations)
       scene_->StartTask(EffectEndingAfter(seconds));
   }
@@ -57,7 +58,7 @@ TEST_F(BoardStable, DuplicatesInTheReportExpectOneEffectEach) {
   const std::vector<Item*> pieces = Pieces({1, 1, 1});
   std::vector<Item*> report = pieces;
   report.push_back(pieces[1]);
-  ScoreManager::OnItemsDestroyed.Raise(report);
+  ItemEvents::RaiseItemsDestroyed(report);
   for (int i = 0; i < 3; ++i)
     scene_->StartTask(EffectEndingAfter(0.35));
   RunSeconds(0.5);
@@ -65,9 +66,9 @@ TEST_F(BoardStable, DuplicatesInTheReportExpectOneEffectEach) {
 }
 
 TEST_F(BoardStable, FallingPiecesAndABlockedDragKeepItBusy) {
-  FieldBoard::OnCandiesFallingStateChanged.Raise(true);
+  engine::EventTestHook::Raise(FieldBoard::OnCandiesFallingStateChanged, true);
   EXPECT_FALSE(scoring_->IsBoardStable());
-  FieldBoard::OnCandiesFallingStateChanged.Raise(false);
+  engine::EventTestHook::Raise(FieldBoard::OnCandiesFallingStateChanged, false);
   EXPECT_TRUE(scoring_->IsBoardStable());
   objects_.candyBoard->dragBlocked = true;
   EXPECT_FALSE(scoring_->IsBoardStable());

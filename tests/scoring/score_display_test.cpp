@@ -20,8 +20,8 @@ class ScoreDisplay : public ScoringFixture {
  protected:
   std::vector<Item*> ScoreRow(std::int32_t color = 1) {
     std::vector<Item*> pieces = Pieces({color, color, color});
-    ScoreManager::OnCombineFound.Raise(Match(pieces));
-    ScoreManager::OnItemsDestroyed.Raise(pieces);
+    ItemEvents::RaiseCombineFound(Match(pieces));
+    ItemEvents::RaiseItemsDestroyed(pieces);
     return pieces;
   }
   int FlyingLabels() const {
@@ -68,11 +68,11 @@ TEST_F(ScoreDisplay, TheMiddlePieceOfTheLastMatchIsWhereThePointsStart) {
                                     &Piece(1, {-2, -1, 0})};
   const std::vector<Item*> second = {&Piece(2, {0, 2, 0}), &Piece(2, {1, 2, 0}),
                                      &Piece(2, {2, 2, 0})};
-  ScoreManager::OnCombineFound.Raise(Match(first, 1, 3));
-  ScoreManager::OnCombineFound.Raise(Match(second));
+  ItemEvents::RaiseCombineFound(Match(first, 1, 3));
+  ItemEvents::RaiseCombineFound(Match(second));
   std::vector<Item*> report = first;
   report.insert(report.end(), second.begin(), second.end());
-  ScoreManager::OnItemsDestroyed.Raise(report);
+  ItemEvents::RaiseItemsDestroyed(report);
   ASSERT_EQ(Trails(), 1u);
   EXPECT_EQ(scoring_->TrailHolder->children()[0]->transform().position(), (engine::Vec3{1, 2, 0}));
 }

@@ -11,6 +11,7 @@
 #include "host/records.h"
 #include "match/player.h"
 #include "scoring_fixture.h"
+#include "support/event_test_hook.h"
 
 namespace duomatch {
 namespace {
@@ -45,7 +46,7 @@ TEST_P(BatchScoring, EarnsThePieceValuesOfTheDistinctPieces) {
   gti.data.nlsc = c.nlsc;
   gti.data.spsc = c.spsc;
   gti.data.scc = c.scc;
-  GameEventHandler::OnGtiReceived.Raise(gti);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, gti);
 
   std::vector<Item*> pieces;
   for (std::size_t i = 0; i < c.colors.size(); ++i)
@@ -54,12 +55,12 @@ TEST_P(BatchScoring, EarnsThePieceValuesOfTheDistinctPieces) {
     std::vector<Item*> items;
     for (int i : indices)
       items.push_back(pieces.at(i));
-    ScoreManager::OnCombineFound.Raise(Match(items));
+    ItemEvents::RaiseCombineFound(Match(items));
   }
   std::vector<Item*> report;
   for (int i : c.destroyed)
     report.push_back(pieces.at(i));
-  ScoreManager::OnItemsDestroyed.Raise(report);
+  ItemEvents::RaiseItemsDestroyed(report);
 
   EXPECT_EQ(scoring_->myLocalScore, c.points);
   EXPECT_EQ(me().localScore, c.points);
@@ -114,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScoringFixture, TheOpponentsReplayedMoveScoresForTheOpponent) {
   SetTurn(1);
   const std::vector<Item*> pieces = Pieces({1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   EXPECT_EQ(scoring_->opponentLocalScore, 3);
   EXPECT_EQ(opponent().localScore, 3);
   EXPECT_EQ(scoring_->myLocalScore, 0);
@@ -125,26 +126,26 @@ TEST_F(ScoringFixture, TheOpponentsReplayedMoveScoresForTheOpponent) {
 TEST_F(ScoringFixture, TheServerScoreIsTheBaseOfTheNextPoints) {
   me().SetScore(40);
   opponent().SetScore(25);
-  GameEventHandler::onScoreReceived.Raise(me());
-  GameEventHandler::onScoreReceived.Raise(opponent());
+  engine::EventTestHook::Raise(GameEventHandler::onScoreReceived, me());
+  engine::EventTestHook::Raise(GameEventHandler::onScoreReceived, opponent());
   EXPECT_EQ(scoring_->myLocalScore, 40);
   EXPECT_EQ(scoring_->opponentLocalScore, 25);
   EXPECT_EQ(me().localScore, 40);
   EXPECT_EQ(opponent().localScore, 25);
 
   const std::vector<Item*> pieces = Pieces({1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   EXPECT_EQ(scoring_->myLocalScore, 43);
   EXPECT_EQ(me().localScore, 43);
 }
 
 TEST_F(ScoringFixture, ABatchScoresTheMatchesAnnouncedSinceTheLastBatchOnly) {
   const std::vector<Item*> first = Pieces({1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match(first));
-  ScoreManager::OnItemsDestroyed.Raise(first);
+  ItemEvents::RaiseCombineFound(Match(first));
+  ItemEvents::RaiseItemsDestroyed(first);
   // Reported again without a new announcement: counted for the effects, not scored.
-  ScoreManager::OnItemsDestroyed.Raise(first);
+  ItemEvents::RaiseItemsDestroyed(first);
   EXPECT_EQ(scoring_->myLocalScore, 3);
   EXPECT_EQ(scoring_->destroyCount, 3);
 }
@@ -152,14 +153,14 @@ TEST_F(ScoringFixture, ABatchScoresTheMatchesAnnouncedSinceTheLastBatchOnly) {
 TEST_F(ScoringFixture, AMatchFoundAgainScoresOnceButTheSamePooledPiecesMatchingAfreshScoreAgain) {
   const std::vector<Item*> pieces = Pieces({2, 2, 2});
   // Found on two passes before it is destroyed: recorded and scored once.
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   EXPECT_EQ(scoring_->myLocalScore, 3);
   // The same pieces come back from the pool (same ids, same order) and match again in a
   // later refill step of the turn: a new match, scored again.
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   EXPECT_EQ(scoring_->myLocalScore, 6);
 }
 
@@ -169,9 +170,9 @@ TEST_F(SpecialBurst, PlaysAtTheMiddleSpecialPieceAndResetsTheBurstRecord) {
   scoring_->specialCandyColor = 2;
   std::vector<Item*> pieces = {&Piece(2, {0, 0, 5}), &Piece(1, {1, 0, 5}), &Piece(2, {2, 0, 5}),
                                &Piece(2, {3, 3, 5})};
-  ScoreManager::OnCombineFound.Raise(Match({pieces[0], pieces[2], pieces[3]}));
+  ItemEvents::RaiseCombineFound(Match({pieces[0], pieces[2], pieces[3]}));
   EXPECT_EQ(scoring_->specialCombineCount, 1);
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseItemsDestroyed(pieces);
 
   // The special pieces are 0, 2 and 3; the middle one of those is piece 2.
   engine::GameObject* burst = nullptr;
@@ -193,8 +194,8 @@ TEST_F(SpecialBurst, WithTheSoundSwitchedOffNoClipPlays) {
   PrefsManager::SetBool(PrefsManager::SOUND_KEY, false);
   scoring_->specialCandyColor = 2;
   const std::vector<Item*> pieces = Pieces({2, 2, 2});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   Frames(3);
   EXPECT_EQ(sound_.Count("strippedExplosion"), 0);
   EXPECT_EQ(scoring_->myLocalScore, 9);
@@ -209,8 +210,8 @@ TEST_F(SpecialBurst, StillScoresWhenThePoolHasNoBurstLeft) {
   }
   scoring_->specialCandyColor = 2;
   const std::vector<Item*> pieces = Pieces({2, 2, 2});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   EXPECT_EQ(scoring_->myLocalScore, 9);
   EXPECT_TRUE(scoring_->specialCandies.empty());
   Frames(2);

@@ -11,6 +11,7 @@
 #include "host/records.h"
 #include "match/candy_board.h"
 #include "scoring_fixture.h"
+#include "support/event_test_hook.h"
 
 namespace duomatch {
 namespace {
@@ -33,17 +34,17 @@ TEST_F(ScoringLifecycle, ANewComponentTakesOverAndRemovesThePreviousOne) {
 TEST_F(ScoringLifecycle, ADisabledComponentHearsNothing) {
   scoring_->SetEnabled(false);
   const std::vector<Item*> pieces = Pieces({1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnItemsDestroyed.Raise(pieces);
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseItemsDestroyed(pieces);
   GTI gti;
   gti.data.nlsc = 7;
-  GameEventHandler::OnGtiReceived.Raise(gti);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, gti);
   EXPECT_EQ(scoring_->GetSequenceCount(), 0);
   EXPECT_EQ(scoring_->destroyCount, 0);
   EXPECT_EQ(scoring_->normalCandyScore, 1);
 
   scoring_->SetEnabled(true);
-  GameEventHandler::OnGtiReceived.Raise(gti);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, gti);
   EXPECT_EQ(scoring_->normalCandyScore, 7);
 }
 
@@ -52,7 +53,7 @@ TEST_F(ScoringLifecycle, TableInfoSetsThePieceValues) {
   gti.data.nlsc = 2;
   gti.data.spsc = 6;
   gti.data.scc = 3;
-  GameEventHandler::OnGtiReceived.Raise(gti);
+  engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, gti);
   EXPECT_EQ(scoring_->normalCandyScore, 2);
   EXPECT_EQ(scoring_->specialCandyScore, 6);
   EXPECT_EQ(scoring_->specialCandyColor, 3);

@@ -10,6 +10,7 @@
 #include "items/color_component.h"
 #include "match/candy_board.h"
 #include "scoring_fixture.h"
+#include "support/event_test_hook.h"
 
 namespace duomatch {
 namespace {
@@ -20,8 +21,8 @@ class Sequence : public ScoringFixture {};
 
 TEST_F(Sequence, AMatchFoundAgainWithItsPiecesInOrderIsRecordedOnce) {
   const std::vector<Item*> pieces = Pieces({1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match(pieces));
-  ScoreManager::OnCombineFound.Raise(Match(pieces, 1, 3));  // extents are not compared
+  ItemEvents::RaiseCombineFound(Match(pieces));
+  ItemEvents::RaiseCombineFound(Match(pieces, 1, 3));  // extents are not compared
   EXPECT_EQ(scoring_->GetSequenceCount(), 1);
   EXPECT_EQ(scoring_->combines.size(), 1u);
   EXPECT_TRUE(log_.sink().Contains(engine::LogLevel::Debug, "Combine Existing Combine True"));
@@ -29,36 +30,36 @@ TEST_F(Sequence, AMatchFoundAgainWithItsPiecesInOrderIsRecordedOnce) {
 
 TEST_F(Sequence, OrderSizeAndIdentityMakeAMatchNew) {
   const std::vector<Item*> pieces = Pieces({1, 1, 1, 1});
-  ScoreManager::OnCombineFound.Raise(Match({pieces[0], pieces[1], pieces[2]}));
-  ScoreManager::OnCombineFound.Raise(Match({pieces[2], pieces[1], pieces[0]}));
-  ScoreManager::OnCombineFound.Raise(Match({pieces[0], pieces[1], pieces[2], pieces[3]}));
-  ScoreManager::OnCombineFound.Raise(Match({pieces[1], pieces[2], pieces[3]}));
+  ItemEvents::RaiseCombineFound(Match({pieces[0], pieces[1], pieces[2]}));
+  ItemEvents::RaiseCombineFound(Match({pieces[2], pieces[1], pieces[0]}));
+  ItemEvents::RaiseCombineFound(Match({pieces[0], pieces[1], pieces[2], pieces[3]}));
+  ItemEvents::RaiseCombineFound(Match({pieces[1], pieces[2], pieces[3]}));
   EXPECT_EQ(scoring_->GetSequenceCount(), 4);
 }
 
 TEST_F(Sequence, AMatchWithoutPiecesIsIgnored) {
-  ScoreManager::OnCombineFound.Raise(Match({}));
+  ItemEvents::RaiseCombineFound(Match({}));
   EXPECT_EQ(scoring_->GetSequenceCount(), 0);
   EXPECT_TRUE(scoring_->combines.empty());
 }
 
 TEST_F(Sequence, ATurnStartEmptiesTheSequenceButNotTheUnscoredMatches) {
   for (int i = 0; i < 3; ++i)
-    ScoreManager::OnCombineFound.Raise(Match(Pieces({1, 1, 1})));
-  GameEventHandler::OnNewTurnBegin.Raise();
+    ItemEvents::RaiseCombineFound(Match(Pieces({1, 1, 1})));
+  engine::EventTestHook::Raise(GameEventHandler::OnNewTurnBegin);
   EXPECT_EQ(scoring_->GetSequenceCount(), 0);
   EXPECT_EQ(scoring_->combines.size(), 3u);
   // So the sequence animation needs four new matches within one turn.
-  ScoreManager::OnCombineFound.Raise(Match(Pieces({2, 2, 2})));
+  ItemEvents::RaiseCombineFound(Match(Pieces({2, 2, 2})));
   EXPECT_EQ(scoring_->GetSequenceCount(), 1);
 }
 
 TEST_F(Sequence, NewMatchesOfTheSpecialColourAreCounted) {
   scoring_->specialCandyColor = 3;
   const std::vector<Item*> special = Pieces({3, 3, 3});
-  ScoreManager::OnCombineFound.Raise(Match(special));
-  ScoreManager::OnCombineFound.Raise(Match(special));            // not new
-  ScoreManager::OnCombineFound.Raise(Match(Pieces({1, 3, 3})));  // first piece decides
+  ItemEvents::RaiseCombineFound(Match(special));
+  ItemEvents::RaiseCombineFound(Match(special));            // not new
+  ItemEvents::RaiseCombineFound(Match(Pieces({1, 3, 3})));  // first piece decides
   EXPECT_EQ(scoring_->specialCombineCount, 1);
 }
 
@@ -100,8 +101,8 @@ class RunRecord : public ScoringFixture {
   // Announces and destroys one row match of three pieces of `color`.
   std::vector<Item*> ScoreRow(std::int32_t color) {
     std::vector<Item*> pieces = Pieces({color, color, color});
-    ScoreManager::OnCombineFound.Raise(Match(pieces));
-    ScoreManager::OnItemsDestroyed.Raise(pieces);
+    ItemEvents::RaiseCombineFound(Match(pieces));
+    ItemEvents::RaiseItemsDestroyed(pieces);
     return pieces;
   }
 };
@@ -117,11 +118,11 @@ TEST_F(RunRecord, AColourIsPlusOnceItScoredTwoMatches) {
 TEST_F(RunRecord, TheLastEndedEffectClearsIt) {
   const std::vector<Item*> pieces = ScoreRow(1);
   ASSERT_TRUE(scoring_->GetHorizontalSeqID(*pieces[1]));
-  ScoreManager::OnPostItemsDestroyed.Raise();
-  ScoreManager::OnPostItemsDestroyed.Raise();
+  ItemEvents::RaisePostItemsDestroyed();
+  ItemEvents::RaisePostItemsDestroyed();
   EXPECT_TRUE(scoring_->GetHorizontalSeqID(*pieces[1]));
   EXPECT_EQ(scoring_->combineColors[1], 1);
-  ScoreManager::OnPostItemsDestroyed.Raise();
+  ItemEvents::RaisePostItemsDestroyed();
   EXPECT_FALSE(scoring_->GetHorizontalSeqID(*pieces[1]));
   EXPECT_EQ(scoring_->combineColors, (std::array<std::int32_t, 5>{}));
   EXPECT_TRUE(
@@ -130,11 +131,11 @@ TEST_F(RunRecord, TheLastEndedEffectClearsIt) {
 
 TEST_F(RunRecord, AnEmptyReportZeroesTheCountAndLaterEffectsTakeItBelow) {
   ScoreRow(1);
-  ScoreManager::OnItemsDestroyed.Raise({});
+  ItemEvents::RaiseItemsDestroyed({});
   EXPECT_EQ(scoring_->destroyCount, 0);
   // A record made after the empty report is cleared again by the next ended effect.
   scoring_->CheckSequencing(Match(Pieces({2, 2, 2})));
-  ScoreManager::OnPostItemsDestroyed.Raise();
+  ItemEvents::RaisePostItemsDestroyed();
   EXPECT_EQ(scoring_->destroyCount, -1);
   EXPECT_EQ(scoring_->combineColors[2], 0);
   EXPECT_TRUE(scoring_->verticalIDs.empty());

@@ -42,10 +42,7 @@ class I18nThreadTest : public ::testing::Test {
   }
   void Frame() { scene_.Tick(1.0 / 60); }
   // What the host's parameter call does for the language.
-  static void SetLanguageOnThisThread(int key) {
-    LanguageTranslator::Instance().languageKey.store(key);
-    LanguageTranslator::OnLanguageChanged.Raise();
-  }
+  static void SetLanguageOnThisThread(int key) { LanguageTranslator::Instance().SetLanguage(key); }
 
   testing::ScopedVirtualClock clock_;
   testing::ScopedLogCapture log_;

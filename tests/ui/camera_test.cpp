@@ -12,6 +12,7 @@
 #include "engine/screen.h"
 #include "host/game_event_handler.h"
 #include "match/candy_board.h"
+#include "support/event_test_hook.h"
 #include "ui/camera_shake_handler.h"
 #include "ui/hud_fixture.h"
 #include "ui/orientation_activator.h"
@@ -239,7 +240,7 @@ TEST_F(CameraFitTest, ABoardOutOfViewIsFittedAgain) {
   Settle();
   camera().transform().SetPosition({60, 60, -20});
   ASSERT_FALSE(controller().field->checkIsInView());
-  GameEventHandler::OnBoardViewResetRequested.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::OnBoardViewResetRequested);
   Seconds(2);
   EXPECT_TRUE(controller().field->checkIsInView());
   EXPECT_LE(Distance(camera().transform().position().xy(), handle().targetPosition.xy()),
@@ -299,7 +300,7 @@ TEST_F(OrientationListenerTest, ShapeChangesReportLandscapeFirstAndPortraitOneFr
     engine::Screen::SetResolution(s.width, s.height);
     reports.clear();
     if (s.enterGame)
-      CandyBoard::OnEnterGame.Raise();
+      engine::EventTestHook::Raise(CandyBoard::OnEnterGame);
     Frames(4);
     EXPECT_EQ(reports, s.reported) << s.name;
   }
@@ -362,7 +363,7 @@ TEST_F(ViewAndLayoutTest, TheActivatorShowsThePanelSetOfTheOrientation) {
   };
   for (const Case& c : cases) {
     engine::Screen::SetResolution(c.width, 1080);
-    OrientationListener::OnOrientationChanged.Raise(c.orientation);
+    engine::EventTestHook::Raise(OrientationListener::OnOrientationChanged, c.orientation);
     for (const auto* set : {&activator.vertical, &activator.horizontal, &activator.horizontalHD}) {
       const engine::GameObject& panel = *set->front();
       EXPECT_EQ(panel.activeSelf(), panel.name() == c.shown) << c.name << ": " << panel.name();
@@ -370,7 +371,8 @@ TEST_F(ViewAndLayoutTest, TheActivatorShowsThePanelSetOfTheOrientation) {
   }
   activator.horizontal.clear();  // a layout without objects keeps what is shown
   engine::Screen::SetResolution(1280, 1080);
-  OrientationListener::OnOrientationChanged.Raise(ScreenOrientation::LandscapeLeft);
+  engine::EventTestHook::Raise(OrientationListener::OnOrientationChanged,
+                               ScreenOrientation::LandscapeLeft);
   EXPECT_TRUE(activator.horizontalHD.front()->activeSelf());
 }
 

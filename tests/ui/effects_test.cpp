@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "host/game_event_handler.h"
 #include "i18n/language_translator.h"
+#include "support/event_test_hook.h"
 #include "ui/alpha_adjuster.h"
 #include "ui/coin_collect_animator.h"
 #include "ui/pannel_handler.h"
@@ -258,7 +259,7 @@ class CoinEffectTest : public UiSceneTest {
 };
 
 TEST_F(CoinEffectTest, FiveCoinsGrowLeaveInTurnFlyAndShrinkAfterTheLastArrives) {
-  GameEventHandler::OnBootValueCollected.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::OnBootValueCollected);
   ASSERT_EQ(coins_->coins().size(), 5u);
   EXPECT_EQ(coins_->fromPosition, (Vec2{0, -1000}));  // the start in the holder's space
   EXPECT_EQ(AtStart(), 5);
@@ -291,11 +292,11 @@ TEST_F(CoinEffectTest, FiveCoinsGrowLeaveInTurnFlyAndShrinkAfterTheLastArrives) 
 
 TEST_F(CoinEffectTest, WithoutCoinsOrATemplateNothingStarts) {
   coins_->coinsCount = 0;
-  GameEventHandler::OnBootValueCollected.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::OnBootValueCollected);
   EXPECT_TRUE(coins_->coins().empty());
   coins_->coinsCount = 5;
   coins_->coinPrefab = {};
-  GameEventHandler::OnBootValueCollected.Raise();
+  engine::EventTestHook::Raise(GameEventHandler::OnBootValueCollected);
   EXPECT_TRUE(coins_->coins().empty());
 }
 

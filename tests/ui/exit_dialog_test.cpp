@@ -9,6 +9,7 @@
 #include "engine/sound.h"
 #include "engine/ui.h"
 #include "input/input_receiver.h"
+#include "support/event_test_hook.h"
 #include "ui/exit_manager.h"
 #include "ui/hud_fixture.h"
 #include "ui/rect_lerper.h"
@@ -87,7 +88,7 @@ TEST_F(ExitDialogTest, TheBackKeyOpensTheDialogAndItsCanvasHoldsTheBoardsTouches
   EXPECT_TRUE(hud_.exitCanvas->enabled());
   Seconds(0.5);
   EXPECT_TRUE(Shown());
-  InputReceiver::OnBackPressed.Raise();  // again: it stays shown
+  engine::EventTestHook::Raise(InputReceiver::OnBackPressed);  // again: it stays shown
   Seconds(0.5);
   EXPECT_TRUE(Shown());
   dialog().OnCloseClick();
@@ -101,7 +102,7 @@ TEST_F(ExitDialogTest, TheBackKeyOpensTheDialogAndItsCanvasHoldsTheBoardsTouches
 
 TEST_F(ExitDialogTest, ExitAsksTheHostToLeaveAndClosesTheDialog) {
   ASSERT_TRUE(StartTable());
-  InputReceiver::OnBackPressed.Raise();
+  engine::EventTestHook::Raise(InputReceiver::OnBackPressed);
   Seconds(0.5);
   dialog().OnExitClick();
   EXPECT_TRUE(objects_.uiManager->loadingMenuShown);
@@ -136,7 +137,7 @@ TEST_F(ExitDialogTest, EachSwitchFlipsItsStoredPreferenceAndTellsTheHostOfMusicA
       {"sound", &ExitManager::soundSwitch, PrefsManager::SOUND_KEY, "updateSoundPref"},
       {"vibration", &ExitManager::vibrationSwitch, PrefsManager::VIBRATION_KEY, nullptr},
   };
-  InputReceiver::OnBackPressed.Raise();
+  engine::EventTestHook::Raise(InputReceiver::OnBackPressed);
   Seconds(0.5);
   for (const Case& c : cases) {
     const engine::ObjectRef<Switch>& view = dialog().*c.view;
@@ -162,7 +163,7 @@ TEST_F(ExitDialogTest, EachSwitchFlipsItsStoredPreferenceAndTellsTheHostOfMusicA
 
 TEST_F(ExitDialogTest, TheDialogsButtonsAreOutOfReachWhileItIsHidden) {
   engine::RectTransform& music = SwitchRect(dialog().musicSwitch);
-  InputReceiver::OnBackPressed.Raise();
+  engine::EventTestHook::Raise(InputReceiver::OnBackPressed);
   Seconds(0.5);
   const auto corners = music.GetWorldCorners();
   const engine::Vec2 middle = (corners[0].xy() + corners[2].xy()) / 2;

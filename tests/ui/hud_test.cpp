@@ -15,6 +15,7 @@
 #include "match/candy_board.h"
 #include "match/player.h"
 #include "scoring/score_manager.h"
+#include "support/event_test_hook.h"
 #include "ui/hud_fixture.h"
 #include "ui/nudge_controller.h"
 #include "ui/prize_pool_view.h"
@@ -120,7 +121,7 @@ TEST_F(HudManagerTest, GameOverWaitsHalfASecondThenForAStableBoard) {
   ScoreManager& scoring = *objects_.scoreManager;
   scoring.areCandiesFalling = true;  // pieces still falling
   player(1).SetMoveCount(10);
-  CandyBoard::CheckGameOver.Raise(controller().SecondSeatMovesLeft());
+  engine::EventTestHook::Raise(CandyBoard::CheckGameOver, controller().SecondSeatMovesLeft());
   EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "Game Over Player Moves 0"));
   Seconds(2);
   EXPECT_FALSE(nudges().scaleStart);
@@ -142,7 +143,8 @@ TEST_F(HudManagerTest, GameOverWaitsHalfASecondThenForAStableBoard) {
 TEST_F(HudManagerTest, NoGameOverWhileTheSecondSeatHasMovesLeft) {
   ASSERT_TRUE(StartTable(TableInfo(9, 10)));
   player(1).SetMoveCount(9);
-  GameEventHandler::OnMoveReceived.Raise(controller().SecondSeatMovesLeft());
+  engine::EventTestHook::Raise(GameEventHandler::OnMoveReceived,
+                               controller().SecondSeatMovesLeft());
   EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, "Game Over Player Moves 1"));
   Seconds(2);
   EXPECT_FALSE(nudges().scaleStart);
@@ -151,7 +153,8 @@ TEST_F(HudManagerTest, NoGameOverWhileTheSecondSeatHasMovesLeft) {
 TEST_F(HudManagerTest, GameOverOnAStableBoardComesAfterHalfASecond) {
   ASSERT_TRUE(StartTable(TableInfo(9, 10)));
   player(1).SetMoveCount(10);
-  GameEventHandler::OnMoveReceived.Raise(controller().SecondSeatMovesLeft());
+  engine::EventTestHook::Raise(GameEventHandler::OnMoveReceived,
+                               controller().SecondSeatMovesLeft());
   Seconds(0.4);
   EXPECT_FALSE(nudges().scaleStart);
   Seconds(0.2);
@@ -179,7 +182,7 @@ TEST_F(HudManagerTest, GameOverFollowsTheCarriedMovesLeft) {
     log_.sink().Clear();
     // The controller's own count says the second seat has all its moves.
     ASSERT_TRUE(StartTable(TableInfo(9, 10))) << c.name;
-    CandyBoard::CheckGameOver.Raise(c.carried);
+    engine::EventTestHook::Raise(CandyBoard::CheckGameOver, c.carried);
     if (c.logged != nullptr)
       EXPECT_TRUE(log_.sink().Contains(LogLevel::Debug, c.logged)) << c.name;
     else
@@ -254,7 +257,7 @@ class PrizePanelTest : public HudTest {
     gti.data.bv = fee;
     gti.data.payoutDistribution.first = first;
     gti.data.payoutDistribution.second = second;
-    GameEventHandler::OnGtiReceived.Raise(gti);
+    engine::EventTestHook::Raise(GameEventHandler::OnGtiReceived, gti);
   }
 };
 
