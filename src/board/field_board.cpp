@@ -7,12 +7,12 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
@@ -440,7 +440,7 @@ void FieldBoard::ChangeAlpha(engine::Color color) {
       picture->color = color;
     }
     TintDecorations(*square, color);
-    if (Item* piece = square->item()) {
+    if (BoardPiece* piece = square->item()) {
       if (engine::SpriteRenderer* picture = piece->GetSpriteRenderer()) {
         picture->color = color;
       }
@@ -468,7 +468,7 @@ bool FieldBoard::checkIsInView() const {
 void FieldBoard::CreateTestItems() {
   for (const auto& [col, row] : {std::pair{3, 3}, {3, 4}, {4, 3}, {4, 4}}) {
     if (Square* s = GetSquare(col, row)) {
-      if (Item* piece = s->item()) {
+      if (BoardPiece* piece = s->item()) {
         piece->SetColor(0);
       }
     }

@@ -29,7 +29,7 @@ class Transform;
 
 class BoardHost;
 class ILongDestroyable;
-class Item;
+class BoardPiece;
 
 // An integer rectangle; x, y is the minimum corner, xMax = x + width, yMax = y + height.
 struct RectInt {
@@ -76,7 +76,7 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // True whenever a fall starts, false when the last falling piece stops.
   static inline engine::Event<bool> OnCandiesFallingStateChanged;
   // Pieces now falling, each once.
-  std::vector<Item*> fallingCandies;
+  std::vector<BoardPiece*> fallingCandies;
 
   FieldBoard();
 
@@ -144,7 +144,7 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // Fills every empty square that can hold a piece: the level's pieces (falling false)
   // or random ones.
   void GenerateNewItems(bool falling);
-  static Item* GenSimpleItem(bool falling, Square& square);
+  static BoardPiece* GenSimpleItem(bool falling, Square& square);
   // Gives every plain piece on a playable square a new random colour.
   void RegenItems(bool falling);
   // Counts for the server's colours: not a hole, enterable, no wall upstream.
@@ -163,13 +163,13 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // squares already on the path (callers pass an empty one).
   std::vector<Waypoint> GetWaypoints(Square* startSquare, Square* destSquare,
                                      std::vector<Square*> list = {}) const;
-  void OnFallStarted(Item* item) override;
-  void OnFallStopped(Item* item) override;
+  void OnFallStarted(BoardPiece* item) override;
+  void OnFallStopped(BoardPiece* item) override;
 
   // Selections, new lists owned by the caller.
-  std::vector<Item*> GetItems(bool onlySimple = false,
-                              const std::vector<Item*>* exceptItems = nullptr,
-                              bool nonDestroying = false) const;
+  std::vector<BoardPiece*> GetItems(bool onlySimple = false,
+                                    const std::vector<BoardPiece*>* exceptItems = nullptr,
+                                    bool nonDestroying = false) const;
   // The squares that still wait for a refill: free, empty, no wall upstream, and fed by an
   // entry square upstream in their own chain (one found through a hole feeds nothing).
   std::vector<Square*> GetEmptySquares() const;
@@ -187,21 +187,21 @@ class FieldBoard : public engine::Component, public OnFallListener {
     }
     return FindWhetherEverySquareHoldsAPiece();
   }
-  std::vector<std::vector<Item*>> GetMatches(FindSeparating separating, std::int32_t matches);
-  std::vector<Item*> GetRandomItems(std::int32_t count) const;
-  std::vector<Item*> GetItemsByColor(std::int32_t color) const;
-  std::vector<Item*> GetAllExtaItems() const;
-  std::vector<Item*> GetJustCreatedItems() const;
-  std::vector<Item*> GetItemsFromBottomOrder() const;
-  std::vector<Item*> GetLonelyItemsOrCage() const;
+  std::vector<std::vector<BoardPiece*>> GetMatches(FindSeparating separating, std::int32_t matches);
+  std::vector<BoardPiece*> GetRandomItems(std::int32_t count) const;
+  std::vector<BoardPiece*> GetItemsByColor(std::int32_t color) const;
+  std::vector<BoardPiece*> GetAllExtaItems() const;
+  std::vector<BoardPiece*> GetJustCreatedItems() const;
+  std::vector<BoardPiece*> GetItemsFromBottomOrder() const;
+  std::vector<BoardPiece*> GetLonelyItemsOrCage() const;
   Square* GetTopSquareInCol(std::int32_t col) const;
   std::int32_t CountSquaresByType(std::string_view typeName) const;
   // Throws std::out_of_range when no row qualifies.
   std::vector<Square*> GetSimpleItemsInRow(std::int32_t count) const;
   std::vector<Square*> GetSquaresAroundSquare(const Square& square) const;
-  std::vector<Item*> GetItemsAround8(const Square& square) const;
-  std::vector<Item*> GetItemsAround9(const Square& square) const;
-  void DestroyItemsAround(Square& square, Item* item1);
+  std::vector<BoardPiece*> GetItemsAround8(const Square& square) const;
+  std::vector<BoardPiece*> GetItemsAround9(const Square& square) const;
+  void DestroyItemsAround(Square& square, BoardPiece* item1);
   // A field-by-field copy on a new object of the same scene, with copies of the squares.
   FieldBoard& DeepCopy() const;
 

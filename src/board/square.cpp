@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "board/field_board.h"
 #include "board/layer_library.h"
 #include "engine/custom_log.h"
@@ -12,7 +13,6 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
@@ -64,11 +64,11 @@ Square::Square() : border(OutlineTemplate()) {}
 
 std::uint64_t Square::occupancyChanges_ = 0;
 
-Item* Square::item() const {
+BoardPiece* Square::item() const {
   return item_.get();
 }
 
-void Square::SetItem(Item* value) {
+void Square::SetItem(BoardPiece* value) {
   item_ = value;
   NoteOccupancyChange();
   FixDrawingOrder();
@@ -350,7 +350,7 @@ void Square::PushLayer(Square& layer) {
 }
 
 void Square::FixDrawingOrder() {
-  Item* piece = item();
+  BoardPiece* piece = item();
   if (piece == nullptr) {
     return;
   }
@@ -363,7 +363,7 @@ void Square::FixDrawingOrder() {
     }
     order = base;
   }
-  if (IItemInterface* face = piece->GetTopItemInterface()) {
+  if (BoardPieceInterface* face = piece->GetTopItemInterface()) {
     face->SetOrder(order);
   }
 }
@@ -529,10 +529,10 @@ void Square::DamageTopLayer(bool destroyTarget) {
     return;
   }
   if (CanGoInto()) {
-    const Item* mine = item();
+    const BoardPiece* mine = item();
     const bool mineIsSpiral = mine != nullptr && mine->currentType == ItemsTypes::SPIRAL;
     for (Square* n : GetAllNeghborsCross()) {
-      const Item* theirs = n->item();
+      const BoardPiece* theirs = n->item();
       const bool spiralBeside =
           theirs != nullptr && theirs->currentType == ItemsTypes::SPIRAL && !mineIsSpiral;
       if (!n->CanGoInto() || spiralBeside) {
@@ -540,7 +540,7 @@ void Square::DamageTopLayer(bool destroyTarget) {
       }
     }
   }
-  if (Item* piece = item(); piece != nullptr && piece->currentType == ItemsTypes::SPIRAL) {
+  if (BoardPiece* piece = item(); piece != nullptr && piece->currentType == ItemsTypes::SPIRAL) {
     DestroyPiece(*piece);
   }
   DropDeadLayers();
@@ -700,12 +700,12 @@ bool Square::IsHaveFallingItemsAbove() const {
   }
   return std::any_of(sequenceBeforeThisSquare.begin(), sequenceBeforeThisSquare.end(),
                      [](const Square* s) {
-                       const Item* piece = s->item();
+                       const BoardPiece* piece = s->item();
                        return piece != nullptr && !piece->falling && !piece->needFall;
                      });
 }
 
-Item* Square::GetItemAbove() const {
+BoardPiece* Square::GetItemAbove() const {
   if (isEnterPoint) {
     return nullptr;
   }
@@ -713,7 +713,7 @@ Item* Square::GetItemAbove() const {
     if (s->IsNone() || s->IsObstacle()) {
       return nullptr;
     }
-    if (Item* piece = s->item()) {
+    if (BoardPiece* piece = s->item()) {
       return piece;
     }
   }
@@ -735,7 +735,7 @@ bool Square::AnyFallingItemsInSeq(std::int32_t color) const {
     return false;
   }
   return std::any_of(sequence->begin(), sequence->end(), [color](const Square* s) {
-    const Item* piece = s->item();
+    const BoardPiece* piece = s->item();
     return piece != nullptr && piece->falling && piece->color() == color;
   });
 }
@@ -766,7 +766,7 @@ Square* Square::GetNextSquareRecursively(const Square* originSquare) {
 
 std::int32_t Square::GetMatchColorAround(std::int32_t col) const {
   const auto matches = [col](const Square* s) {
-    const Item* piece = s != nullptr ? s->item() : nullptr;
+    const BoardPiece* piece = s != nullptr ? s->item() : nullptr;
     return piece != nullptr && piece->color() == col;
   };
   const Square* b1 = GetNeighborBottom();
@@ -794,17 +794,18 @@ std::int32_t Square::GetMatchColorAround(std::int32_t col) const {
 
 // ---- Line search ----
 
-std::vector<Item*> Square::FindMatchesAround(FindSeparating /*separating*/, std::int32_t matches,
-                                             CountedSquares* /*countedSquaresGlobal*/) {
-  std::vector<Item*> found;
-  const Item* piece = item();
+std::vector<BoardPiece*> Square::FindMatchesAround(FindSeparating /*separating*/,
+                                                   std::int32_t matches,
+                                                   CountedSquares* /*countedSquaresGlobal*/) {
+  std::vector<BoardPiece*> found;
+  const BoardPiece* piece = item();
   if (piece == nullptr || !piece->Combinable) {
     return found;
   }
   FindMoreMatches(this, piece->color(), found);
   CountedSquares& counted = field->countedSquares;
   for (int pass = 0; pass < 2; ++pass) {
-    for (Item* p : found) {
+    for (BoardPiece* p : found) {
       counted.emplace(static_cast<std::int32_t>(counted.size()) - 1, p);
     }
   }
@@ -814,11 +815,12 @@ std::vector<Item*> Square::FindMatchesAround(FindSeparating /*separating*/, std:
   return found;
 }
 
-void Square::FindMoreMatches(Square* square, std::int32_t color, std::vector<Item*>& found) const {
+void Square::FindMoreMatches(Square* square, std::int32_t color,
+                             std::vector<BoardPiece*>& found) const {
   if (square == nullptr) {
     return;
   }
-  Item* piece = square->item();
+  BoardPiece* piece = square->item();
   if (piece == nullptr || piece->destroying || piece->falling || piece->color() != color ||
       std::find(found.begin(), found.end(), piece) != found.end()) {
     return;

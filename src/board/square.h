@@ -24,7 +24,7 @@ class SpriteRenderer;
 }  // namespace engine
 
 class FieldBoard;
-class Item;
+class BoardPiece;
 class Square;
 struct SquareLayerDescription;
 
@@ -32,7 +32,7 @@ struct SquareLayerDescription;
 using SquareChain = std::vector<Square*>;
 using SquareChainRef = std::shared_ptr<const SquareChain>;
 // The line search's memory of collected pieces; only the set of values matters.
-using CountedSquares = std::unordered_map<std::int32_t, Item*>;
+using CountedSquares = std::unordered_map<std::int32_t, BoardPiece*>;
 
 class Square : public engine::Component {
  public:
@@ -101,10 +101,10 @@ class Square : public engine::Component {
   Square();
 
   // The piece on the square, or nullptr.
-  Item* item() const;
+  BoardPiece* item() const;
   // Stores the piece and fixes the drawing order; none on an entry square starts the
   // entry refill.
-  void SetItem(Item* value);
+  void SetItem(BoardPiece* value);
 
   FieldBoard* GetField() const { return field; }
   bool IsNone() const { return type == SquareTypes::NONE; }
@@ -180,7 +180,7 @@ class Square : public engine::Component {
   // chain. An entry square found through a hole, or one further down the chain, feeds
   // nothing into it.
   bool IsFedFromUpstream() const;
-  Item* GetItemAbove() const;
+  BoardPiece* GetItemAbove() const;
   // Some square of this square's chain holds a falling piece of `color`.
   bool AnyFallingItemsInSeq(std::int32_t color) const;
   // The same over the chains of the cross neighbours.
@@ -200,16 +200,16 @@ class Square : public engine::Component {
 
   // Creates a piece on this square from the pool. Returns nullptr for a closed hole;
   // throws std::runtime_error when the pool has no piece of the kind.
-  Item* GenItem(bool falling, ItemsTypes itemType = ItemsTypes::NONE, std::int32_t color = -1,
-                const ItemForEditor* squareBlockItem = nullptr);
+  BoardPiece* GenItem(bool falling, ItemsTypes itemType = ItemsTypes::NONE, std::int32_t color = -1,
+                      const ItemForEditor* squareBlockItem = nullptr);
 
   // A field-by-field copy on a new child object of `parent` (the board's copy).
   Square& CopyInto(engine::GameObject& parent) const;
 
   // The same-coloured group around the square (`separating` and `countedSquaresGlobal`
   // do not change it); empty when smaller than `matches`.
-  std::vector<Item*> FindMatchesAround(FindSeparating separating, std::int32_t matches,
-                                       CountedSquares* countedSquaresGlobal = nullptr);
+  std::vector<BoardPiece*> FindMatchesAround(FindSeparating separating, std::int32_t matches,
+                                             CountedSquares* countedSquaresGlobal = nullptr);
 
  protected:
   void Awake() override;
@@ -232,13 +232,13 @@ class Square : public engine::Component {
   // Takes a removed layer of a larger block off the other squares it covers.
   void ReleaseSharedLayer(const Square& layer);
   // Destruction of a SPIRAL piece by the square's damage.
-  void DestroyPiece(Item& piece);
+  void DestroyPiece(BoardPiece& piece);
   engine::Task CheckNullItem();
   engine::Task LayerRemoval(engine::ObjectRef<engine::GameObject> picture);
-  void FindMoreMatches(Square* square, std::int32_t color, std::vector<Item*>& found) const;
-  Item* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
+  void FindMoreMatches(Square* square, std::int32_t color, std::vector<BoardPiece*>& found) const;
+  BoardPiece* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
-  engine::ObjectRef<Item> item_;
+  engine::ObjectRef<BoardPiece> item_;
   static std::uint64_t occupancyChanges_;
   engine::TaskHandle layerRemoval_;
   // A DestroyBlock of this square is running.

@@ -27,7 +27,7 @@ std::span<const char> Chars(const std::string& text) {
   return {text.data(), text.size()};
 }
 
-void MakePlaceholder(Item& piece) {
+void MakePlaceholder(BoardPiece& piece) {
   piece.SetColor(kPlaceholderColor);
   piece.Combinable = false;
 }
@@ -147,7 +147,7 @@ TEST(BoardSyncChecksTest, BadServerCharactersEndTheCheckWithAnError) {
 TEST(BoardSyncChecksTest, PiecesWithoutAColourShowTheirHash) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
-  Item& piece = *s.At(1, 0).item();
+  Item& piece = *AsItem(s.At(1, 0).item());
   piece.colorableComponent = nullptr;
   const std::string hash = std::to_string(piece.color());
   EXPECT_GT(hash.size(), 1u);
@@ -164,13 +164,13 @@ TEST(BoardSyncChecksTest, NoSquareArrayReadsEmpty) {
 TEST(ReplenishTest, PaintsOnlyPlainPlaceholders) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 1 1 1", "1 1 2 1", "1 1 1 1"}));
-  MakePlaceholder(*s.At(1, 1).item());  // square 5
-  Item& special = *s.At(3, 1).item();   // square 7
+  MakePlaceholder(*s.At(1, 1).item());       // square 5
+  BoardPiece& special = *s.At(3, 1).item();  // square 7
   MakePlaceholder(special);
   special.currentType = ItemsTypes::VERTICAL_STRIPED;
   board.currentColor = engine::Color{1, 1, 1, 0.5f};
   board.ReplenishItems(Chars("0123012301"));
-  Item& painted = *s.At(1, 1).item();
+  BoardPiece& painted = *s.At(1, 1).item();
   EXPECT_EQ(painted.color(), 1);
   EXPECT_TRUE(painted.Combinable);
   EXPECT_FLOAT_EQ(painted.GetSpriteRenderer()->color.a, 0.5f);
@@ -227,7 +227,7 @@ TEST(InitialFillTest, LevelColoursArePlacedAsGiven) {
   FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 # 1", "S 2 0"}));
   EXPECT_EQ(s.Colours(), "012/3#1/.20");
   for (const Square* sq : board.squaresArray) {
-    if (const Item* piece = sq->item()) {
+    if (const BoardPiece* piece = sq->item()) {
       EXPECT_EQ(piece->square, sq);
       EXPECT_EQ(piece->field, &board);
       EXPECT_EQ(piece->fallListener, &board);
@@ -269,7 +269,7 @@ TEST(InitialFillTest, EveryPieceKindALevelCanNameIsPlaced) {
                           }
                         }));
   for (int col = 0; col < 8; ++col) {
-    const Item* piece = s.At(col, 0).item();
+    const BoardPiece* piece = s.At(col, 0).item();
     ASSERT_NE(piece, nullptr) << col;
     EXPECT_EQ(piece->currentType, static_cast<ItemsTypes>(col + 1)) << col;
     EXPECT_TRUE(piece->tutorialItem) << col;
@@ -316,7 +316,7 @@ TEST(GenItemTest, TemplateNameIsTheFallbackPoolKey) {
   square.SetItem(nullptr);
   ItemForEditor placed;
   placed.Item = "Item";
-  Item* piece = square.GenItem(false, ItemsTypes::PACKAGE, 2, &placed);
+  BoardPiece* piece = square.GenItem(false, ItemsTypes::PACKAGE, 2, &placed);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(square.item(), piece);
   EXPECT_EQ(piece->color(), 2);
@@ -329,7 +329,7 @@ TEST(GenItemTest, FallingPieceStartsOneSquareBeforeItsSquare) {
   for (const auto& [col, row, dy] : {std::tuple{0, 1, 1.2f}, {1, 1, -1.2f}}) {
     Square& square = s.At(col, row);
     square.SetItem(nullptr);
-    Item* piece = square.GenItem(true, ItemsTypes::NONE, 3);
+    BoardPiece* piece = square.GenItem(true, ItemsTypes::NONE, 3);
     ASSERT_NE(piece, nullptr);
     const engine::Vec3 at = square.transform().position();
     EXPECT_NEAR(piece->transform().position().y, at.y + dy, 1e-5f);
@@ -349,12 +349,12 @@ TEST(GenItemTest, WhilePlayingASquareUnderRestingPiecesStaysFree) {
   s.host.status = GameState::Playing;
   Square& bottom = s.At(0, 2);
   bottom.SetItem(nullptr);
-  Item* piece = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  BoardPiece* piece = bottom.GenItem(true, ItemsTypes::NONE, 1);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(bottom.item(), nullptr);
   EXPECT_EQ(piece->square, &bottom);
   s.host.status = GameState::WaitingForNextTurn;
-  Item* placed = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  BoardPiece* placed = bottom.GenItem(true, ItemsTypes::NONE, 1);
   EXPECT_EQ(bottom.item(), placed);
 }
 
@@ -372,9 +372,9 @@ TEST(EntryRefillTest, EmptiedEntrySquareGetsAFallingPlaceholder) {
   BoardScene s;
   RecordingPieceActions actions;
   s.Build(LevelFromRows({"E1 E2", "0 0"}));
-  Item* old = s.At(0, 0).item();
+  BoardPiece* old = s.At(0, 0).item();
   s.At(0, 0).SetItem(nullptr);
-  Item* refill = s.At(0, 0).item();
+  BoardPiece* refill = s.At(0, 0).item();
   ASSERT_NE(refill, nullptr);
   EXPECT_NE(refill, old);
   EXPECT_EQ(refill->color(), kPlaceholderColor);
