@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/field_board.h"
 #include "board/game_properties.h"
+#include "board/piece_source.h"
 #include "board/square.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
@@ -320,6 +323,96 @@ TEST(GenItemTest, TemplateNameIsTheFallbackPoolKey) {
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(square.item(), piece);
   EXPECT_EQ(piece->color(), 2);
+}
+
+// Stands in for the pool as the board's piece source: hands out the pool's copies except
+// for refused keys, or a bare object that carries no piece; records every request.
+class RecordingPieceSource : public PieceSource {
+ public:
+  explicit RecordingPieceSource(engine::Scene& scene) : bare(scene.CreateObject("bare")) {
+    previous_ = PieceSource::Installed();
+    PieceSource::Install(this);
+  }
+  ~RecordingPieceSource() override { PieceSource::Install(previous_); }
+
+  engine::GameObject* GetPooledObject(std::string_view tag, const engine::Object* activatedBy,
+                                      bool active, bool canBeActive) override {
+    asked.emplace_back(tag);
+    if (handOutBare)
+      return &bare;
+    if (std::find(refused.begin(), refused.end(), tag) != refused.end())
+      return nullptr;
+    return previous_->GetPooledObject(tag, activatedBy, active, canBeActive);
+  }
+  void PutBack(engine::GameObject& obj) override { putBack.push_back(&obj); }
+
+  std::vector<std::string> refused;
+  bool handOutBare = false;
+  std::vector<std::string> asked;
+  std::vector<engine::GameObject*> putBack;
+  engine::GameObject& bare;
+
+ private:
+  PieceSource* previous_ = nullptr;
+};
+
+struct SourceCase {
+  const char* name;
+  ItemsTypes kind;
+  // The template name the square's level entry gives; "" for none.
+  std::string blockItem;
+  std::vector<std::string> refused;
+  bool handOutBare;
+  std::vector<std::string> asked;
+  bool created;
+};
+
+TEST(GenItemTest, SquaresTakeTheirPiecesFromTheInstalledSource) {
+  const std::vector<SourceCase> cases = {
+      {"plain piece", ItemsTypes::NONE, "", {}, false, {"Item"}, true},
+      {"special kind by its name", ItemsTypes::PACKAGE, "", {}, false, {"PACKAGE"}, true},
+      {"refused kind falls back to the template",
+       ItemsTypes::PACKAGE,
+       "Item",
+       {"PACKAGE"},
+       false,
+       {"PACKAGE", "Item"},
+       true},
+      {"refused kind without a template",
+       ItemsTypes::PACKAGE,
+       "",
+       {"PACKAGE"},
+       false,
+       {"PACKAGE"},
+       false},
+      {"object without a piece", ItemsTypes::NONE, "", {}, true, {"Item"}, false},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardScene s;
+    s.Build(LevelFromRows({"0 0"}));
+    Square& square = s.At(1, 0);
+    square.SetItem(nullptr);
+    RecordingPieceSource source(s.scene);
+    source.refused = c.refused;
+    source.handOutBare = c.handOutBare;
+    ItemForEditor placed;
+    if (!c.blockItem.empty())
+      placed.Item = c.blockItem;
+    if (c.created) {
+      BoardPiece* piece = square.GenItem(false, c.kind, 1, &placed);
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(square.item(), piece);
+      EXPECT_TRUE(source.putBack.empty());
+    } else {
+      EXPECT_THROW(square.GenItem(false, c.kind, 1, &placed), std::runtime_error);
+      EXPECT_EQ(square.item(), nullptr);
+      // A handed-out object that is no piece goes back.
+      EXPECT_EQ(source.putBack, c.handOutBare ? std::vector<engine::GameObject*>{&source.bare}
+                                              : std::vector<engine::GameObject*>{});
+    }
+    EXPECT_EQ(source.asked, c.asked);
+  }
 }
 
 TEST(GenItemTest, FallingPieceStartsOneSquareBeforeItsSquare) {
