@@ -43,8 +43,6 @@ SIDE_FOLDERS = {
 KNOWN_UPWARD = set()
 # Rooms still in an include loop.
 KNOWN_LOOP_ROOMS = {
-    "board/field_board",
-    "board/square",
     "engine/component",
     "engine/game_object",
     "engine/scene",

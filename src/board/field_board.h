@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_grid.h"
 #include "board/level_data.h"
 #include "board/on_fall_listener.h"
 #include "board/square.h"
@@ -39,12 +40,9 @@ struct RectInt {
   std::int32_t height = 0;
 };
 
-class FieldBoard : public engine::Component, public OnFallListener {
+// The grid, its geometry and host are the BoardGrid part, which the squares read.
+class FieldBoard : public BoardGrid, public OnFallListener {
  public:
-  // The largest number of rows and of columns a level may have. It keeps the chain
-  // bookkeeping, whose size grows with the square of a chain's length, small.
-  static constexpr std::int32_t kMaxGridSide = 32;
-
   // Scene settings.
   ObjectTemplate squareTemplate;
   // The alternate ("chess") picture of every other square.
@@ -53,20 +51,11 @@ class FieldBoard : public engine::Component, public OnFallListener {
   ObjectTemplate outline1;
   ObjectTemplate outline2;
   ObjectTemplate outline3;
-  // The teleport effect shown on teleport origins and targets.
-  ObjectTemplate teleportEffect;
-  float squareWidth = 1.2f;
-  float squareHeight = 1.2f;
   // Position of square (0, 0) in board coordinates.
   engine::Vec2 firstSquarePosition;
 
-  // The grid, indexed by square number; the board lifecycle sets it to maxRows * maxCols
-  // empty slots before CreateField (CreateField sizes it itself when it does not fit).
-  std::vector<Square*> squaresArray;
   // Parent of all squares: the board's own transform, taken when the board is enabled.
   engine::Transform* GameField = nullptr;
-  CountedSquares countedSquares;
-  std::shared_ptr<FieldData> fieldData;
   engine::ObjectRef<engine::GameObject> pivot;
   std::int32_t enterPoints = 0;
   bool IngredientsByEditor = false;
@@ -80,11 +69,6 @@ class FieldBoard : public engine::Component, public OnFallListener {
 
   FieldBoard();
 
-  // The match controller's hooks; nullptr restores "outside a match". Not owned; must
-  // outlive the board or be reset first.
-  void SetHost(BoardHost* host) { host_ = host; }
-  BoardHost& host() const;
-
   // Throws std::invalid_argument or std::out_of_range naming the fault when `field`
   // cannot be built: grid size outside 1..kMaxGridSide, missing or too few square
   // descriptions, a teleport outside the grid. (Layer counts beyond a type's variants and
@@ -97,13 +81,6 @@ class FieldBoard : public engine::Component, public OnFallListener {
   void CreateField();
   void CreateSquare(std::int32_t col, std::int32_t row, bool chessColor);
 
-  std::int32_t maxRows() const;
-  std::int32_t maxCols() const;
-  // With safe the position is clamped into the grid; without, outside gives nullptr.
-  Square* GetSquare(std::int32_t col, std::int32_t row, bool safe = false) const;
-  // x is the column, y the row, each rounded to the nearest integer (halves to even).
-  Square* GetSquare(engine::Vec2 position) const;
-  Square* GetSquare(Vector2Int position) const { return GetSquare(position.x, position.y); }
   std::vector<Square*> GetSquares(bool withUndestroyble = false) const;
 
   // Geometry.
@@ -224,7 +201,6 @@ class FieldBoard : public engine::Component, public OnFallListener {
   void LinkEnterSquares();
   Square* NeighbourForSide(const Square& square, engine::Vec2 side) const;
 
-  BoardHost* host_ = nullptr;
   std::vector<SquareChainRef> sequences_;
   std::string stringBuilder;
   std::string _oldBoardState;

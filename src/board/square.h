@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/board_grid.h"
 #include "board/level_data.h"
 #include "engine/component.h"
 #include "engine/math.h"
@@ -23,16 +24,14 @@ namespace engine {
 class SpriteRenderer;
 }  // namespace engine
 
-class FieldBoard;
 class BoardPiece;
+class FieldBoard;
 class Square;
 struct SquareLayerDescription;
 
 // A fall chain: squares bottom first, the head last. Shared by the squares of the chain.
 using SquareChain = std::vector<Square*>;
 using SquareChainRef = std::shared_ptr<const SquareChain>;
-// The line search's memory of collected pieces; only the set of values matters.
-using CountedSquares = std::unordered_map<std::int32_t, BoardPiece*>;
 
 class Square : public engine::Component {
  public:
@@ -107,6 +106,12 @@ class Square : public engine::Component {
   void SetItem(BoardPiece* value);
 
   FieldBoard* GetField() const { return field; }
+  // The board the square belongs to, as the board and as the grid the square reads (one
+  // object: the board passes itself twice).
+  void SetField(FieldBoard* board, BoardGrid* grid) {
+    field = board;
+    grid_ = grid;
+  }
   bool IsNone() const { return type == SquareTypes::NONE; }
   // The top layer: the last live entry of subSquares, or this square.
   Square* GetSubSquare();
@@ -239,6 +244,7 @@ class Square : public engine::Component {
   BoardPiece* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
   engine::ObjectRef<BoardPiece> item_;
+  BoardGrid* grid_ = nullptr;
   static std::uint64_t occupancyChanges_;
   engine::TaskHandle layerRemoval_;
   // A DestroyBlock of this square is running.
