@@ -1,8 +1,8 @@
 #pragma once
 // The board's view of a piece: what squares and the board read and set of the piece on a
 // square. The pieces' floor implements it (Item derives from it); the board knows no
-// piece class beyond this one. The state the board reads in its scans is plain fields, so
-// that a board scan makes no virtual calls.
+// piece class beyond this one. The flags and links the board reads in its scans are plain
+// fields, so that reading them costs no call.
 
 #include <cstdint>
 #include <optional>
