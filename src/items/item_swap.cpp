@@ -190,7 +190,8 @@ std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
     return targets;
   const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
   const std::int32_t colour = IsBomb(dragged) ? partner.color() : dragged.color();
-  for (Item* piece : AsItems(board->GetItems(false, nullptr, true))) {
+  for (BoardPiece* onBoard : board->GetItems(false, nullptr, true)) {
+    Item* piece = AsItem(onBoard);
     if (IsBomb(*piece)) {
       if (piece == &dragged || piece == &partner)
         targets.push_back(piece);

@@ -118,12 +118,12 @@ bool CandyBoard::CollectIngredients() {
   // An ingredient that has come down to a square with no square after it is collected
   // (this module's choice): it leaves the board, and what is above falls after it.
   bool collected = false;
-  for (Item* item : AsItems(field->GetItems(false, nullptr, true))) {
+  for (BoardPiece* item : field->GetItems(false, nullptr, true)) {
     if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
         item->square == nullptr || item->square->nextSquare != nullptr) {
       continue;
     }
-    item->DestroyItem(false, true, item, false);
+    AsItem(item)->DestroyItem(false, true, AsItem(item), false);
     collected = collected || item->destroying;
   }
   return collected;
@@ -164,8 +164,8 @@ engine::Task CandyBoard::FallingDown() {
     checkMatchesAgain = false;
     ++destLoopIterations;
     marked.clear();
-    for (Item* item : AsItems(field->GetItems(false, nullptr, true))) {
-      if (item->destroyNext)
+    for (BoardPiece* onBoard : field->GetItems(false, nullptr, true)) {
+      if (Item* item = AsItem(onBoard); item->destroyNext)
         marked.push_back(item);
     }
     if (!marked.empty())
