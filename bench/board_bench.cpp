@@ -62,7 +62,7 @@ class BoardWorld {
   // Gives the board's pieces back to the pool and frees the board.
   void Discard(FieldBoard& board) {
     for (Square* square : board.squaresArray) {
-      if (Item* piece = square->item()) {
+      if (BoardPiece* piece = square->item()) {
         piece->square = nullptr;
         pool_->PutBack(piece->gameObject());
       }
@@ -177,7 +177,7 @@ BENCHMARK(BM_GetEmptySquares);
 void BM_GetItems(benchmark::State& state) {
   Board9x9 b;
   for (auto _ : state) {
-    std::vector<Item*> items = b.board.GetItems(true, nullptr, true);
+    std::vector<BoardPiece*> items = b.board.GetItems(true, nullptr, true);
     benchmark::DoNotOptimize(items.data());
   }
 }

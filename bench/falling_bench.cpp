@@ -128,7 +128,7 @@ class RefillBoard {
     for (int row = side_ - 1; row >= 0; --row) {
       for (int col = 0; col < side_; ++col) {
         Square* s = board_->GetSquare(col, row);
-        Item* piece = s->item();
+        BoardPiece* piece = s->item();
         if (piece == nullptr)
           continue;
         s->SetItem(nullptr);
@@ -140,7 +140,7 @@ class RefillBoard {
     if (!board_->fallingCandies.empty())
       return false;
     for (const Square* s : board_->squaresArray) {
-      const Item* piece = s->item();
+      const Item* piece = AsItem(s->item());
       if (piece == nullptr || piece->falling || piece->needFall || piece->fallingID != 0)
         return false;
     }

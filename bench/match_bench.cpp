@@ -69,7 +69,7 @@ struct MatchBench : bench::BenchScene {
     for (int col = 3; col < 6; ++col) {
       Square* square = field.GetSquare(col, 8);
       if (square != nullptr && square->item() != nullptr)
-        square->item()->destroyNext = true;
+        AsItem(square->item())->destroyNext = true;
     }
     board().FindMatches();
   }

@@ -241,7 +241,7 @@ void BM_ReadBoardPieces(benchmark::State& state) {
     for (int row = 0; row < kSide; ++row) {
       for (int col = 0; col < kSide; ++col) {
         const Square* square = match.board->GetSquare(col, row, false);
-        const Item* piece = square->item();
+        const BoardPiece* piece = square->item();
         sum += piece->color() + (piece->Combinable ? 1 : 0) + (piece->falling ? 2 : 0) +
                (piece->square == square ? 4 : 0);
       }

@@ -44,10 +44,6 @@ set(DUOMATCH_FLOOR_module module)
 set(DUOMATCH_FLOOR_BELOW_i18n engine)
 set(DUOMATCH_FLOOR_BELOW_board engine)
 
-# Higher folders a floor still includes, until those includes are turned into ports and
-# notifications. scripts/check_includes.py lists each such include and fails on any other.
-set(DUOMATCH_FLOOR_DEBT_board items)
-
 set(seen "")
 foreach(floor IN LISTS DUOMATCH_FLOORS)
   if(DEFINED DUOMATCH_FLOOR_BELOW_${floor})
@@ -55,7 +51,7 @@ foreach(floor IN LISTS DUOMATCH_FLOORS)
   else()
     set(visible ${seen})
   endif()
-  list(APPEND visible ${DUOMATCH_FLOOR_${floor}} ${DUOMATCH_FLOOR_DEBT_${floor}})
+  list(APPEND visible ${DUOMATCH_FLOOR_${floor}})
   list(REMOVE_DUPLICATES visible)
   duomatch_floor_include_dir(${floor} ${visible})
   list(APPEND seen ${DUOMATCH_FLOOR_${floor}})

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   duomatch::FieldBoard& board = built.board();
   duomatch::tools::settle_detail::StartUpMatch match(board);
   const duomatch::tools::settle_detail::Installed installed(board, match);
-  std::vector<duomatch::Item*> items = board.GetItems();
+  std::vector<duomatch::Item*> items = duomatch::AsItems(board.GetItems());
   for (int i = bytes.Below(8); i > 0 && !items.empty(); --i)
     items[bytes.Below(items.size())]->MakePlaceholder();
   const std::string_view rest = bytes.Rest();

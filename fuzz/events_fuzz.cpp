@@ -116,7 +116,7 @@ class Run {
     const std::optional<std::int32_t> running = handler->RunningEventCode();
     int moving = 0;
     if (board->field != nullptr) {
-      for (const duomatch::Item* item : board->field->GetItems())
+      for (const duomatch::BoardPiece* item : board->field->GetItems())
         moving += item->falling || item->destroying ? 1 : 0;
     }
     std::fprintf(stderr,
@@ -149,7 +149,7 @@ class Run {
       return false;
     }
     if (duomatch::FieldBoard* field = board->field) {
-      for (const duomatch::Item* item : field->GetItems()) {
+      for (const duomatch::BoardPiece* item : field->GetItems()) {
         if (item->falling || item->destroying)
           return false;
       }

@@ -15,6 +15,7 @@ cases=(
   "i18n engine/log.h ok"
   "i18n board/level_data.h missing"
   "board board/square.h ok"
+  "board items/item.h missing"
   "board ui/ui_manager.h missing"
   "board match/candy_board.h missing"
   "items items/item_events.h ok"

@@ -40,26 +40,9 @@ SIDE_FOLDERS = {
 }
 
 # Upward includes still to be removed (file, included header).
-KNOWN_UPWARD = {
-    ("board/board_queries.cpp", "items/item.h"),
-    ("board/board_state.cpp", "items/color_component.h"),
-    ("board/board_state.cpp", "items/item.h"),
-    ("board/fall_sequences.cpp", "items/item.h"),
-    ("board/field_board.cpp", "items/item.h"),
-    ("board/square.cpp", "items/item.h"),
-    ("board/square_items.cpp", "items/color_component.h"),
-    ("board/square_items.cpp", "items/item.h"),
-    ("board/square_items.cpp", "items/object_pooler.h"),
-}
+KNOWN_UPWARD = set()
 # Rooms still in an include loop.
-KNOWN_LOOP_ROOMS = {
-    "board/color_generator",
-    "board/field_board",
-    "board/square",
-    "items/color_component",
-    "items/item",
-    "items/object_pooler",
-}
+KNOWN_LOOP_ROOMS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".cpp")

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "board/field_board.h"
 #include "board/long_destroyable.h"
 #include "board/piece_actions.h"
@@ -13,16 +14,15 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
 
-bool Contains(const std::vector<Item*>& items, const Item* piece) {
+bool Contains(const std::vector<BoardPiece*>& items, const BoardPiece* piece) {
   return std::find(items.begin(), items.end(), piece) != items.end();
 }
 
-bool IsPlain(const Item& piece) {
+bool IsPlain(const BoardPiece& piece) {
   return piece.currentType == ItemsTypes::NONE && piece.nextType == ItemsTypes::NONE;
 }
 
@@ -49,12 +49,13 @@ bool StillRunning(const ILongDestroyable* d) {
 
 }  // namespace
 
-std::vector<Item*> FieldBoard::GetItems(bool onlySimple, const std::vector<Item*>* exceptItems,
-                                        bool nonDestroying) const {
-  std::vector<Item*> items;
+std::vector<BoardPiece*> FieldBoard::GetItems(bool onlySimple,
+                                              const std::vector<BoardPiece*>* exceptItems,
+                                              bool nonDestroying) const {
+  std::vector<BoardPiece*> items;
   items.reserve(squaresArray.size());
   for (const Square* square : squaresArray) {
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece == nullptr || (exceptItems != nullptr && Contains(*exceptItems, piece)) ||
         (onlySimple && !IsPlain(*piece)) || (nonDestroying && piece->destroying) ||
         Contains(items, piece)) {
@@ -117,14 +118,14 @@ bool FieldBoard::DestroyingItemsExist() const {
   return std::any_of(destroyingScratch_.begin(), destroyingScratch_.end(), StillRunning);
 }
 
-std::vector<std::vector<Item*>> FieldBoard::GetMatches(FindSeparating separating,
-                                                       std::int32_t matches) {
+std::vector<std::vector<BoardPiece*>> FieldBoard::GetMatches(FindSeparating separating,
+                                                             std::int32_t matches) {
   countedSquares = CountedSquares();
-  std::vector<std::vector<Item*>> groups;
+  std::vector<std::vector<BoardPiece*>> groups;
   for (std::int32_t col = 0; col < maxCols(); ++col) {
     for (std::int32_t row = 0; row < maxRows(); ++row) {
       Square* square = GetSquare(col, row);
-      const Item* piece = square->item();
+      const BoardPiece* piece = square->item();
       const bool counted =
           piece != nullptr &&
           std::any_of(countedSquares.begin(), countedSquares.end(),
@@ -132,7 +133,8 @@ std::vector<std::vector<Item*>> FieldBoard::GetMatches(FindSeparating separating
       if (counted) {
         continue;
       }
-      std::vector<Item*> group = square->FindMatchesAround(separating, matches, &countedSquares);
+      std::vector<BoardPiece*> group =
+          square->FindMatchesAround(separating, matches, &countedSquares);
       if (static_cast<std::int64_t>(group.size()) >= matches) {
         groups.push_back(std::move(group));
       }
@@ -141,13 +143,13 @@ std::vector<std::vector<Item*>> FieldBoard::GetMatches(FindSeparating separating
   return groups;
 }
 
-std::vector<Item*> FieldBoard::GetRandomItems(std::int32_t count) const {
-  std::vector<Item*> source = GetItems(true, nullptr, true);
-  std::vector<Item*> picked;
+std::vector<BoardPiece*> FieldBoard::GetRandomItems(std::int32_t count) const {
+  std::vector<BoardPiece*> source = GetItems(true, nullptr, true);
+  std::vector<BoardPiece*> picked;
   const auto wanted = static_cast<std::size_t>(
       std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(source.size())));
   while (picked.size() < wanted) {
-    Item* piece = source[static_cast<std::size_t>(
+    BoardPiece* piece = source[static_cast<std::size_t>(
         engine::Rng().Range(0, static_cast<std::int32_t>(source.size())))];
     if (!Contains(picked, piece)) {
       picked.push_back(piece);
@@ -156,16 +158,16 @@ std::vector<Item*> FieldBoard::GetRandomItems(std::int32_t count) const {
   return picked;
 }
 
-std::vector<Item*> FieldBoard::GetItemsByColor(std::int32_t color) const {
-  std::vector<Item*> items = GetItems(false, nullptr, true);
-  std::erase_if(items, [color](const Item* piece) { return piece->color() != color; });
+std::vector<BoardPiece*> FieldBoard::GetItemsByColor(std::int32_t color) const {
+  std::vector<BoardPiece*> items = GetItems(false, nullptr, true);
+  std::erase_if(items, [color](const BoardPiece* piece) { return piece->color() != color; });
   return items;
 }
 
-std::vector<Item*> FieldBoard::GetAllExtaItems() const {
-  std::vector<Item*> items;
+std::vector<BoardPiece*> FieldBoard::GetAllExtaItems() const {
+  std::vector<BoardPiece*> items;
   for (const Square* square : squaresArray) {
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece != nullptr && piece->currentType != ItemsTypes::NONE && piece->Combinable) {
       items.push_back(piece);
     }
@@ -173,27 +175,27 @@ std::vector<Item*> FieldBoard::GetAllExtaItems() const {
   return items;
 }
 
-std::vector<Item*> FieldBoard::GetJustCreatedItems() const {
-  std::vector<Item*> items = FindActive<Item>(scene());
-  std::erase_if(items, [](const Item* piece) {
-    const IItemInterface* face = piece->GetTopItemInterface();
+std::vector<BoardPiece*> FieldBoard::GetJustCreatedItems() const {
+  std::vector<BoardPiece*> items = FindActive<BoardPiece>(scene());
+  std::erase_if(items, [](const BoardPiece* piece) {
+    const BoardPieceInterface* face = piece->GetTopItemInterface();
     const bool staticOnStart = face != nullptr && face->IsStaticOnStart();
     return !piece->JustCreatedItem() || !piece->needFall || piece->falling || staticOnStart;
   });
   return items;
 }
 
-std::vector<Item*> FieldBoard::GetItemsFromBottomOrder() const {
-  std::vector<Item*> items;
+std::vector<BoardPiece*> FieldBoard::GetItemsFromBottomOrder() const {
+  std::vector<BoardPiece*> items;
   for (const SquareChainRef& chain : sequences_) {
     for (std::size_t i = 0; i < chain->size(); ++i) {
-      if (Item* piece = (*chain)[i]->item()) {
+      if (BoardPiece* piece = (*chain)[i]->item()) {
         piece->orderInSequence = static_cast<std::int32_t>(i);
         items.push_back(piece);
       }
     }
   }
-  for (Item* piece : GetItems(false, nullptr, true)) {
+  for (BoardPiece* piece : GetItems(false, nullptr, true)) {
     if (!Contains(items, piece)) {
       items.push_back(piece);
     }
@@ -201,10 +203,10 @@ std::vector<Item*> FieldBoard::GetItemsFromBottomOrder() const {
   return items;
 }
 
-std::vector<Item*> FieldBoard::GetLonelyItemsOrCage() const {
-  std::vector<Item*> items;
+std::vector<BoardPiece*> FieldBoard::GetLonelyItemsOrCage() const {
+  std::vector<BoardPiece*> items;
   for (const Square* square : squaresArray) {
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece != nullptr && (square->GetAllNeghborsCross().empty() || !square->CanGoOut())) {
       items.push_back(piece);
     }
@@ -285,9 +287,9 @@ std::vector<Square*> FieldBoard::GetSquaresAroundSquare(const Square& square) co
   return around;
 }
 
-std::vector<Item*> FieldBoard::GetItemsAround8(const Square& square) const {
+std::vector<BoardPiece*> FieldBoard::GetItemsAround8(const Square& square) const {
   constexpr std::size_t kHitsConsidered = 3;
-  std::vector<Item*> items;
+  std::vector<BoardPiece*> items;
   const engine::Vec2 from = square.transform().position().xy();
   for (const Square* target : GetSquaresAroundSquare(square)) {
     const engine::Vec2 to = target->transform().position().xy();
@@ -295,10 +297,10 @@ std::vector<Item*> FieldBoard::GetItemsAround8(const Square& square) const {
     if (hits.size() > kHitsConsidered) {
       hits.resize(kHitsConsidered);
     }
-    Item* nearest = nullptr;
+    BoardPiece* nearest = nullptr;
     float nearestDistance = 0;
     for (const engine::RaycastHit2D& hit : hits) {
-      Item* piece = hit.collider->gameObject().GetComponentInParent<Item>();
+      BoardPiece* piece = hit.collider->gameObject().GetComponentInParent<BoardPiece>();
       if (piece == nullptr) {
         continue;
       }
@@ -315,17 +317,17 @@ std::vector<Item*> FieldBoard::GetItemsAround8(const Square& square) const {
   return items;
 }
 
-std::vector<Item*> FieldBoard::GetItemsAround9(const Square& square) const {
-  std::vector<Item*> items = GetItemsAround8(square);
-  if (Item* own = square.item()) {
+std::vector<BoardPiece*> FieldBoard::GetItemsAround9(const Square& square) const {
+  std::vector<BoardPiece*> items = GetItemsAround8(square);
+  if (BoardPiece* own = square.item()) {
     items.push_back(own);
   }
   return items;
 }
 
-void FieldBoard::DestroyItemsAround(Square& square, Item* item1) {
+void FieldBoard::DestroyItemsAround(Square& square, BoardPiece* item1) {
   if (PieceActions* actions = PieceActions::Installed()) {
-    for (Item* piece : GetItemsAround9(square)) {
+    for (BoardPiece* piece : GetItemsAround9(square)) {
       if (piece != nullptr && (piece->Combinable || piece->Explodable())) {
         actions->DestroyItem(*piece, false, true, item1, false);
       }
@@ -338,15 +340,15 @@ void FieldBoard::DestroyItemsAround(Square& square, Item* item1) {
 
 void FieldBoard::CreateMarmalade() {
   PieceActions* actions = PieceActions::Installed();
-  std::vector<Item*> candidates = GetItems(true, nullptr, true);
-  std::erase_if(candidates, [](const Item* piece) { return piece->tutorialItem; });
+  std::vector<BoardPiece*> candidates = GetItems(true, nullptr, true);
+  std::erase_if(candidates, [](const BoardPiece* piece) { return piece->tutorialItem; });
   for (int made = 0; made < 2 && !candidates.empty() && actions != nullptr; ++made) {
     const auto index = static_cast<std::size_t>(
         engine::Rng().Range(0, static_cast<std::int32_t>(candidates.size())));
-    Item* piece = candidates[index];
+    BoardPiece* piece = candidates[index];
     actions->SetType(*piece, ItemsTypes::MARMALADE, false);
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
-    std::erase_if(candidates, [](const Item* p) {
+    std::erase_if(candidates, [](const BoardPiece* p) {
       return p->currentType == ItemsTypes::MARMALADE || p->nextType == ItemsTypes::MARMALADE;
     });
   }

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "board/field_board.h"
 #include "board/game_properties.h"
 #include "board/square.h"
 #include "engine/sprite_renderer.h"
-#include "items/color_component.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
@@ -52,7 +51,7 @@ const std::string& FieldBoard::GetBoardString() {
     if (square == nullptr) {
       continue;
     }
-    if (const Item* piece = square->item()) {
+    if (const BoardPiece* piece = square->item()) {
       AppendColor(stringBuilder, piece->color());
     }
   }
@@ -65,7 +64,7 @@ std::string FieldBoard::getCurrentBoardState() const {
     if (square == nullptr || !IsPlayable(*square)) {
       continue;
     }
-    if (const Item* piece = square->item()) {
+    if (const BoardPiece* piece = square->item()) {
       AppendColor(state, piece->color());
     }
   }
@@ -84,7 +83,7 @@ bool FieldBoard::CheckIfBoardIsInSync(std::span<const char> colors) {
   bool inSync = true;
   for (std::size_t n = 0; n < squaresArray.size(); ++n) {
     Square* square = squaresArray[n];
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece == nullptr || !IsPlayable(*square)) {
       continue;
     }
@@ -106,7 +105,7 @@ bool FieldBoard::CheckIfBoardIsInSync(std::span<const char> colors) {
 void FieldBoard::ReplenishItems(std::span<const char> colors) {
   for (std::size_t n = 0; n < squaresArray.size(); ++n) {
     Square* square = squaresArray[n];
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece == nullptr || !IsPlayable(*square) || piece->currentType != ItemsTypes::NONE ||
         piece->color() != kPlaceholderColor) {
       continue;
@@ -120,7 +119,7 @@ void FieldBoard::ReplenishItems(std::span<const char> colors) {
   }
 }
 
-Item* FieldBoard::GenSimpleItem(bool falling, Square& square) {
+BoardPiece* FieldBoard::GenSimpleItem(bool falling, Square& square) {
   return square.GenItem(falling, ItemsTypes::NONE, -1, nullptr);
 }
 
@@ -139,19 +138,20 @@ void FieldBoard::GenerateNewItems(bool falling) {
     if (!falling) {
       const ItemForEditor& placed = fieldData->levelSquares.at(n).value().item;
       if (placed.Texture || placed.ItemType != ItemsTypes::NONE) {
-        if (Item* piece = square->GenItem(false, placed.ItemType, placed.Color, &placed)) {
+        if (BoardPiece* piece = square->GenItem(false, placed.ItemType, placed.Color, &placed)) {
           piece->tutorialItem = true;
           piece->itemForEditor = placed;
           square->SetItem(piece);
         }
-      } else if (Item* piece = square->GenItem(false, ItemsTypes::NONE, placed.Color, &placed)) {
+      } else if (BoardPiece* piece =
+                     square->GenItem(false, ItemsTypes::NONE, placed.Color, &placed)) {
         square->SetItem(piece);
       }
     }
     if (square->item() == nullptr) {
       GenSimpleItem(falling, *square);
     }
-    if (Item* piece = square->item()) {
+    if (BoardPiece* piece = square->item()) {
       piece->fallListener = this;
     }
   }
@@ -159,7 +159,7 @@ void FieldBoard::GenerateNewItems(bool falling) {
 
 void FieldBoard::RegenItems(bool /*falling*/) {
   for (Square* square : squaresArray) {
-    Item* piece = square != nullptr ? square->item() : nullptr;
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     if (piece != nullptr && IsPlayable(*square) && piece->currentType == ItemsTypes::NONE) {
       piece->GenColor();
     }

@@ -5,11 +5,11 @@
 #include <unordered_map>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "board/field_board.h"
 #include "board/square.h"
 #include "board/waypoint.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
@@ -211,20 +211,20 @@ std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* dest
   return path;
 }
 
-void FieldBoard::OnFallStarted(Item* item) {
+void FieldBoard::OnFallStarted(BoardPiece* item) {
   if (item == nullptr || item->destroying) {
     return;
   }
   OnCandiesFallingStateChanged.Raise(true);
-  const bool counted =
-      std::any_of(fallingCandies.begin(), fallingCandies.end(),
-                  [item](const Item* other) { return other->instanceID == item->instanceID; });
+  const bool counted = std::any_of(
+      fallingCandies.begin(), fallingCandies.end(),
+      [item](const BoardPiece* other) { return other->instanceID == item->instanceID; });
   if (!counted) {
     fallingCandies.push_back(item);
   }
 }
 
-void FieldBoard::OnFallStopped(Item* item) {
+void FieldBoard::OnFallStopped(BoardPiece* item) {
   std::erase(fallingCandies, item);
   if (fallingCandies.empty()) {
     OnCandiesFallingStateChanged.Raise(false);

@@ -7,21 +7,15 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
-
-// What a board without a match controller sees.
-BoardHost& NoHost() {
-  static BoardHost none;
-  return none;
-}
 
 // A plain square: a picture the size of one grid step, pieces pass freely.
 ObjectTemplate PlainSquareTemplate() {
@@ -79,22 +73,12 @@ std::string Describe(const Square& s, std::int32_t cols) {
 
 }  // namespace
 
-FieldBoard::FieldBoard()
-    : squareTemplate(PlainSquareTemplate()), teleportEffect(TeleportEffectTemplate()) {}
-
-BoardHost& FieldBoard::host() const {
-  return host_ != nullptr ? *host_ : NoHost();
+FieldBoard::FieldBoard() : squareTemplate(PlainSquareTemplate()) {
+  teleportEffect = TeleportEffectTemplate();
 }
 
 void FieldBoard::OnEnable() {
   GameField = &transform();
-}
-
-std::int32_t FieldBoard::maxRows() const {
-  return fieldData ? fieldData->maxRows : 0;
-}
-std::int32_t FieldBoard::maxCols() const {
-  return fieldData ? fieldData->maxCols : 0;
 }
 
 // ---- Creation ----
@@ -210,7 +194,7 @@ void FieldBoard::CreateSquare(std::int32_t col, std::int32_t row, bool chessColo
   }
   squaresArray[index] = square;
   Square::NoteOccupancyChange();
-  square->field = this;
+  square->SetField(this, this);
   square->row = row;
   square->col = col;
   square->type = SquareTypes::EmptySquare;
@@ -293,34 +277,6 @@ void FieldBoard::LinkEnterSquares() {
 }
 
 // ---- Lookups ----
-
-Square* FieldBoard::GetSquare(std::int32_t col, std::int32_t row, bool safe) const {
-  const std::int32_t rows = maxRows();
-  const std::int32_t cols = maxCols();
-  if (rows <= 0 || cols <= 0) {
-    return nullptr;
-  }
-  if (safe) {
-    row = std::clamp(row, 0, rows - 1);
-    col = std::clamp(col, 0, cols - 1);
-  } else if (col < 0 || row < 0 || row >= rows || col >= cols) {
-    return nullptr;
-  }
-  const auto index = static_cast<std::size_t>(col) +
-                     static_cast<std::size_t>(cols) * static_cast<std::size_t>(row);
-  return index < squaresArray.size() ? squaresArray[index] : nullptr;
-}
-
-Square* FieldBoard::GetSquare(engine::Vec2 position) const {
-  // Rounding to nearest uses the default mode, which sends halves to the even integer.
-  const float x = std::nearbyint(position.x);
-  const float y = std::nearbyint(position.y);
-  constexpr float kLimit = static_cast<float>(kMaxGridSide) * 4;
-  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kLimit || std::fabs(y) > kLimit) {
-    return nullptr;
-  }
-  return GetSquare(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false);
-}
 
 std::vector<Square*> FieldBoard::GetSquares(bool /*withUndestroyble*/) const {
   return squaresArray;
@@ -440,7 +396,7 @@ void FieldBoard::ChangeAlpha(engine::Color color) {
       picture->color = color;
     }
     TintDecorations(*square, color);
-    if (Item* piece = square->item()) {
+    if (BoardPiece* piece = square->item()) {
       if (engine::SpriteRenderer* picture = piece->GetSpriteRenderer()) {
         picture->color = color;
       }
@@ -468,7 +424,7 @@ bool FieldBoard::checkIsInView() const {
 void FieldBoard::CreateTestItems() {
   for (const auto& [col, row] : {std::pair{3, 3}, {3, 4}, {4, 3}, {4, 4}}) {
     if (Square* s = GetSquare(col, row)) {
-      if (Item* piece = s->item()) {
+      if (BoardPiece* piece = s->item()) {
         piece->SetColor(0);
       }
     }

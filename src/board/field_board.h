@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_grid.h"
 #include "board/level_data.h"
 #include "board/on_fall_listener.h"
 #include "board/square.h"
@@ -29,7 +30,7 @@ class Transform;
 
 class BoardHost;
 class ILongDestroyable;
-class Item;
+class BoardPiece;
 
 // An integer rectangle; x, y is the minimum corner, xMax = x + width, yMax = y + height.
 struct RectInt {
@@ -39,12 +40,9 @@ struct RectInt {
   std::int32_t height = 0;
 };
 
-class FieldBoard : public engine::Component, public OnFallListener {
+// The grid, its geometry and host are the BoardGrid part, which the squares read.
+class FieldBoard : public BoardGrid, public OnFallListener {
  public:
-  // The largest number of rows and of columns a level may have. It keeps the chain
-  // bookkeeping, whose size grows with the square of a chain's length, small.
-  static constexpr std::int32_t kMaxGridSide = 32;
-
   // Scene settings.
   ObjectTemplate squareTemplate;
   // The alternate ("chess") picture of every other square.
@@ -53,20 +51,11 @@ class FieldBoard : public engine::Component, public OnFallListener {
   ObjectTemplate outline1;
   ObjectTemplate outline2;
   ObjectTemplate outline3;
-  // The teleport effect shown on teleport origins and targets.
-  ObjectTemplate teleportEffect;
-  float squareWidth = 1.2f;
-  float squareHeight = 1.2f;
   // Position of square (0, 0) in board coordinates.
   engine::Vec2 firstSquarePosition;
 
-  // The grid, indexed by square number; the board lifecycle sets it to maxRows * maxCols
-  // empty slots before CreateField (CreateField sizes it itself when it does not fit).
-  std::vector<Square*> squaresArray;
   // Parent of all squares: the board's own transform, taken when the board is enabled.
   engine::Transform* GameField = nullptr;
-  CountedSquares countedSquares;
-  std::shared_ptr<FieldData> fieldData;
   engine::ObjectRef<engine::GameObject> pivot;
   std::int32_t enterPoints = 0;
   bool IngredientsByEditor = false;
@@ -76,14 +65,9 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // True whenever a fall starts, false when the last falling piece stops.
   static inline engine::Event<FieldBoard, bool> OnCandiesFallingStateChanged;
   // Pieces now falling, each once.
-  std::vector<Item*> fallingCandies;
+  std::vector<BoardPiece*> fallingCandies;
 
   FieldBoard();
-
-  // The match controller's hooks; nullptr restores "outside a match". Not owned; must
-  // outlive the board or be reset first.
-  void SetHost(BoardHost* host) { host_ = host; }
-  BoardHost& host() const;
 
   // Throws std::invalid_argument or std::out_of_range naming the fault when `field`
   // cannot be built: grid size outside 1..kMaxGridSide, missing or too few square
@@ -97,13 +81,6 @@ class FieldBoard : public engine::Component, public OnFallListener {
   void CreateField();
   void CreateSquare(std::int32_t col, std::int32_t row, bool chessColor);
 
-  std::int32_t maxRows() const;
-  std::int32_t maxCols() const;
-  // With safe the position is clamped into the grid; without, outside gives nullptr.
-  Square* GetSquare(std::int32_t col, std::int32_t row, bool safe = false) const;
-  // x is the column, y the row, each rounded to the nearest integer (halves to even).
-  Square* GetSquare(engine::Vec2 position) const;
-  Square* GetSquare(Vector2Int position) const { return GetSquare(position.x, position.y); }
   std::vector<Square*> GetSquares(bool withUndestroyble = false) const;
 
   // Geometry.
@@ -144,7 +121,7 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // Fills every empty square that can hold a piece: the level's pieces (falling false)
   // or random ones.
   void GenerateNewItems(bool falling);
-  static Item* GenSimpleItem(bool falling, Square& square);
+  static BoardPiece* GenSimpleItem(bool falling, Square& square);
   // Gives every plain piece on a playable square a new random colour.
   void RegenItems(bool falling);
   // Counts for the server's colours: not a hole, enterable, no wall upstream.
@@ -163,13 +140,13 @@ class FieldBoard : public engine::Component, public OnFallListener {
   // squares already on the path (callers pass an empty one).
   std::vector<Waypoint> GetWaypoints(Square* startSquare, Square* destSquare,
                                      std::vector<Square*> list = {}) const;
-  void OnFallStarted(Item* item) override;
-  void OnFallStopped(Item* item) override;
+  void OnFallStarted(BoardPiece* item) override;
+  void OnFallStopped(BoardPiece* item) override;
 
   // Selections, new lists owned by the caller.
-  std::vector<Item*> GetItems(bool onlySimple = false,
-                              const std::vector<Item*>* exceptItems = nullptr,
-                              bool nonDestroying = false) const;
+  std::vector<BoardPiece*> GetItems(bool onlySimple = false,
+                                    const std::vector<BoardPiece*>* exceptItems = nullptr,
+                                    bool nonDestroying = false) const;
   // The squares that still wait for a refill: free, empty, no wall upstream, and fed by an
   // entry square upstream in their own chain (one found through a hole feeds nothing).
   std::vector<Square*> GetEmptySquares() const;
@@ -187,21 +164,21 @@ class FieldBoard : public engine::Component, public OnFallListener {
     }
     return FindWhetherEverySquareHoldsAPiece();
   }
-  std::vector<std::vector<Item*>> GetMatches(FindSeparating separating, std::int32_t matches);
-  std::vector<Item*> GetRandomItems(std::int32_t count) const;
-  std::vector<Item*> GetItemsByColor(std::int32_t color) const;
-  std::vector<Item*> GetAllExtaItems() const;
-  std::vector<Item*> GetJustCreatedItems() const;
-  std::vector<Item*> GetItemsFromBottomOrder() const;
-  std::vector<Item*> GetLonelyItemsOrCage() const;
+  std::vector<std::vector<BoardPiece*>> GetMatches(FindSeparating separating, std::int32_t matches);
+  std::vector<BoardPiece*> GetRandomItems(std::int32_t count) const;
+  std::vector<BoardPiece*> GetItemsByColor(std::int32_t color) const;
+  std::vector<BoardPiece*> GetAllExtaItems() const;
+  std::vector<BoardPiece*> GetJustCreatedItems() const;
+  std::vector<BoardPiece*> GetItemsFromBottomOrder() const;
+  std::vector<BoardPiece*> GetLonelyItemsOrCage() const;
   Square* GetTopSquareInCol(std::int32_t col) const;
   std::int32_t CountSquaresByType(std::string_view typeName) const;
   // Throws std::out_of_range when no row qualifies.
   std::vector<Square*> GetSimpleItemsInRow(std::int32_t count) const;
   std::vector<Square*> GetSquaresAroundSquare(const Square& square) const;
-  std::vector<Item*> GetItemsAround8(const Square& square) const;
-  std::vector<Item*> GetItemsAround9(const Square& square) const;
-  void DestroyItemsAround(Square& square, Item* item1);
+  std::vector<BoardPiece*> GetItemsAround8(const Square& square) const;
+  std::vector<BoardPiece*> GetItemsAround9(const Square& square) const;
+  void DestroyItemsAround(Square& square, BoardPiece* item1);
   // A field-by-field copy on a new object of the same scene, with copies of the squares.
   FieldBoard& DeepCopy() const;
 
@@ -224,7 +201,6 @@ class FieldBoard : public engine::Component, public OnFallListener {
   void LinkEnterSquares();
   Square* NeighbourForSide(const Square& square, engine::Vec2 side) const;
 
-  BoardHost* host_ = nullptr;
   std::vector<SquareChainRef> sequences_;
   std::string stringBuilder;
   std::string _oldBoardState;

@@ -29,6 +29,10 @@ constexpr std::array<std::string_view, kSquareTypesCount> kSquareTypeNames = {
     "ThrivingBlock", "JellyBlock",  "SpiralBlock", "UndestrBlock", "BigBlock",
 };
 
+constexpr std::array<std::string_view, kItemsTypesCount> kItemsTypeNames = {
+    "NONE",       "MULTICOLOR", "MARMALADE", "PACKAGE", "VERTICAL_STRIPED", "HORIZONTAL_STRIPED",
+    "INGREDIENT", "SPIRAL",     "TimeBomb"};
+
 const json* Find(const json& object, const char* key) {
   if (!object.is_object()) {
     return nullptr;
@@ -178,6 +182,13 @@ std::int32_t SaturatedCount(std::size_t size) {
 }
 
 }  // namespace
+
+std::string_view ItemsTypeName(ItemsTypes type) {
+  const auto index = static_cast<std::int32_t>(type);
+  if (index < 0 || index >= kItemsTypesCount)
+    return {};
+  return kItemsTypeNames[static_cast<std::size_t>(index)];
+}
 
 std::string_view SquareTypeName(SquareTypes type) {
   const auto index = static_cast<std::int32_t>(type);

@@ -41,6 +41,9 @@ enum class ItemsTypes : std::int32_t {
   TimeBomb = 8,
 };
 inline constexpr std::int32_t kItemsTypesCount = 9;
+// The enumerator's own name ("PACKAGE"), the pool key of a special kind; empty outside
+// the enumeration.
+std::string_view ItemsTypeName(ItemsTypes type);
 
 enum class LIMIT : std::int32_t {
   MOVES = 0,

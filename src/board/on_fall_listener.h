@@ -4,13 +4,13 @@
 
 namespace duomatch {
 
-class Item;
+class BoardPiece;
 
 class OnFallListener {
  public:
   virtual ~OnFallListener() = default;
-  virtual void OnFallStarted(Item* item) = 0;
-  virtual void OnFallStopped(Item* item) = 0;
+  virtual void OnFallStarted(BoardPiece* item) = 0;
+  virtual void OnFallStopped(BoardPiece* item) = 0;
 };
 
 }  // namespace duomatch

@@ -12,7 +12,7 @@
 
 namespace duomatch {
 
-class Item;
+class BoardPiece;
 class Square;
 
 class PieceActions {
@@ -20,15 +20,15 @@ class PieceActions {
   virtual ~PieceActions() = default;
 
   // The path of `piece` to `target` (never empty).
-  virtual std::vector<Waypoint> GenerateWaypoints(Item& piece, Square& target) = 0;
+  virtual std::vector<Waypoint> GenerateWaypoints(BoardPiece& piece, Square& target) = 0;
   // Starts a fall along `waypoints` when the piece is not falling, needs to fall and runs
   // no fall task.
-  virtual void StartFallingTo(Item& piece, std::vector<Waypoint> waypoints) = 0;
+  virtual void StartFallingTo(BoardPiece& piece, std::vector<Waypoint> waypoints) = 0;
   // Requests the destruction of `piece`.
-  virtual void DestroyItem(Item& piece, bool showScore, bool particles, Item* explodedItem,
-                           bool explEffect) = 0;
+  virtual void DestroyItem(BoardPiece& piece, bool showScore, bool particles,
+                           BoardPiece* explodedItem, bool explEffect) = 0;
   // Converts `piece` into `newType`.
-  virtual void SetType(Item& piece, ItemsTypes newType, bool destroyBlock) = 0;
+  virtual void SetType(BoardPiece& piece, ItemsTypes newType, bool destroyBlock) = 0;
 
   // The process-wide actions (main thread); nullptr when none are installed. Not owned.
   static PieceActions* Installed() { return installed_.get(); }

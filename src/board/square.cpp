@@ -4,15 +4,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "board/board_grid.h"
 #include "board/board_host.h"
-#include "board/field_board.h"
+#include "board/board_piece.h"
 #include "board/layer_library.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 namespace {
@@ -64,11 +64,11 @@ Square::Square() : border(OutlineTemplate()) {}
 
 std::uint64_t Square::occupancyChanges_ = 0;
 
-Item* Square::item() const {
+BoardPiece* Square::item() const {
   return item_.get();
 }
 
-void Square::SetItem(Item* value) {
+void Square::SetItem(BoardPiece* value) {
   item_ = value;
   NoteOccupancyChange();
   FixDrawingOrder();
@@ -139,28 +139,28 @@ Square* Square::GetNeighborTop(bool considerRestrictions, bool safe) const {
   if (considerRestrictions && IsDirectionRestricted(kUp)) {
     return nullptr;
   }
-  return row != 0 || safe ? field->GetSquare(col, row - 1, safe) : nullptr;
+  return row != 0 || safe ? grid_->GetSquare(col, row - 1, safe) : nullptr;
 }
 
 Square* Square::GetNeighborBottom(bool considerRestrictions, bool safe) const {
   if (considerRestrictions && IsDirectionRestricted(kDown)) {
     return nullptr;
   }
-  return row < field->maxRows() || safe ? field->GetSquare(col, row + 1, safe) : nullptr;
+  return row < grid_->maxRows() || safe ? grid_->GetSquare(col, row + 1, safe) : nullptr;
 }
 
 Square* Square::GetNeighborLeft(bool considerRestrictions, bool safe) const {
   if (considerRestrictions && IsDirectionRestricted(kLeft)) {
     return nullptr;
   }
-  return col != 0 || safe ? field->GetSquare(col - 1, row, safe) : nullptr;
+  return col != 0 || safe ? grid_->GetSquare(col - 1, row, safe) : nullptr;
 }
 
 Square* Square::GetNeighborRight(bool considerRestrictions, bool safe) const {
   if (considerRestrictions && IsDirectionRestricted(kRight)) {
     return nullptr;
   }
-  return col < field->maxCols() || safe ? field->GetSquare(col + 1, row, safe) : nullptr;
+  return col < grid_->maxCols() || safe ? grid_->GetSquare(col + 1, row, safe) : nullptr;
 }
 
 std::vector<Square*> Square::GetAllNeghborsCross() const {
@@ -274,7 +274,7 @@ void Square::StackLayers(SquareTypes layerType, std::int32_t count) {
 
 void Square::AddLayer(SquareTypes layerType, std::int32_t variant, const SquareTypeLayer* entry) {
   if (entry != nullptr && entry->anotherSquare) {
-    Square* anchor = field->GetSquare(entry->originalPos);
+    Square* anchor = grid_->GetSquare(entry->originalPos);
     if (anchor == nullptr) {
       throw std::out_of_range(Where(*this) + ": the anchor (" +
                               std::to_string(entry->originalPos.x) + ", " +
@@ -303,7 +303,7 @@ Square& Square::CreateLayerObject(SquareTypes layerType, std::int32_t variant,
   layer.type = layerType;
   layer.row = row;
   layer.col = col;
-  layer.field = field;
+  layer.SetField(field, grid_);
   layer.mainSquare = this;
   layer.hashCode = instanceId();
   layer.canMoveIn = description.canMoveIn;
@@ -316,8 +316,8 @@ Square& Square::CreateLayerObject(SquareTypes layerType, std::int32_t variant,
   if (entry != nullptr) {
     layer.layerEntry = *entry;
   }
-  const float width = field->squareWidth;
-  const float height = field->squareHeight;
+  const float width = grid_->squareWidth;
+  const float height = grid_->squareHeight;
   // A block larger than one square is centred on the squares it covers.
   object.transform().localPosition = {static_cast<float>(description.size.x - 1) * width / 2,
                                       -static_cast<float>(description.size.y - 1) * height / 2,
@@ -350,7 +350,7 @@ void Square::PushLayer(Square& layer) {
 }
 
 void Square::FixDrawingOrder() {
-  Item* piece = item();
+  BoardPiece* piece = item();
   if (piece == nullptr) {
     return;
   }
@@ -363,7 +363,7 @@ void Square::FixDrawingOrder() {
     }
     order = base;
   }
-  if (IItemInterface* face = piece->GetTopItemInterface()) {
+  if (BoardPieceInterface* face = piece->GetTopItemInterface()) {
     face->SetOrder(order);
   }
 }
@@ -393,8 +393,8 @@ void Square::SetBorderDirection() {
   }
   const auto drawBorder = [this](engine::Vec2 side) {
     engine::GameObject& line = scene().CreateObject("BorderLine", &gameObject());
-    const float halfWidth = field->squareWidth / 2;
-    const float halfHeight = field->squareHeight / 2;
+    const float halfWidth = grid_->squareWidth / 2;
+    const float halfHeight = grid_->squareHeight / 2;
     line.transform().localPosition = {side.x * halfWidth, side.y * halfHeight, 0.0f};
     line.transform().localEulerAngles = {0.0f, 0.0f, side == kRight ? 90.0f : 0.0f};
     line.AddComponent<engine::SpriteRenderer>().sprite = borderSprite;
@@ -413,7 +413,7 @@ void Square::SetTeleports() {
   if (teleportDestinationCoord == Vector2Int{-1, -1}) {
     return;
   }
-  teleportDestination = field->GetSquare(teleportDestinationCoord);
+  teleportDestination = grid_->GetSquare(teleportDestinationCoord);
   if (teleportDestination == nullptr) {
     // A teleport that leads nowhere stays empty: its square ends the fall chain.
     CustomLog::Log(Where(*this) + ": teleport target (" +
@@ -445,8 +445,8 @@ void Square::SetOutline() {
     }
     engine::GameObject& piece = border.build(scene());
     piece.SetParent(&gameObject(), false);
-    piece.transform().localPosition = {side.offset.x * field->squareWidth / 2,
-                                       side.offset.y * field->squareHeight / 2, 0.0f};
+    piece.transform().localPosition = {side.offset.x * grid_->squareWidth / 2,
+                                       side.offset.y * grid_->squareHeight / 2, 0.0f};
     piece.transform().localEulerAngles = {0.0f, 0.0f, side.angle};
     piece.SetActive(true);
   }
@@ -468,8 +468,8 @@ void Square::SetDirection() {
   } else {
     nextSquare = nullptr;
   }
-  if ((teleportOrigin != nullptr || teleportDestination != nullptr) && field->teleportEffect) {
-    engine::GameObject& effect = field->teleportEffect.build(scene());
+  if ((teleportOrigin != nullptr || teleportDestination != nullptr) && grid_->teleportEffect) {
+    engine::GameObject& effect = grid_->teleportEffect.build(scene());
     effect.SetParent(&gameObject(), false);
     effect.transform().localPosition = {0.0f, -0.92f, 0.0f};
     const bool entrance = teleportDestination != nullptr && teleportOrigin == nullptr;
@@ -524,15 +524,15 @@ void Square::DamageTopLayer(bool destroyTarget) {
   if (destroyIteration != 0) {
     return;
   }
-  destroyIteration = field->host().destLoopIterations();
+  destroyIteration = grid_->host().destLoopIterations();
   if (GetSubSquare()->undestroyable || cannotBeDestroy) {
     return;
   }
   if (CanGoInto()) {
-    const Item* mine = item();
+    const BoardPiece* mine = item();
     const bool mineIsSpiral = mine != nullptr && mine->currentType == ItemsTypes::SPIRAL;
     for (Square* n : GetAllNeghborsCross()) {
-      const Item* theirs = n->item();
+      const BoardPiece* theirs = n->item();
       const bool spiralBeside =
           theirs != nullptr && theirs->currentType == ItemsTypes::SPIRAL && !mineIsSpiral;
       if (!n->CanGoInto() || spiralBeside) {
@@ -540,7 +540,7 @@ void Square::DamageTopLayer(bool destroyTarget) {
       }
     }
   }
-  if (Item* piece = item(); piece != nullptr && piece->currentType == ItemsTypes::SPIRAL) {
+  if (BoardPiece* piece = item(); piece != nullptr && piece->currentType == ItemsTypes::SPIRAL) {
     DestroyPiece(*piece);
   }
   DropDeadLayers();
@@ -549,7 +549,7 @@ void Square::DamageTopLayer(bool destroyTarget) {
     if ((top->cannotBeDestroy && !destroyTarget) || type == SquareTypes::JellyBlock) {
       return;
     }
-    field->host().PlayLayerBreakSound();
+    grid_->host().PlayLayerBreakSound();
     if (LayerRemovalRunning()) {
       return;
     }
@@ -593,7 +593,7 @@ void Square::ReleaseSharedLayer(const Square& layer) {
   // The other squares of a larger block lose the block with this one: each takes the
   // type of what lies below it and, when it can now hold a piece, waits for one (an
   // entry square refills).
-  for (Square* other : field->squaresArray) {
+  for (Square* other : grid_->squaresArray) {
     if (other == nullptr || other == this) {
       continue;
     }
@@ -651,7 +651,7 @@ Square& Square::CopyInto(engine::GameObject& parent) const {
   copy.teleportDestinationCoord = teleportDestinationCoord;
   copy.teleportDestination = teleportDestination;
   copy.teleportOrigin = teleportOrigin;
-  copy.field = field;
+  copy.SetField(field, grid_);
   copy.subSquares = subSquares;
   copy.linkedEnterSquare = linkedEnterSquare;
   copy.directionRestriction = directionRestriction;
@@ -700,12 +700,12 @@ bool Square::IsHaveFallingItemsAbove() const {
   }
   return std::any_of(sequenceBeforeThisSquare.begin(), sequenceBeforeThisSquare.end(),
                      [](const Square* s) {
-                       const Item* piece = s->item();
+                       const BoardPiece* piece = s->item();
                        return piece != nullptr && !piece->falling && !piece->needFall;
                      });
 }
 
-Item* Square::GetItemAbove() const {
+BoardPiece* Square::GetItemAbove() const {
   if (isEnterPoint) {
     return nullptr;
   }
@@ -713,7 +713,7 @@ Item* Square::GetItemAbove() const {
     if (s->IsNone() || s->IsObstacle()) {
       return nullptr;
     }
-    if (Item* piece = s->item()) {
+    if (BoardPiece* piece = s->item()) {
       return piece;
     }
   }
@@ -735,7 +735,7 @@ bool Square::AnyFallingItemsInSeq(std::int32_t color) const {
     return false;
   }
   return std::any_of(sequence->begin(), sequence->end(), [color](const Square* s) {
-    const Item* piece = s->item();
+    const BoardPiece* piece = s->item();
     return piece != nullptr && piece->falling && piece->color() == color;
   });
 }
@@ -766,7 +766,7 @@ Square* Square::GetNextSquareRecursively(const Square* originSquare) {
 
 std::int32_t Square::GetMatchColorAround(std::int32_t col) const {
   const auto matches = [col](const Square* s) {
-    const Item* piece = s != nullptr ? s->item() : nullptr;
+    const BoardPiece* piece = s != nullptr ? s->item() : nullptr;
     return piece != nullptr && piece->color() == col;
   };
   const Square* b1 = GetNeighborBottom();
@@ -794,17 +794,18 @@ std::int32_t Square::GetMatchColorAround(std::int32_t col) const {
 
 // ---- Line search ----
 
-std::vector<Item*> Square::FindMatchesAround(FindSeparating /*separating*/, std::int32_t matches,
-                                             CountedSquares* /*countedSquaresGlobal*/) {
-  std::vector<Item*> found;
-  const Item* piece = item();
+std::vector<BoardPiece*> Square::FindMatchesAround(FindSeparating /*separating*/,
+                                                   std::int32_t matches,
+                                                   CountedSquares* /*countedSquaresGlobal*/) {
+  std::vector<BoardPiece*> found;
+  const BoardPiece* piece = item();
   if (piece == nullptr || !piece->Combinable) {
     return found;
   }
   FindMoreMatches(this, piece->color(), found);
-  CountedSquares& counted = field->countedSquares;
+  CountedSquares& counted = grid_->countedSquares;
   for (int pass = 0; pass < 2; ++pass) {
-    for (Item* p : found) {
+    for (BoardPiece* p : found) {
       counted.emplace(static_cast<std::int32_t>(counted.size()) - 1, p);
     }
   }
@@ -814,18 +815,19 @@ std::vector<Item*> Square::FindMatchesAround(FindSeparating /*separating*/, std:
   return found;
 }
 
-void Square::FindMoreMatches(Square* square, std::int32_t color, std::vector<Item*>& found) const {
+void Square::FindMoreMatches(Square* square, std::int32_t color,
+                             std::vector<BoardPiece*>& found) const {
   if (square == nullptr) {
     return;
   }
-  Item* piece = square->item();
+  BoardPiece* piece = square->item();
   if (piece == nullptr || piece->destroying || piece->falling || piece->color() != color ||
       std::find(found.begin(), found.end(), piece) != found.end()) {
     return;
   }
   const bool neverMatches =
       piece->currentType == ItemsTypes::MULTICOLOR || piece->currentType == ItemsTypes::INGREDIENT;
-  const bool onlyFalling = field->host().onlyFalling();
+  const bool onlyFalling = grid_->host().onlyFalling();
   if (neverMatches || !piece->Combinable || (onlyFalling && !piece->JustCreatedItem())) {
     return;
   }

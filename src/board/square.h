@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/board_grid.h"
 #include "board/level_data.h"
 #include "engine/component.h"
 #include "engine/math.h"
@@ -23,16 +24,14 @@ namespace engine {
 class SpriteRenderer;
 }  // namespace engine
 
+class BoardPiece;
 class FieldBoard;
-class Item;
 class Square;
 struct SquareLayerDescription;
 
 // A fall chain: squares bottom first, the head last. Shared by the squares of the chain.
 using SquareChain = std::vector<Square*>;
 using SquareChainRef = std::shared_ptr<const SquareChain>;
-// The line search's memory of collected pieces; only the set of values matters.
-using CountedSquares = std::unordered_map<std::int32_t, Item*>;
 
 class Square : public engine::Component {
  public:
@@ -101,12 +100,18 @@ class Square : public engine::Component {
   Square();
 
   // The piece on the square, or nullptr.
-  Item* item() const;
+  BoardPiece* item() const;
   // Stores the piece and fixes the drawing order; none on an entry square starts the
   // entry refill.
-  void SetItem(Item* value);
+  void SetItem(BoardPiece* value);
 
   FieldBoard* GetField() const { return field; }
+  // The board the square belongs to, as the board and as the grid the square reads (one
+  // object: the board passes itself twice).
+  void SetField(FieldBoard* board, BoardGrid* grid) {
+    field = board;
+    grid_ = grid;
+  }
   bool IsNone() const { return type == SquareTypes::NONE; }
   // The top layer: the last live entry of subSquares, or this square.
   Square* GetSubSquare();
@@ -180,7 +185,7 @@ class Square : public engine::Component {
   // chain. An entry square found through a hole, or one further down the chain, feeds
   // nothing into it.
   bool IsFedFromUpstream() const;
-  Item* GetItemAbove() const;
+  BoardPiece* GetItemAbove() const;
   // Some square of this square's chain holds a falling piece of `color`.
   bool AnyFallingItemsInSeq(std::int32_t color) const;
   // The same over the chains of the cross neighbours.
@@ -200,16 +205,16 @@ class Square : public engine::Component {
 
   // Creates a piece on this square from the pool. Returns nullptr for a closed hole;
   // throws std::runtime_error when the pool has no piece of the kind.
-  Item* GenItem(bool falling, ItemsTypes itemType = ItemsTypes::NONE, std::int32_t color = -1,
-                const ItemForEditor* squareBlockItem = nullptr);
+  BoardPiece* GenItem(bool falling, ItemsTypes itemType = ItemsTypes::NONE, std::int32_t color = -1,
+                      const ItemForEditor* squareBlockItem = nullptr);
 
   // A field-by-field copy on a new child object of `parent` (the board's copy).
   Square& CopyInto(engine::GameObject& parent) const;
 
   // The same-coloured group around the square (`separating` and `countedSquaresGlobal`
   // do not change it); empty when smaller than `matches`.
-  std::vector<Item*> FindMatchesAround(FindSeparating separating, std::int32_t matches,
-                                       CountedSquares* countedSquaresGlobal = nullptr);
+  std::vector<BoardPiece*> FindMatchesAround(FindSeparating separating, std::int32_t matches,
+                                             CountedSquares* countedSquaresGlobal = nullptr);
 
  protected:
   void Awake() override;
@@ -232,13 +237,14 @@ class Square : public engine::Component {
   // Takes a removed layer of a larger block off the other squares it covers.
   void ReleaseSharedLayer(const Square& layer);
   // Destruction of a SPIRAL piece by the square's damage.
-  void DestroyPiece(Item& piece);
+  void DestroyPiece(BoardPiece& piece);
   engine::Task CheckNullItem();
   engine::Task LayerRemoval(engine::ObjectRef<engine::GameObject> picture);
-  void FindMoreMatches(Square* square, std::int32_t color, std::vector<Item*>& found) const;
-  Item* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
+  void FindMoreMatches(Square* square, std::int32_t color, std::vector<BoardPiece*>& found) const;
+  BoardPiece* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
-  engine::ObjectRef<Item> item_;
+  engine::ObjectRef<BoardPiece> item_;
+  BoardGrid* grid_ = nullptr;
   static std::uint64_t occupancyChanges_;
   engine::TaskHandle layerRemoval_;
   // A DestroyBlock of this square is running.

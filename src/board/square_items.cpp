@@ -7,16 +7,15 @@
 #include <string>
 
 #include "board/board_host.h"
+#include "board/board_piece.h"
 #include "board/field_board.h"
 #include "board/piece_actions.h"
+#include "board/piece_source.h"
 #include "board/square.h"
 #include "engine/animator.h"
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "items/color_component.h"
-#include "items/item.h"
-#include "items/object_pooler.h"
 
 namespace duomatch {
 namespace {
@@ -30,8 +29,8 @@ constexpr const char* kPlainPoolKey = "Item";
 
 }  // namespace
 
-Item* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const {
-  ObjectPooler* pool = ObjectPooler::Instance();
+BoardPiece* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const {
+  PieceSource* pool = PieceSource::Installed();
   const std::string kind(ItemsTypeName(itemType));
   const std::string key = itemType == ItemsTypes::NONE ? std::string(kPlainPoolKey) : kind;
   engine::GameObject* object =
@@ -39,7 +38,7 @@ Item* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlock
   if (object == nullptr && pool != nullptr && squareBlockItem != nullptr && squareBlockItem->Item) {
     object = pool->GetPooledObject(*squareBlockItem->Item, this, true, false);
   }
-  Item* piece = object != nullptr ? object->GetComponent<Item>() : nullptr;
+  BoardPiece* piece = object != nullptr ? object->GetComponent<BoardPiece>() : nullptr;
   if (piece == nullptr) {
     if (object != nullptr) {
       pool->PutBack(*object);
@@ -51,12 +50,12 @@ Item* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlock
   return piece;
 }
 
-Item* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t color,
-                      const ItemForEditor* squareBlockItem) {
+BoardPiece* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t color,
+                            const ItemForEditor* squareBlockItem) {
   if (IsNone() && !CanGoInto()) {
     return nullptr;
   }
-  Item* piece = TakeFromPool(itemType, squareBlockItem);
+  BoardPiece* piece = TakeFromPool(itemType, squareBlockItem);
   if (itemType != ItemsTypes::NONE && piece->anim != nullptr) {
     piece->anim->SetTrigger("bonus_appear");
   }
@@ -107,7 +106,7 @@ engine::Task Square::CheckNullItem() {
       co_return;
     }
     if (!IsHaveSolidAbove() && !IsHaveItemsAbove() && isEnterPoint && item() == nullptr) {
-      if (Item* piece = GenItem(true, ItemsTypes::NONE, kPlaceholderColor, nullptr)) {
+      if (BoardPiece* piece = GenItem(true, ItemsTypes::NONE, kPlaceholderColor, nullptr)) {
         piece->Combinable = false;
       }
       co_await engine::EndOfFrame();
@@ -141,7 +140,7 @@ void Square::CheckFallOut() {
   if (field->host().StopFall()) {
     return;
   }
-  Item* piece = item();
+  BoardPiece* piece = item();
   if (piece == nullptr || !CanGoOut()) {
     return;
   }
@@ -167,7 +166,7 @@ void Square::CheckFallOut() {
   }
 }
 
-void Square::DestroyPiece(Item& piece) {
+void Square::DestroyPiece(BoardPiece& piece) {
   if (PieceActions* actions = PieceActions::Installed()) {
     actions->DestroyItem(piece, false, true, nullptr, false);
   }

@@ -87,7 +87,7 @@ engine::Task GameEventHandler::ReplayOpponentMove(engine::ObjectRef<FieldBoard> 
   const bool isHorizontalMovement = dragged.row == swapped.row;
   const std::int32_t delta =
       isHorizontalMovement ? dragged.col - swapped.col : swapped.row - dragged.row;
-  Item* piece = dragged.item();
+  Item* piece = AsItem(dragged.item());
   if (piece == nullptr)
     throw std::logic_error(engine::Format("no piece on the dragged square {0}", dragSq));
   ReplayOpponentSwap(*piece, isHorizontalMovement, delta);

@@ -6,7 +6,6 @@
 #include "board/color_generator.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
-#include "items/item.h"
 
 namespace duomatch {
 
@@ -19,7 +18,7 @@ std::int32_t ObjectHashColor(const engine::Object& object) {
 }
 
 void IColorComponent::Awake() {
-  itemComponent = gameObject().GetComponent<Item>();
+  itemComponent = gameObject().GetComponent<BoardPiece>();
   spriteRenderer = gameObject().GetComponentInChildren<engine::SpriteRenderer>(true);
   iColorableComponents = gameObject().GetComponentsInChildren<IColorComponent>(true);
   iColorChangables = gameObject().GetComponentsInChildren<IColorChangable>(true);

@@ -1,12 +1,13 @@
 #pragma once
 // The colour of a piece, held and shown: a component on the piece's object. Colours 0 to
-// 3 are the piece colours, kPlaceholderColor the colour of a piece waiting for the
-// server's colour. Pictures are chosen by colour from a per-level list.
+// 3 are the piece colours, kPlaceholderColor (board_piece.h) the colour of a piece
+// waiting for the server's colour. Pictures are chosen by colour from a per-level list.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "board/board_piece.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -17,15 +18,16 @@ namespace engine {
 class SpriteRenderer;
 }  // namespace engine
 
-class IColorChangable;
-class Item;
-
-inline constexpr std::int32_t kPieceColors = 4;
-inline constexpr std::int32_t kPlaceholderColor = 4;
-
 // A stand-in for an object's hash as a colour: distinct per object and never a real or
 // placeholder colour, so a piece holding it cannot match anything.
 std::int32_t ObjectHashColor(const engine::Object& object);
+
+// Components that want to hear of colour changes of their piece's colour component.
+class IColorChangable {
+ public:
+  virtual ~IColorChangable() = default;
+  virtual void OnColorChanged(std::int32_t color) = 0;
+};
 
 // The pictures of one level, indexed by colour (pictures are names).
 struct SpritePerLevel {
@@ -45,7 +47,8 @@ class IColorComponent : public engine::Component {
   // through that object, so that enabling a piece's renderers does not reveal it.
   engine::SpriteRenderer* special = nullptr;
   bool RandomColorOnAwake = true;
-  Item* itemComponent = nullptr;
+  // The piece the component colours; nullptr on a part without one.
+  BoardPiece* itemComponent = nullptr;
   // Colour components on the piece and its children, recoloured with RandomizeColor.
   std::vector<IColorComponent*> iColorableComponents;
   engine::SpriteRenderer* spriteRenderer = nullptr;

@@ -30,8 +30,8 @@ bool OnlyPrePlaced(const std::vector<CombinePtr>& combines) {
   });
 }
 
-bool AnyFalling(const std::vector<Item*>& pieces) {
-  return std::any_of(pieces.begin(), pieces.end(), [](const Item* piece) {
+bool AnyFalling(const std::vector<BoardPiece*>& pieces) {
+  return std::any_of(pieces.begin(), pieces.end(), [](const BoardPiece* piece) {
     return piece->gameObject().activeInHierarchy() && piece->falling;
   });
 }
@@ -82,12 +82,12 @@ engine::Task DeleteMatches(FieldBoard* board, CombineManager* manager,
     }
   }
 
-  for (Item* piece : board->GetItems(false, nullptr, true)) {
-    piece->Hide(false);
+  for (BoardPiece* piece : board->GetItems(false, nullptr, true)) {
+    AsItem(piece)->Hide(false);
   }
   // The list lives in the task's frame; the condition holds only a pointer to it, since
   // a condition that owns a vector is destroyed twice by this compiler's coroutines.
-  const std::vector<Item*> pieces = board->GetItems(false, nullptr, false);
+  const std::vector<BoardPiece*> pieces = board->GetItems(false, nullptr, false);
   co_await engine::WaitWhile([list = &pieces] { return AnyFalling(*list); });
   setGameStatus(GameState::WaitForPopup);
 }

@@ -99,7 +99,7 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
       ScanCell& cell = cells_[static_cast<std::size_t>(col + maxCols * row)];
       cell = ScanCell{};
       Square* square = field.GetSquare(col, row, false);
-      Item* piece = square != nullptr ? square->item() : nullptr;
+      Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
       if (piece == nullptr) {
         continue;
       }
@@ -198,7 +198,7 @@ void CombineManager::ScanPieces(FieldBoard& field) {
     for (std::int32_t col = 0; col < maxCols; ++col) {
       const Square* square = field.GetSquare(col, row, false);
       if (IsSquareNotNull(square)) {
-        Item& piece = *square->item();
+        Item& piece = *AsItem(square->item());
         CheckMatches(piece, piece.color(), current);
       }
     }
@@ -208,7 +208,7 @@ void CombineManager::ScanPieces(FieldBoard& field) {
     for (std::int32_t row = 0; row < maxRows; ++row) {
       const Square* square = field.GetSquare(col, row, false);
       if (IsSquareNotNull(square)) {
-        Item& piece = *square->item();
+        Item& piece = *AsItem(square->item());
         if (!piece.falling && !piece.destroying) {
           CheckMatches(piece, piece.color(), current);
         }
@@ -506,7 +506,8 @@ std::vector<CombinePtr> GetMatchesAround(Item& item, CombineManager& manager) {
     throw std::logic_error("piece " + std::to_string(item.instanceID) +
                            " has no square to look for matches around");
   }
-  const std::vector<Item*> group = item.square->FindMatchesAround(FindSeparating::NONE, 3, nullptr);
+  const std::vector<Item*> group =
+      AsItems(item.square->FindMatchesAround(FindSeparating::NONE, 3, nullptr));
   const CombinePtr record = Combine::ConvertToCombine(group);
   CombineMap map;
   for (const Item* piece : record->items) {

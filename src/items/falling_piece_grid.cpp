@@ -86,7 +86,7 @@ void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
           !object->activeInHierarchy()) {
         continue;
       }
-      if (const engine::Collider2D* collider = entry.item->SpacingCollider()) {
+      if (const engine::Collider2D* collider = AsItem(entry.item)->SpacingCollider()) {
         const float r = BoundingRadius(*collider);
         if (std::isfinite(r))
           radius = std::max(radius, r);
@@ -102,7 +102,7 @@ void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
     engine::GameObject* object = entry.object.get();
     if (object != nullptr && entry.item != nullptr && entry.item->falling &&
         object->activeInHierarchy()) {
-      Add(*object, *entry.item);
+      Add(*object, *AsItem(entry.item));
     }
   }
 }

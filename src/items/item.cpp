@@ -25,17 +25,29 @@ constexpr double kProtectionHold = 0.5;
 constexpr double kReInitDelay = 0.1;
 constexpr const char* kMaskLayer = "Item mask";
 
-constexpr std::array<std::string_view, kItemsTypesCount> kItemsTypeNames = {
-    "NONE",       "MULTICOLOR", "MARMALADE", "PACKAGE", "VERTICAL_STRIPED", "HORIZONTAL_STRIPED",
-    "INGREDIENT", "SPIRAL",     "TimeBomb"};
-
 }  // namespace
 
-std::string_view ItemsTypeName(ItemsTypes type) {
-  const auto index = static_cast<std::int32_t>(type);
-  if (index < 0 || index >= kItemsTypesCount)
-    return {};
-  return kItemsTypeNames[static_cast<std::size_t>(index)];
+// The board's pieces.
+
+Item* AsItem(BoardPiece* piece) {
+#ifndef NDEBUG
+  // Debug builds prove the claim that every board piece is an Item.
+  if (piece != nullptr && dynamic_cast<Item*>(piece) == nullptr)
+    throw std::logic_error("board piece " + std::to_string(piece->instanceID) + " is no Item");
+#endif
+  return static_cast<Item*>(piece);
+}
+
+const Item* AsItem(const BoardPiece* piece) {
+  return AsItem(const_cast<BoardPiece*>(piece));
+}
+
+std::vector<Item*> AsItems(const std::vector<BoardPiece*>& pieces) {
+  std::vector<Item*> items;
+  items.reserve(pieces.size());
+  for (BoardPiece* piece : pieces)
+    items.push_back(AsItem(piece));
+  return items;
 }
 
 // Colour.
@@ -130,12 +142,12 @@ void Item::ChangeSpecialHolderColor(engine::Color tint) {
 
 Item* Item::GetLeftItem() const {
   const Square* left = square != nullptr ? square->GetNeighborLeft() : nullptr;
-  return left != nullptr ? left->item() : nullptr;
+  return left != nullptr ? AsItem(left->item()) : nullptr;
 }
 
 Item* Item::GetTopItem() const {
   const Square* top = square != nullptr ? square->GetNeighborTop() : nullptr;
-  return top != nullptr ? top->item() : nullptr;
+  return top != nullptr ? AsItem(top->item()) : nullptr;
 }
 
 bool Item::IsBottom() const {
@@ -325,8 +337,8 @@ std::int32_t Item::CountPlusFiveOnBoard() {
     const engine::GameObject* obj = entry.object.get();
     if (obj == nullptr || !obj->activeInHierarchy() || entry.item == nullptr)
       continue;
-    const Item& piece = *entry.item;
-    if (piece.square != nullptr && !piece.destroying && piece.plusTimeObj)
+    const BoardPiece& piece = *entry.item;
+    if (piece.square != nullptr && !piece.destroying && AsItem(&piece)->plusTimeObj)
       ++count;
   }
   return count;

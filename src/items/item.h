@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_piece.h"
 #include "board/game_state.h"
 #include "board/level_data.h"
 #include "board/waypoint.h"
@@ -20,6 +21,7 @@
 #include "engine/object.h"
 #include "engine/object_template.h"
 #include "engine/task.h"
+#include "items/color_component.h"
 
 namespace duomatch {
 
@@ -31,7 +33,6 @@ class Transform;
 }  // namespace engine
 
 class FieldBoard;
-class IColorComponent;
 class Item;
 class OnFallListener;
 class Square;
@@ -54,13 +55,12 @@ class ItemMatchView {
   virtual float waitAfterFall() const { return 0.02f; }
 };
 
-// The piece-interface queries every piece template answers (ItemSimple).
-class IItemInterface {
+// The piece-interface queries every piece template answers (ItemSimple); the board asks
+// IsStaticOnStart and SetOrder.
+class IItemInterface : public BoardPieceInterface {
  public:
-  virtual ~IItemInterface() = default;
   virtual bool IsExplodable() const = 0;
   virtual void SetExplodable(bool value) = 0;
-  virtual bool IsStaticOnStart() const = 0;
   virtual bool IsCombinable() const = 0;
   // The nearest Item on this object or above it; nullptr when there is none.
   virtual Item* GetParentItem() const = 0;
@@ -68,19 +68,10 @@ class IItemInterface {
   // The last step of destruction.
   virtual void Destroy(Item* item1, Item* item2) = 0;
   virtual void Check(Item* item1, Item* item2) = 0;
-  // Drawing order of the piece's sprites.
-  virtual void SetOrder(std::int32_t order) = 0;
-};
-
-// Components that want to hear of colour changes of their piece's colour component.
-class IColorChangable {
- public:
-  virtual ~IColorChangable() = default;
-  virtual void OnColorChanged(std::int32_t color) = 0;
 };
 
 // The base of pieces: the quit flag and the last stage of destruction.
-class ItemMonoBehaviour : public engine::Component {
+class ItemMonoBehaviour : public BoardPiece {
  public:
   bool quit = false;
   // The last stage of destruction: lets go of the board and returns to the pool (a
@@ -95,20 +86,12 @@ struct SpawnAmountObj {
 
 class Item : public ItemMonoBehaviour, public IColorChangable {
  public:
-  // Identity in scoring lists and logs; the object's instance id, taken at first creation.
-  std::int32_t instanceID = 0;
-  // Template values.
-  bool Combinable = true;
+  // Template values (Combinable is the board's).
   bool CombinableWithBonus = true;
   std::int32_t scoreForItem = 10;
   SpawnAmountObj SpawnAmount;
   // Cache behind sprRenderer(); the renderers are components of this piece.
   std::vector<engine::SpriteRenderer*> SpriteRenderers;
-
-  Square* square = nullptr;
-  Square* previousSquare = nullptr;
-  bool needFall = false;
-  FieldBoard* field = nullptr;
 
   bool dragThis = false;
   engine::Vec3 mousePos;
@@ -117,32 +100,20 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   Square* neighborSquare = nullptr;
   // The swap partner; during destruction, the piece that caused it.
   Item* switchItem = nullptr;
-  bool falling = false;
-  // A copy made by the object pool (only those hold other falling pieces back).
-  bool fromPool = false;
   // Where the falling piece grid last recorded this piece, so that a piece that stays in
   // its cell is not recorded again.
   std::uint64_t fallGridGeneration = 0;
   std::int64_t fallGridCell = 0;
 
-  ItemsTypes nextType = ItemsTypes::NONE;
-  ItemsTypes currentType = ItemsTypes::NONE;  // template
   // Inspection copy of the kind; a difference converts the piece.
   ItemsTypes debugType = ItemsTypes::NONE;
   // The animated part: the first child, or the piece itself when it has none.
   engine::Transform* itemAnimTransform = nullptr;
-  std::int32_t orderInSequence = 0;
-  // The pool may hand the piece out.
-  bool canBePooled = true;
   std::int32_t COLORView = 0;
   std::int32_t COLOR = 0;
-  bool justCreatedItem = false;
-  engine::Animator* anim = nullptr;
-  bool destroying = false;
   bool animationFinished = false;
   float xScale = 1.0f;
   float yScale = 1.0f;
-  bool tutorialItem = false;
 
   // Carried for the templates and the level description; not read by the rules.
   bool tutorialUsableItem = false;
@@ -150,7 +121,6 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   Item* marmaladeTarget = nullptr;
   // The timeline player; no piece template carries one.
   engine::Component* director = nullptr;
-  std::optional<ItemForEditor> itemForEditor;
 
   bool destroyNext = false;
   bool dontDestroyOnThisMove = false;
@@ -159,7 +129,6 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // destruction, hence the weak reference).
   ObjectTemplate plusTime;
   engine::ObjectRef<engine::GameObject> plusTimeObj;
-  OnFallListener* fallListener = nullptr;
   // 0 when no fall task runs, 1 while one runs.
   std::int32_t fallingID = 0;
   // Rest pose of the animated part, recorded at first creation.
@@ -177,9 +146,9 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
 
   // The colour component's colour; a piece without one reports its object hash, which
   // never equals a real colour.
-  std::int32_t color() const;
+  std::int32_t color() const final;
   // Paints through the colour component; nothing without one.
-  void SetColor(std::int32_t value);
+  void SetColor(std::int32_t value) final;
   // A server colour painted onto the piece: SetColor, then the piece may match.
   void Paint(std::int32_t value);
   // Entering before the server's colour is known: the placeholder colour, and the piece
@@ -187,32 +156,31 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void MakePlaceholder();
   ItemsTypes NextType() const { return nextType; }
   void SetNextType(ItemsTypes value) { nextType = value; }
-  bool JustCreatedItem() const { return justCreatedItem; }
   // Moves every sprite renderer to the "Item mask" drawing layer (true) or back to the
   // default one (false), which hides a piece still outside the board while it falls in.
-  void SetJustCreatedItem(bool value);
+  void SetJustCreatedItem(bool value) final;
   // The top piece interface's IsExplodable(); false without one.
-  bool Explodable() const;
+  bool Explodable() const final;
   void SetExplodable(bool value);
 
-  IItemInterface* GetTopItemInterface() const;
+  IItemInterface* GetTopItemInterface() const final;
   std::vector<IItemInterface*> GetItemInterfaces() const;
 
   // Prepares the piece for play; runs each time the piece is taken from the pool.
-  virtual void InitItem();
+  void InitItem() override;
   // A random colour through the colour component.
-  void GenColor();
+  void GenColor() final;
   void OnColorChanged(std::int32_t color) override { COLOR = color; }
 
   // The sprite renderers under the piece (hidden ones too), cached after the first call.
   // Transient: do not keep the reference.
   const std::vector<engine::SpriteRenderer*>& sprRenderer();
-  engine::SpriteRenderer* GetSpriteRenderer();
+  engine::SpriteRenderer* GetSpriteRenderer() final;
   std::vector<engine::SpriteRenderer*> GetSpriteRenderers();
   // The picture of the piece's own renderer, else of the first one under it, else "".
   std::string GetSprite();
   // Tints the colour component's colour-0 overlay (the board fade).
-  void ChangeSpecialHolderColor(engine::Color color);
+  void ChangeSpecialHolderColor(engine::Color color) final;
 
   FieldBoard* GetField() const { return field; }
   // The piece on the square's left / top neighbour (restrictions considered); nullptr
@@ -222,7 +190,7 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The square's IsBottom(); false without a square.
   bool IsBottom() const;
   // The time-limit bonus marker; called when a square creates a piece.
-  void CheckPlusFive();
+  void CheckPlusFive() final;
   void SetAnimationDestroyingFinished() { animationFinished = true; }
   // The base check of a piece does nothing (special pieces answer through ItemSimple).
   void Check(Item* /*item1*/, Item* /*item2*/) {}
@@ -366,8 +334,11 @@ class ItemSimple : public Item, public IItemInterface {
   void SetOrder(std::int32_t order) override;
 };
 
-// The enumerator's own name ("PACKAGE"), the pool key of a special kind; empty outside
-// the enumeration.
-std::string_view ItemsTypeName(ItemsTypes type);
+// The Item behind a board piece (every piece the board holds is one); nullptr for
+// nullptr. Debug builds throw std::logic_error for a board piece of another class.
+Item* AsItem(BoardPiece* piece);
+const Item* AsItem(const BoardPiece* piece);
+// AsItem of each piece of a list the board returned.
+std::vector<Item*> AsItems(const std::vector<BoardPiece*>& pieces);
 
 }  // namespace duomatch

@@ -135,7 +135,7 @@ void Item::TakeOthersAlong() {
     return;
   std::vector<Item*> taken;
   const auto add = [&taken, this](Square* s) {
-    Item* piece = s != nullptr ? s->item() : nullptr;
+    Item* piece = s != nullptr ? AsItem(s->item()) : nullptr;
     if (piece != nullptr && piece != this && (piece->Combinable || piece->Explodable()))
       taken.push_back(piece);
   };
@@ -368,7 +368,7 @@ engine::Task Item::ChangeTypeRoutine(std::function<void(Item*)> callback,
   if (at == nullptr)
     throw std::logic_error("piece '" + gameObject().name() + "' has no square to convert on");
 
-  Item* fresh = at->GenItem(false, nextType, color());
+  Item* fresh = AsItem(at->GenItem(false, nextType, color()));
   if (fresh != nullptr) {
     fresh->dontDestroyForThisCombine = dontDestroyForThisCombine_;
     fresh->transform().SetPosition(transform().position());

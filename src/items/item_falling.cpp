@@ -72,7 +72,7 @@ bool AnyPoolPieceOnRay(const ObjectPooler& pool, const Item& self, engine::Vec2 
         entry.item == nullptr || !entry.item->falling) {
       continue;
     }
-    const engine::Collider2D* collider = entry.item->SpacingCollider();
+    const engine::Collider2D* collider = AsItem(entry.item)->SpacingCollider();
     if (collider != nullptr && collider->CastRay(origin, unit, kRayLength + 1e-3f))
       return true;
   }

@@ -6,21 +6,21 @@
 
 namespace duomatch {
 
-std::vector<Waypoint> ItemPieceActions::GenerateWaypoints(Item& piece, Square& target) {
-  return piece.GenerateWaypoints(target);
+std::vector<Waypoint> ItemPieceActions::GenerateWaypoints(BoardPiece& piece, Square& target) {
+  return AsItem(&piece)->GenerateWaypoints(target);
 }
 
-void ItemPieceActions::StartFallingTo(Item& piece, std::vector<Waypoint> waypoints) {
-  piece.StartFallingTo(std::move(waypoints));
+void ItemPieceActions::StartFallingTo(BoardPiece& piece, std::vector<Waypoint> waypoints) {
+  AsItem(&piece)->StartFallingTo(std::move(waypoints));
 }
 
-void ItemPieceActions::DestroyItem(Item& piece, bool showScore, bool particles, Item* explodedItem,
-                                   bool explEffect) {
-  piece.DestroyItem(showScore, particles, explodedItem, explEffect);
+void ItemPieceActions::DestroyItem(BoardPiece& piece, bool showScore, bool particles,
+                                   BoardPiece* explodedItem, bool explEffect) {
+  AsItem(&piece)->DestroyItem(showScore, particles, AsItem(explodedItem), explEffect);
 }
 
-void ItemPieceActions::SetType(Item& piece, ItemsTypes newType, bool destroyBlock) {
-  piece.SetType(newType, destroyBlock);
+void ItemPieceActions::SetType(BoardPiece& piece, ItemsTypes newType, bool destroyBlock) {
+  AsItem(&piece)->SetType(newType, destroyBlock);
 }
 
 ItemPieceActions& ItemPieceActions::Instance() {

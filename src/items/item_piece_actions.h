@@ -11,11 +11,11 @@ namespace duomatch {
 
 class ItemPieceActions final : public PieceActions {
  public:
-  std::vector<Waypoint> GenerateWaypoints(Item& piece, Square& target) override;
-  void StartFallingTo(Item& piece, std::vector<Waypoint> waypoints) override;
-  void DestroyItem(Item& piece, bool showScore, bool particles, Item* explodedItem,
+  std::vector<Waypoint> GenerateWaypoints(BoardPiece& piece, Square& target) override;
+  void StartFallingTo(BoardPiece& piece, std::vector<Waypoint> waypoints) override;
+  void DestroyItem(BoardPiece& piece, bool showScore, bool particles, BoardPiece* explodedItem,
                    bool explEffect) override;
-  void SetType(Item& piece, ItemsTypes newType, bool destroyBlock) override;
+  void SetType(BoardPiece& piece, ItemsTypes newType, bool destroyBlock) override;
 
   // The one process-wide instance.
   static ItemPieceActions& Instance();

@@ -190,7 +190,8 @@ std::vector<Item*> ColourBombTargets(const Item& dragged, const Item& partner) {
     return targets;
   const bool twoBombs = IsBomb(dragged) && IsBomb(partner);
   const std::int32_t colour = IsBomb(dragged) ? partner.color() : dragged.color();
-  for (Item* piece : board->GetItems(false, nullptr, true)) {
+  for (BoardPiece* onBoard : board->GetItems(false, nullptr, true)) {
+    Item* piece = AsItem(onBoard);
     if (IsBomb(*piece)) {
       if (piece == &dragged || piece == &partner)
         targets.push_back(piece);
@@ -223,7 +224,7 @@ bool DestructionRunning(const MatchPort& controller) {
   // Asked every frame while a destruction runs: the squares are read in place rather
   // than through a new list of their pieces.
   const auto destroying = [](const Square* square) {
-    const Item* piece = square != nullptr ? square->item() : nullptr;
+    const BoardPiece* piece = square != nullptr ? square->item() : nullptr;
     return piece != nullptr && piece->destroying;
   };
   return board->DestroyingItemsExist() ||
@@ -389,7 +390,7 @@ void Item::Switch() {
     ResetDrag();
     return;
   }
-  switchItem = neighborSquare->item();
+  switchItem = AsItem(neighborSquare->item());
   if (!neighborSquare->GetSubSquare()->CanGoOut()) {
     ResetDrag();
     return;
@@ -443,9 +444,9 @@ void Item::CheckAndChangeTypes() {
   const MatchPort& controller = Host();
   if (controller.TurnStatus() != GameState::Playing || controller.field() == nullptr)
     return;
-  for (Item* piece : controller.field()->GetItems(false, nullptr, true)) {
+  for (BoardPiece* piece : controller.field()->GetItems(false, nullptr, true)) {
     if (piece->nextType != ItemsTypes::NONE)
-      piece->ChangeType({}, true, true);
+      AsItem(piece)->ChangeType({}, true, true);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
-#include "items/item.h"
 
 namespace duomatch {
 
@@ -13,6 +12,7 @@ ObjectPooler::ObjectPooler(std::vector<ObjectPoolItem> items) : itemsToPool(std:
 
 void ObjectPooler::Awake() {
   instance_.Register(this);
+  PieceSource::Install(this);
   root_ = &scene().CreateObject(rootPoolName);
   for (const ObjectPoolItem& item : itemsToPool) {
     if (!item.objectToPool)
@@ -24,6 +24,7 @@ void ObjectPooler::Awake() {
 
 void ObjectPooler::OnDestroy() {
   instance_.Unregister(this);
+  PieceSource::Uninstall(this);
 }
 
 engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {
@@ -33,7 +34,7 @@ engine::GameObject* ObjectPooler::CreateCopy(const ObjectPoolItem& item) {
   copy.SetActive(false);
   copy.SetParent(root_.get(), false);
   copy.AddComponent<PoolBehaviour>(item.objectToPool.name);
-  Item* piece = copy.GetComponent<Item>();
+  BoardPiece* piece = copy.GetComponent<BoardPiece>();
   if (piece != nullptr)
     piece->fromPool = true;
   pooledObjects.push_back({copy, item.objectToPool.name, piece});
@@ -122,7 +123,7 @@ void ObjectPooler::SetSearchStart(std::string_view tag, std::size_t index) {
 
 void ObjectPooler::PutBack(engine::GameObject& obj) {
   obj.SetActive(false);
-  if (obj.GetComponent<Item>() != nullptr && obj.transform().childCount() > 0) {
+  if (obj.GetComponent<BoardPiece>() != nullptr && obj.transform().childCount() > 0) {
     obj.transform().GetChild(0)->localScale = engine::Vec3::One();
   }
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_piece.h"
+#include "board/piece_source.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
@@ -16,8 +18,6 @@
 #include "engine/service.h"
 
 namespace duomatch {
-
-class Item;
 
 // Marks a pooled copy with its pool key.
 class PoolBehaviour : public engine::Component {
@@ -37,7 +37,8 @@ struct ObjectPoolItem {
   bool inEditor = false;
 };
 
-class ObjectPooler : public engine::Component {
+// Installed as the board's PieceSource while it lives.
+class ObjectPooler final : public engine::Component, public PieceSource {
  public:
   static constexpr std::string_view DefaultRootObjectPoolName = "Pooled Objects";
 
@@ -48,12 +49,12 @@ class ObjectPooler : public engine::Component {
   static ObjectPooler* Instance() { return instance_.get(); }
 
   std::string rootPoolName{DefaultRootObjectPoolName};
-  // One pooled copy. The key and piece are cached from the copy's PoolBehaviour and Item
+  // One pooled copy. The key and piece are cached from the copy's PoolBehaviour and piece
   // so that a hand-out does not search components; the piece is valid while `object` is.
   struct PooledObject {
     engine::ObjectRef<engine::GameObject> object;
     std::string key;
-    Item* item = nullptr;
+    BoardPiece* item = nullptr;
   };
   // Pooled copies in creation order; weak, so a copy destroyed by someone else is
   // dropped instead of handed out.
@@ -64,9 +65,9 @@ class ObjectPooler : public engine::Component {
   // allows it), set active or inactive as `active` says; nullptr when there is none.
   // `canBeActive` also accepts active copies. `activatedBy` is not used.
   engine::GameObject* GetPooledObject(std::string_view tag, const engine::Object* activatedBy,
-                                      bool active, bool canBeActive);
+                                      bool active, bool canBeActive) override;
   // Deactivates `obj`; a piece's animated first child goes back to scale one.
-  void PutBack(engine::GameObject& obj);
+  void PutBack(engine::GameObject& obj) override;
 
   // The object holding the copies; nullptr before Awake.
   engine::GameObject* root() const { return root_.get(); }

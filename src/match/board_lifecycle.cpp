@@ -38,7 +38,7 @@ void ReturnPiecesOf(const FieldBoard& board) {
   if (pool == nullptr)
     return;
   for (const ObjectPooler::PooledObject& entry : pool->pooledObjects) {
-    Item* piece = entry.item;
+    BoardPiece* piece = entry.item;
     if (!entry.object || piece == nullptr)
       continue;
     const bool taken =

@@ -23,8 +23,12 @@ namespace {
 
 using ItemRefs = std::vector<engine::ObjectRef<Item>>;
 
-ItemRefs RefsOf(const std::vector<Item*>& items) {
-  return ItemRefs(items.begin(), items.end());
+ItemRefs RefsOf(const std::vector<BoardPiece*>& pieces) {
+  ItemRefs refs;
+  refs.reserve(pieces.size());
+  for (BoardPiece* piece : pieces)
+    refs.emplace_back(AsItem(piece));
+  return refs;
 }
 
 // A piece of a captured list that still counts: not freed and active.
@@ -114,12 +118,12 @@ bool CandyBoard::CollectIngredients() {
   // An ingredient that has come down to a square with no square after it is collected
   // (this module's choice): it leaves the board, and what is above falls after it.
   bool collected = false;
-  for (Item* item : field->GetItems(false, nullptr, true)) {
+  for (BoardPiece* item : field->GetItems(false, nullptr, true)) {
     if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
         item->square == nullptr || item->square->nextSquare != nullptr) {
       continue;
     }
-    item->DestroyItem(false, true, item, false);
+    AsItem(item)->DestroyItem(false, true, AsItem(item), false);
     collected = collected || item->destroying;
   }
   return collected;
@@ -145,7 +149,7 @@ engine::Task CandyBoard::WaitForDestruction() {
 
 engine::Task CandyBoard::FallingDown() {
   FindMatchesStarted = true;
-  for (Item* item : field->GetItems(false, nullptr, true)) {
+  for (BoardPiece* item : field->GetItems(false, nullptr, true)) {
     if (item->anim != nullptr)
       item->anim->StopPlayback();
   }
@@ -160,8 +164,8 @@ engine::Task CandyBoard::FallingDown() {
     checkMatchesAgain = false;
     ++destLoopIterations;
     marked.clear();
-    for (Item* item : field->GetItems(false, nullptr, true)) {
-      if (item->destroyNext)
+    for (BoardPiece* onBoard : field->GetItems(false, nullptr, true)) {
+      if (Item* item = AsItem(onBoard); item->destroyNext)
         marked.push_back(item);
     }
     if (!marked.empty())

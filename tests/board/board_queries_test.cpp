@@ -20,9 +20,9 @@ namespace duomatch::testing {
 namespace {
 
 // Square numbers of the pieces' squares, sorted: the group order is not defined.
-std::vector<int> SquaresOf(const std::vector<Item*>& items) {
+std::vector<int> SquaresOf(const std::vector<BoardPiece*>& items) {
   std::vector<int> out;
-  for (const Item* piece : items) {
+  for (const BoardPiece* piece : items) {
     out.push_back(piece->square->col + piece->square->GetField()->maxCols() * piece->square->row);
   }
   std::sort(out.begin(), out.end());
@@ -46,7 +46,7 @@ TEST(GetItemsTest, FiltersSpecialMarkedAndDestroyingPieces) {
   EXPECT_EQ(SquaresOf(board.GetItems()), (std::vector<int>{0, 1, 2, 3, 5}));
   EXPECT_EQ(SquaresOf(board.GetItems(true, nullptr, true)), (std::vector<int>{3, 5}));
   EXPECT_EQ(SquaresOf(board.GetItems(false, nullptr, true)), (std::vector<int>{0, 1, 3, 5}));
-  const std::vector<Item*> except{s.At(0, 1).item()};
+  const std::vector<BoardPiece*> except{s.At(0, 1).item()};
   EXPECT_EQ(SquaresOf(board.GetItems(false, &except, false)), (std::vector<int>{0, 1, 2, 5}));
   // A piece named by two squares is listed once.
   s.At(2, 1).SetItem(s.At(0, 1).item());
@@ -139,7 +139,7 @@ TEST(FindMatchesAroundTest, RestrictionsSeparateGroups) {
 TEST(GetMatchesTest, EveryGroupOnceColumnByColumn) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 1 1", "2 3 0", "2 3 0", "2 3 3"}));
-  const std::vector<std::vector<Item*>> groups = board.GetMatches(FindSeparating::NONE, 3);
+  const std::vector<std::vector<BoardPiece*>> groups = board.GetMatches(FindSeparating::NONE, 3);
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(SquaresOf(groups[0]), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(SquaresOf(groups[1]), (std::vector<int>{3, 6, 9}));
@@ -151,7 +151,7 @@ TEST(RandomSelectionTest, RandomItemsAreDistinctPlainPieces) {
   FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 0 1"}));
   s.At(0, 0).item()->currentType = ItemsTypes::PACKAGE;
   for (int count : {-1, 0, 3, 5, 9}) {
-    const std::vector<Item*> picked = board.GetRandomItems(count);
+    const std::vector<BoardPiece*> picked = board.GetRandomItems(count);
     EXPECT_EQ(picked.size(), static_cast<std::size_t>(std::clamp(count, 0, 5)));
     std::vector<int> squares = SquaresOf(picked);
     EXPECT_EQ(std::adjacent_find(squares.begin(), squares.end()), squares.end());
@@ -188,7 +188,7 @@ TEST(NeighbourhoodTest, PiecesAroundAreFoundByLineCasts) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 # 0", "1 2 3"}));
   s.Run(0.02);
-  const std::vector<Item*> around = board.GetItemsAround8(s.At(0, 1));
+  const std::vector<BoardPiece*> around = board.GetItemsAround8(s.At(0, 1));
   // Positions (-1, 0) .. (1, 2) clamped: the pieces at 0, 0, 1, 3, 3, hole (the cast from
   // the centre to the hole finds the centre's piece), 6, 6, 7.
   EXPECT_EQ(SquaresOf(around), (std::vector<int>{0, 0, 1, 3, 3, 3, 6, 6, 7}));
@@ -200,11 +200,11 @@ TEST(NeighbourhoodTest, DestroyItemsAroundAsksForPiecesAndDamagesSquares) {
   RecordingPieceActions actions;
   FieldBoard& board = s.Build(LevelFromRows({"S 1 2", "3 0 0", "1 2 3"}));
   s.Run(0.02);
-  Item* cause = s.At(2, 2).item();
+  BoardPiece* cause = s.At(2, 2).item();
   board.DestroyItemsAround(s.At(1, 1), cause);
   EXPECT_EQ(SquaresOf(actions.destroyed), (std::vector<int>{1, 2, 3, 4, 4, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(std::all_of(actions.causes.begin(), actions.causes.end(),
-                          [cause](const Item* c) { return c == cause; }));
+                          [cause](const BoardPiece* c) { return c == cause; }));
   EXPECT_TRUE(s.At(0, 0).subSquares.empty());
 }
 
@@ -226,7 +226,7 @@ TEST(ColumnAndOrderQueriesTest, TopSquareBottomOrderAndLonelyPieces) {
   // pieces twice; the holes above (3, 2) head nothing, so it heads its own chain once),
   // each piece numbered by its place in its chain.
   std::vector<int> ordered;
-  for (const Item* piece : board.GetItemsFromBottomOrder()) {
+  for (const BoardPiece* piece : board.GetItemsFromBottomOrder()) {
     ordered.push_back(piece->square->col + 4 * piece->square->row);
   }
   EXPECT_EQ(ordered, (std::vector<int>{8, 4, 0, 10, 6, 2, 8, 4, 11}));
@@ -238,7 +238,7 @@ TEST(CheckFallOutTest, RestingPieceMovesToTheFarthestEmptySquare) {
   BoardScene s;
   RecordingPieceActions actions;
   s.Build(LevelFromRows({"E1", "2", "3", "0"}));
-  Item* top = s.At(0, 1).item();
+  BoardPiece* top = s.At(0, 1).item();
   s.At(0, 2).SetItem(nullptr);
   s.At(0, 3).SetItem(nullptr);
   s.At(0, 1).CheckFallOut();
@@ -255,7 +255,7 @@ TEST(CheckFallOutTest, EntrySquareRefillsWhenItsPieceMovesOn) {
   BoardScene s;
   RecordingPieceActions actions;
   s.Build(LevelFromRows({"E1", "2"}));
-  Item* first = s.At(0, 0).item();
+  BoardPiece* first = s.At(0, 0).item();
   s.At(0, 1).SetItem(nullptr);
   s.At(0, 0).CheckFallOut();
   EXPECT_EQ(s.At(0, 1).item(), first);
@@ -275,7 +275,7 @@ TEST(CheckFallOutTest, PieceNearItsCentreMovesOnAndOneFartherAwayWaits) {
     RecordingPieceActions actions;
     s.Build(LevelFromRows({"1", "2"}));
     s.At(0, 1).SetItem(nullptr);
-    Item* piece = s.At(0, 0).item();
+    BoardPiece* piece = s.At(0, 0).item();
     engine::Transform& t = piece->transform();
     t.SetPosition(t.position() + engine::Vec3{0, -c.offset, 0});
     s.At(0, 0).CheckFallOut();
@@ -304,7 +304,7 @@ TEST(CheckFallOutTest, NothingMovesWhenHeldOrBlockedOrAway) {
     s.Build(LevelFromRows({"1", "2"}));
     s.At(0, 1).SetItem(nullptr);
     c.change(s);
-    Item* piece = s.At(0, 0).item();
+    BoardPiece* piece = s.At(0, 0).item();
     s.At(0, 0).CheckFallOut();
     EXPECT_EQ(s.At(0, 0).item(), piece) << c.name;
     EXPECT_TRUE(actions.falls.empty()) << c.name;
@@ -336,7 +336,7 @@ TEST(CheckFallOutTest, PieceMovesOnOnceAFullBoardHasAnEmptySquareAgain) {
     BoardScene s;
     RecordingPieceActions actions;
     FieldBoard& board = s.Build(LevelFromRows({"1", "2"}));
-    Item* piece = s.At(0, 0).item();
+    BoardPiece* piece = s.At(0, 0).item();
     ASSERT_TRUE(board.EverySquareHoldsAPiece()) << c.name;
     s.At(0, 0).CheckFallOut();
     EXPECT_EQ(s.At(0, 0).item(), piece) << c.name;
@@ -383,7 +383,7 @@ TEST(JustCreatedItemsTest, PiecesWaitingToFallIn) {
   RecordingPieceActions actions;
   FieldBoard& board = s.Build(LevelFromRows({"E1 E2"}));
   s.At(0, 0).SetItem(nullptr);  // a placeholder falls in
-  const std::vector<Item*> created = board.GetJustCreatedItems();
+  const std::vector<BoardPiece*> created = board.GetJustCreatedItems();
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0], s.At(0, 0).item());
   created[0]->falling = true;

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/field_board.h"
 #include "board/game_properties.h"
+#include "board/piece_source.h"
 #include "board/square.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
@@ -27,7 +30,7 @@ std::span<const char> Chars(const std::string& text) {
   return {text.data(), text.size()};
 }
 
-void MakePlaceholder(Item& piece) {
+void MakePlaceholder(BoardPiece& piece) {
   piece.SetColor(kPlaceholderColor);
   piece.Combinable = false;
 }
@@ -147,7 +150,7 @@ TEST(BoardSyncChecksTest, BadServerCharactersEndTheCheckWithAnError) {
 TEST(BoardSyncChecksTest, PiecesWithoutAColourShowTheirHash) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 2"}));
-  Item& piece = *s.At(1, 0).item();
+  Item& piece = *AsItem(s.At(1, 0).item());
   piece.colorableComponent = nullptr;
   const std::string hash = std::to_string(piece.color());
   EXPECT_GT(hash.size(), 1u);
@@ -164,13 +167,13 @@ TEST(BoardSyncChecksTest, NoSquareArrayReadsEmpty) {
 TEST(ReplenishTest, PaintsOnlyPlainPlaceholders) {
   BoardScene s;
   FieldBoard& board = s.Build(LevelFromRows({"1 1 1 1", "1 1 2 1", "1 1 1 1"}));
-  MakePlaceholder(*s.At(1, 1).item());  // square 5
-  Item& special = *s.At(3, 1).item();   // square 7
+  MakePlaceholder(*s.At(1, 1).item());       // square 5
+  BoardPiece& special = *s.At(3, 1).item();  // square 7
   MakePlaceholder(special);
   special.currentType = ItemsTypes::VERTICAL_STRIPED;
   board.currentColor = engine::Color{1, 1, 1, 0.5f};
   board.ReplenishItems(Chars("0123012301"));
-  Item& painted = *s.At(1, 1).item();
+  BoardPiece& painted = *s.At(1, 1).item();
   EXPECT_EQ(painted.color(), 1);
   EXPECT_TRUE(painted.Combinable);
   EXPECT_FLOAT_EQ(painted.GetSpriteRenderer()->color.a, 0.5f);
@@ -227,7 +230,7 @@ TEST(InitialFillTest, LevelColoursArePlacedAsGiven) {
   FieldBoard& board = s.Build(LevelFromRows({"0 1 2", "3 # 1", "S 2 0"}));
   EXPECT_EQ(s.Colours(), "012/3#1/.20");
   for (const Square* sq : board.squaresArray) {
-    if (const Item* piece = sq->item()) {
+    if (const BoardPiece* piece = sq->item()) {
       EXPECT_EQ(piece->square, sq);
       EXPECT_EQ(piece->field, &board);
       EXPECT_EQ(piece->fallListener, &board);
@@ -269,7 +272,7 @@ TEST(InitialFillTest, EveryPieceKindALevelCanNameIsPlaced) {
                           }
                         }));
   for (int col = 0; col < 8; ++col) {
-    const Item* piece = s.At(col, 0).item();
+    const BoardPiece* piece = s.At(col, 0).item();
     ASSERT_NE(piece, nullptr) << col;
     EXPECT_EQ(piece->currentType, static_cast<ItemsTypes>(col + 1)) << col;
     EXPECT_TRUE(piece->tutorialItem) << col;
@@ -316,10 +319,100 @@ TEST(GenItemTest, TemplateNameIsTheFallbackPoolKey) {
   square.SetItem(nullptr);
   ItemForEditor placed;
   placed.Item = "Item";
-  Item* piece = square.GenItem(false, ItemsTypes::PACKAGE, 2, &placed);
+  BoardPiece* piece = square.GenItem(false, ItemsTypes::PACKAGE, 2, &placed);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(square.item(), piece);
   EXPECT_EQ(piece->color(), 2);
+}
+
+// Stands in for the pool as the board's piece source: hands out the pool's copies except
+// for refused keys, or a bare object that carries no piece; records every request.
+class RecordingPieceSource : public PieceSource {
+ public:
+  explicit RecordingPieceSource(engine::Scene& scene) : bare(scene.CreateObject("bare")) {
+    previous_ = PieceSource::Installed();
+    PieceSource::Install(this);
+  }
+  ~RecordingPieceSource() override { PieceSource::Install(previous_); }
+
+  engine::GameObject* GetPooledObject(std::string_view tag, const engine::Object* activatedBy,
+                                      bool active, bool canBeActive) override {
+    asked.emplace_back(tag);
+    if (handOutBare)
+      return &bare;
+    if (std::find(refused.begin(), refused.end(), tag) != refused.end())
+      return nullptr;
+    return previous_->GetPooledObject(tag, activatedBy, active, canBeActive);
+  }
+  void PutBack(engine::GameObject& obj) override { putBack.push_back(&obj); }
+
+  std::vector<std::string> refused;
+  bool handOutBare = false;
+  std::vector<std::string> asked;
+  std::vector<engine::GameObject*> putBack;
+  engine::GameObject& bare;
+
+ private:
+  PieceSource* previous_ = nullptr;
+};
+
+struct SourceCase {
+  const char* name;
+  ItemsTypes kind;
+  // The template name the square's level entry gives; "" for none.
+  std::string blockItem;
+  std::vector<std::string> refused;
+  bool handOutBare;
+  std::vector<std::string> asked;
+  bool created;
+};
+
+TEST(GenItemTest, SquaresTakeTheirPiecesFromTheInstalledSource) {
+  const std::vector<SourceCase> cases = {
+      {"plain piece", ItemsTypes::NONE, "", {}, false, {"Item"}, true},
+      {"special kind by its name", ItemsTypes::PACKAGE, "", {}, false, {"PACKAGE"}, true},
+      {"refused kind falls back to the template",
+       ItemsTypes::PACKAGE,
+       "Item",
+       {"PACKAGE"},
+       false,
+       {"PACKAGE", "Item"},
+       true},
+      {"refused kind without a template",
+       ItemsTypes::PACKAGE,
+       "",
+       {"PACKAGE"},
+       false,
+       {"PACKAGE"},
+       false},
+      {"object without a piece", ItemsTypes::NONE, "", {}, true, {"Item"}, false},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardScene s;
+    s.Build(LevelFromRows({"0 0"}));
+    Square& square = s.At(1, 0);
+    square.SetItem(nullptr);
+    RecordingPieceSource source(s.scene);
+    source.refused = c.refused;
+    source.handOutBare = c.handOutBare;
+    ItemForEditor placed;
+    if (!c.blockItem.empty())
+      placed.Item = c.blockItem;
+    if (c.created) {
+      BoardPiece* piece = square.GenItem(false, c.kind, 1, &placed);
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(square.item(), piece);
+      EXPECT_TRUE(source.putBack.empty());
+    } else {
+      EXPECT_THROW(square.GenItem(false, c.kind, 1, &placed), std::runtime_error);
+      EXPECT_EQ(square.item(), nullptr);
+      // A handed-out object that is no piece goes back.
+      EXPECT_EQ(source.putBack, c.handOutBare ? std::vector<engine::GameObject*>{&source.bare}
+                                              : std::vector<engine::GameObject*>{});
+    }
+    EXPECT_EQ(source.asked, c.asked);
+  }
 }
 
 TEST(GenItemTest, FallingPieceStartsOneSquareBeforeItsSquare) {
@@ -329,7 +422,7 @@ TEST(GenItemTest, FallingPieceStartsOneSquareBeforeItsSquare) {
   for (const auto& [col, row, dy] : {std::tuple{0, 1, 1.2f}, {1, 1, -1.2f}}) {
     Square& square = s.At(col, row);
     square.SetItem(nullptr);
-    Item* piece = square.GenItem(true, ItemsTypes::NONE, 3);
+    BoardPiece* piece = square.GenItem(true, ItemsTypes::NONE, 3);
     ASSERT_NE(piece, nullptr);
     const engine::Vec3 at = square.transform().position();
     EXPECT_NEAR(piece->transform().position().y, at.y + dy, 1e-5f);
@@ -349,12 +442,12 @@ TEST(GenItemTest, WhilePlayingASquareUnderRestingPiecesStaysFree) {
   s.host.status = GameState::Playing;
   Square& bottom = s.At(0, 2);
   bottom.SetItem(nullptr);
-  Item* piece = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  BoardPiece* piece = bottom.GenItem(true, ItemsTypes::NONE, 1);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(bottom.item(), nullptr);
   EXPECT_EQ(piece->square, &bottom);
   s.host.status = GameState::WaitingForNextTurn;
-  Item* placed = bottom.GenItem(true, ItemsTypes::NONE, 1);
+  BoardPiece* placed = bottom.GenItem(true, ItemsTypes::NONE, 1);
   EXPECT_EQ(bottom.item(), placed);
 }
 
@@ -372,9 +465,9 @@ TEST(EntryRefillTest, EmptiedEntrySquareGetsAFallingPlaceholder) {
   BoardScene s;
   RecordingPieceActions actions;
   s.Build(LevelFromRows({"E1 E2", "0 0"}));
-  Item* old = s.At(0, 0).item();
+  BoardPiece* old = s.At(0, 0).item();
   s.At(0, 0).SetItem(nullptr);
-  Item* refill = s.At(0, 0).item();
+  BoardPiece* refill = s.At(0, 0).item();
   ASSERT_NE(refill, nullptr);
   EXPECT_NE(refill, old);
   EXPECT_EQ(refill->color(), kPlaceholderColor);

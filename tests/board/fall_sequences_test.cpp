@@ -308,13 +308,13 @@ TEST(FallBookkeepingTest, LastStopAnnouncesTheEndAndAsksForMatches) {
   std::vector<bool> raised;
   engine::ScopedSubscription listen(FieldBoard::OnCandiesFallingStateChanged,
                                     [&raised](bool falling) { raised.push_back(falling); });
-  Item* a = s.At(0, 0).item();
-  Item* b = s.At(1, 0).item();
+  BoardPiece* a = s.At(0, 0).item();
+  BoardPiece* b = s.At(1, 0).item();
   FieldBoard& board = s.board();
   board.OnFallStarted(a);
   board.OnFallStarted(b);
   board.OnFallStarted(a);  // counted once, announced again
-  EXPECT_EQ(board.fallingCandies, (std::vector<Item*>{a, b}));
+  EXPECT_EQ(board.fallingCandies, (std::vector<BoardPiece*>{a, b}));
   board.OnFallStopped(a);
   EXPECT_EQ(raised, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(s.host.findMatchesCalls, 0);

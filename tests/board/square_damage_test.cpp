@@ -135,15 +135,15 @@ TEST_F(SquareDamageTest, DamageSpreadsToClosedNeighbours) {
 TEST_F(SquareDamageTest, SpiralPiecesAreDestroyedAndDamageSpreadsToThem) {
   RecordingPieceActions actions;
   s.Build(LevelFromRows({"0 0 0"}));
-  Item* spiral = s.At(1, 0).item();
+  BoardPiece* spiral = s.At(1, 0).item();
   spiral->currentType = ItemsTypes::SPIRAL;
   s.At(0, 0).DestroyBlock(false);
-  EXPECT_EQ(actions.destroyed, (std::vector<Item*>{spiral}));
+  EXPECT_EQ(actions.destroyed, (std::vector<BoardPiece*>{spiral}));
   // From a spiral square damage does not pass to another spiral.
   s.At(2, 0).item()->currentType = ItemsTypes::SPIRAL;
   actions.destroyed.clear();
   s.At(1, 0).DestroyBlock(false);
-  EXPECT_EQ(actions.destroyed, (std::vector<Item*>{spiral}));
+  EXPECT_EQ(actions.destroyed, (std::vector<BoardPiece*>{spiral}));
 }
 
 TEST_F(SquareDamageTest, EmptyPlainSquareIsSetToNoneAndAnEntryRefills) {
@@ -154,7 +154,7 @@ TEST_F(SquareDamageTest, EmptyPlainSquareIsSetToNoneAndAnEntryRefills) {
   // On an entry square the same starts the refill.
   Square& entry = s.At(0, 0);
   entry.SetItem(nullptr);  // refills at once
-  Item* refill = entry.item();
+  BoardPiece* refill = entry.item();
   ASSERT_NE(refill, nullptr);
   s.scene.Destroy(refill->gameObject());  // gone before the frame ends
   s.Run(0.02);

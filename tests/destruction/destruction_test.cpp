@@ -321,7 +321,7 @@ TEST_F(ConversionTest, SetTypeReplacesThePieceOnItsSquare) {
   piece.nextType = ItemsTypes::PACKAGE;
   piece.ChangeType([&](Item* fresh) { reported = fresh; }, true, false);
 
-  Item* fresh = b.At(1, 1).item();
+  Item* fresh = AsItem(b.At(1, 1).item());
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(reported, fresh);
   EXPECT_EQ(fresh->currentType, ItemsTypes::PACKAGE);
@@ -339,7 +339,7 @@ TEST_F(ConversionTest, KindEditedInPlayConvertsThePiece) {
   Item& piece = b.PieceAt(2, 2);
   piece.debugType = ItemsTypes::PACKAGE;
   b.Frame(kDt);
-  Item* fresh = b.At(2, 2).item();
+  Item* fresh = AsItem(b.At(2, 2).item());
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, &piece);
   EXPECT_EQ(fresh->currentType, ItemsTypes::PACKAGE);
@@ -352,7 +352,7 @@ TEST_F(ConversionTest, DestroyedPieceMarkedForAKindLeavesTheNewPieceBehind) {
   piece.nextType = ItemsTypes::PACKAGE;
   piece.DestroyItem(true, true, nullptr, false);
   ASSERT_TRUE(b.RunUntil([&] { return !piece.gameObject().activeInHierarchy(); }, 1, kDt));
-  Item* fresh = b.At(0, 1).item();
+  Item* fresh = AsItem(b.At(0, 1).item());
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->currentType, ItemsTypes::PACKAGE);
   // Not a plain piece: no effect sequence ran.

@@ -35,7 +35,7 @@ class TurnResolutionTest : public EventTaskTest {
   }
 
   bool AnyFalling() const {
-    for (const Item* item : board()->GetItems()) {
+    for (const BoardPiece* item : board()->GetItems()) {
       if (item->falling)
         return true;
     }
@@ -127,7 +127,7 @@ TEST_F(TurnResolutionTest, CascadesComeToRestOnLevelsWithHolesLayersAndTeleports
     for (int col = 0; col < 9; ++col) {
       Square* square = board()->GetSquare(col, 3, true);
       if (square != nullptr && square->item() != nullptr) {
-        square->item()->destroyNext = true;
+        AsItem(square->item())->destroyNext = true;
         ++marked;
       }
     }
@@ -135,7 +135,7 @@ TEST_F(TurnResolutionTest, CascadesComeToRestOnLevelsWithHolesLayersAndTeleports
     controller().FindMatches();
     ASSERT_TRUE(RunUntilRest(1800));
     EXPECT_TRUE(board()->GetEmptySquares().empty()) << Colours();
-    for (const Item* item : board()->GetItems()) {
+    for (const BoardPiece* item : board()->GetItems()) {
       EXPECT_FALSE(item->falling);
       EXPECT_FALSE(item->destroying);
     }
@@ -156,7 +156,7 @@ TEST_F(TurnResolutionTest, AColumnThatLosesFourPiecesRefillsAndComesToRest) {
   controller().FindMatches();
   ASSERT_TRUE(RunUntilRest(1800));
   EXPECT_TRUE(board()->GetEmptySquares().empty()) << Colours();
-  for (const Item* item : board()->GetItems())
+  for (const BoardPiece* item : board()->GetItems())
     EXPECT_FALSE(item->falling);
 }
 

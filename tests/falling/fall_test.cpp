@@ -48,11 +48,11 @@ std::string Joined(const std::vector<std::string>& rows) {
 // Counts a piece's reports and passes them on to the board.
 struct CountingListener : OnFallListener {
   explicit CountingListener(FieldBoard& b) : board(b) {}
-  void OnFallStarted(Item* item) override {
+  void OnFallStarted(BoardPiece* item) override {
     ++starts;
     board.OnFallStarted(item);
   }
-  void OnFallStopped(Item* item) override {
+  void OnFallStopped(BoardPiece* item) override {
     ++stops;
     board.OnFallStopped(item);
   }

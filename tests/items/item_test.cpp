@@ -38,6 +38,34 @@ TEST_F(ItemTest, FirstCreationFindsItsPartsAndNamesItself) {
   EXPECT_EQ(piece.sprRenderer().size(), 2u);
 }
 
+// A board piece of another class than Item.
+class OtherPiece : public BoardPiece {
+ public:
+  std::int32_t color() const override { return 0; }
+  void SetColor(std::int32_t) override {}
+  void GenColor() override {}
+  void SetJustCreatedItem(bool value) override { justCreatedItem = value; }
+  bool Explodable() const override { return false; }
+  BoardPieceInterface* GetTopItemInterface() const override { return nullptr; }
+  void InitItem() override {}
+  void CheckPlusFive() override {}
+  engine::SpriteRenderer* GetSpriteRenderer() override { return nullptr; }
+  void ChangeSpecialHolderColor(engine::Color) override {}
+};
+
+TEST_F(ItemTest, AsItemFindsThePieceBehindTheBoardsView) {
+  Item& piece = TakePiece();
+  BoardPiece* view = &piece;
+  EXPECT_EQ(AsItem(view), &piece);
+  EXPECT_EQ(AsItem(static_cast<const BoardPiece*>(view)), &piece);
+  EXPECT_EQ(AsItem(static_cast<BoardPiece*>(nullptr)), nullptr);
+  EXPECT_EQ(AsItems({view, nullptr, view}), (std::vector<Item*>{&piece, nullptr, &piece}));
+#ifndef NDEBUG
+  OtherPiece& other = scene_.CreateObject("other").AddComponent<OtherPiece>();
+  EXPECT_THROW(AsItem(&other), std::logic_error);
+#endif
+}
+
 TEST_F(ItemTest, TakenAgainThePieceIsPreparedAfresh) {
   Item& piece = TakePiece();
   FieldBoard& board = scene_.CreateObject("board").AddComponent<FieldBoard>();

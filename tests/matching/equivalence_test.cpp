@@ -30,7 +30,7 @@ std::vector<CombinePtr> ScanPieceByPiece(CombineManager& finder, FieldBoard& fie
     for (int col = 0; col < finder.maxCols; ++col) {
       const Square* square = field.GetSquare(col, row, false);
       if (CombineManager::IsSquareNotNull(square)) {
-        finder.CheckMatches(*square->item(), square->item()->color(), current);
+        finder.CheckMatches(*AsItem(square->item()), square->item()->color(), current);
       }
     }
   }
@@ -40,7 +40,7 @@ std::vector<CombinePtr> ScanPieceByPiece(CombineManager& finder, FieldBoard& fie
       const Square* square = field.GetSquare(col, row, false);
       if (CombineManager::IsSquareNotNull(square) && !square->item()->falling &&
           !square->item()->destroying) {
-        finder.CheckMatches(*square->item(), square->item()->color(), current);
+        finder.CheckMatches(*AsItem(square->item()), square->item()->color(), current);
       }
     }
   }

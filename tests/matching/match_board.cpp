@@ -116,7 +116,7 @@ Item& MatchBoard::PieceAt(int col, int row) {
     throw std::out_of_range("no piece at (" + std::to_string(col) + ", " + std::to_string(row) +
                             ")");
   }
-  return *square->item();
+  return *AsItem(square->item());
 }
 
 std::string MatchBoard::Colours() {
@@ -129,7 +129,7 @@ std::string MatchBoard::Colours() {
       const Square* square = board_->GetSquare(col, row);
       if (square->IsNone()) {
         out += '#';
-      } else if (const Item* piece = square->item()) {
+      } else if (const BoardPiece* piece = square->item()) {
         const int c = piece->color();
         out += c >= 0 && c <= 9 ? static_cast<char>('0' + c) : '*';
       } else {

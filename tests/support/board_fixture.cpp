@@ -9,7 +9,7 @@
 
 namespace duomatch::testing {
 
-std::vector<Waypoint> RecordingPieceActions::GenerateWaypoints(Item& piece, Square& target) {
+std::vector<Waypoint> RecordingPieceActions::GenerateWaypoints(BoardPiece& piece, Square& target) {
   FieldBoard& board = *target.GetField();
   std::vector<Waypoint> path = board.GetWaypoints(piece.previousSquare, &target);
   if (path.empty() && !target.isEnterPoint) {
@@ -18,7 +18,7 @@ std::vector<Waypoint> RecordingPieceActions::GenerateWaypoints(Item& piece, Squa
   return path;
 }
 
-void RecordingPieceActions::StartFallingTo(Item& piece, std::vector<Waypoint> waypoints) {
+void RecordingPieceActions::StartFallingTo(BoardPiece& piece, std::vector<Waypoint> waypoints) {
   Fall fall{&piece, {}};
   for (const Waypoint& w : waypoints) {
     fall.path.push_back(w.square);
@@ -154,7 +154,7 @@ std::string BoardScene::Colours() {
       const Square& s = At(col, row);
       if (s.IsNone()) {
         out += '#';
-      } else if (const Item* piece = s.item()) {
+      } else if (const BoardPiece* piece = s.item()) {
         const int c = piece->color();
         out += c >= 0 && c <= 9 ? static_cast<char>('0' + c) : '*';
       } else {

@@ -48,7 +48,7 @@ struct TestBoardHost : BoardHost {
 class RecordingPieceActions : public PieceActions {
  public:
   struct Fall {
-    Item* piece;
+    BoardPiece* piece;
     std::vector<Square*> path;
   };
   RecordingPieceActions() { PieceActions::Install(this); }
@@ -56,17 +56,17 @@ class RecordingPieceActions : public PieceActions {
 
   // The path the board itself computes: from the piece's previous square, else from the
   // target's entry square.
-  std::vector<Waypoint> GenerateWaypoints(Item& piece, Square& target) override;
-  void StartFallingTo(Item& piece, std::vector<Waypoint> waypoints) override;
-  void DestroyItem(Item& piece, bool, bool, Item* explodedItem, bool) override {
+  std::vector<Waypoint> GenerateWaypoints(BoardPiece& piece, Square& target) override;
+  void StartFallingTo(BoardPiece& piece, std::vector<Waypoint> waypoints) override;
+  void DestroyItem(BoardPiece& piece, bool, bool, BoardPiece* explodedItem, bool) override {
     destroyed.push_back(&piece);
     causes.push_back(explodedItem);
   }
-  void SetType(Item& piece, ItemsTypes newType, bool) override { piece.nextType = newType; }
+  void SetType(BoardPiece& piece, ItemsTypes newType, bool) override { piece.nextType = newType; }
 
   std::vector<Fall> falls;
-  std::vector<Item*> destroyed;
-  std::vector<Item*> causes;
+  std::vector<BoardPiece*> destroyed;
+  std::vector<BoardPiece*> causes;
 };
 
 // A level drawn as rows of cells separated by spaces. A cell is flags, then an optional

@@ -110,7 +110,7 @@ Item& EventTaskTest::PieceAt(int col, int row) const {
   Square* square = board()->GetSquare(col, row);
   if (square == nullptr || square->item() == nullptr)
     throw std::out_of_range("no piece there");
-  return *square->item();
+  return *AsItem(square->item());
 }
 
 std::string EventTaskTest::Colours() const {
@@ -120,7 +120,7 @@ std::string EventTaskTest::Colours() const {
       out += '/';
     for (int col = 0; col < board()->maxCols(); ++col) {
       const Square* square = board()->GetSquare(col, row);
-      const Item* piece = square != nullptr ? square->item() : nullptr;
+      const BoardPiece* piece = square != nullptr ? square->item() : nullptr;
       out += piece == nullptr ? '.' : static_cast<char>('0' + piece->color());
     }
   }

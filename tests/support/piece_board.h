@@ -64,7 +64,7 @@ class PieceBoard {
   FieldBoard& board() { return s.board(); }
   Square& At(int col, int row) { return s.At(col, row); }
   Item& PieceAt(int col, int row) {
-    Item* piece = At(col, row).item();
+    Item* piece = AsItem(At(col, row).item());
     if (piece == nullptr)
       throw std::logic_error("no piece at (" + std::to_string(col) + ", " + std::to_string(row) +
                              ")");
@@ -72,7 +72,7 @@ class PieceBoard {
   }
   // Takes the piece off the square and back to the pool (an entry square refills).
   void Clear(int col, int row) {
-    Item* piece = At(col, row).item();
+    BoardPiece* piece = At(col, row).item();
     if (piece == nullptr)
       return;
     At(col, row).SetItem(nullptr);
@@ -96,7 +96,7 @@ class PieceBoard {
     for (const ObjectPooler::PooledObject& entry : ObjectPooler::Instance()->pooledObjects) {
       const engine::GameObject* object = entry.object.get();
       if (object != nullptr && object->activeInHierarchy() && entry.item != nullptr)
-        out.push_back(entry.item);
+        out.push_back(AsItem(entry.item));
     }
     return out;
   }

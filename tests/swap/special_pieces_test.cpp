@@ -45,7 +45,7 @@ class SpecialPiecesTest : public testing::SwapFixture {
   }
   int PiecesOfColour(std::int32_t colour) const {
     int count = 0;
-    for (const Item* piece : board()->GetItems())
+    for (const BoardPiece* piece : board()->GetItems())
       count += piece->currentType != ItemsTypes::MULTICOLOR && piece->color() == colour ? 1 : 0;
     return count;
   }

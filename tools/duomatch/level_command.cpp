@@ -70,7 +70,7 @@ nlohmann::json NumberOrNull(const Square* s) {
 nlohmann::ordered_json BoardJson(FieldBoard& board) {
   nlohmann::ordered_json squares = nlohmann::ordered_json::array();
   for (const Square* s : board.squaresArray) {
-    const Item* piece = s->item();
+    const BoardPiece* piece = s->item();
     nlohmann::ordered_json square;
     square["n"] = Number(s);
     square["col"] = s->col;
@@ -138,7 +138,7 @@ std::string Cell(const Square& s) {
   cell[1] = DirectionMark(s.direction);
   if (s.IsNone()) {
     cell[2] = '#';
-  } else if (const Item* piece = s.item()) {
+  } else if (const BoardPiece* piece = s.item()) {
     const int c = piece->color();
     cell[2] = c >= 0 && c <= 9 ? static_cast<char>('0' + c) : '*';
   } else {

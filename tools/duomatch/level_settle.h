@@ -70,7 +70,7 @@ inline bool PiecesAtRest(const FieldBoard& board) {
   if (!board.fallingCandies.empty())
     return false;
   for (const Square* s : board.squaresArray) {
-    const Item* piece = s != nullptr ? s->item() : nullptr;
+    const Item* piece = s != nullptr ? AsItem(s->item()) : nullptr;
     if (piece != nullptr && (piece->falling || piece->needFall || piece->fallingID != 0))
       return false;
   }

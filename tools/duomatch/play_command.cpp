@@ -290,7 +290,7 @@ class PlayMatch {
     if (board == nullptr || board->field == nullptr)
       return;
     std::cerr << "counted as falling:";
-    for (Item* item : board->field->fallingCandies) {
+    for (const Item* item : AsItems(board->field->fallingCandies)) {
       std::cerr << ' '
                 << (item->square != nullptr
                         ? item->square->col + server_.board().cols() * item->square->row
@@ -301,7 +301,7 @@ class PlayMatch {
         std::cerr << " (square y " << item->square->transform().position().y << ")";
     }
     std::cerr << "\nwaiting to fall:";
-    for (const Item* item : board->field->GetItems()) {
+    for (const Item* item : AsItems(board->field->GetItems())) {
       if (item->falling || item->needFall || item->fallingID != 0)
         std::cerr << ' '
                   << (item->square != nullptr

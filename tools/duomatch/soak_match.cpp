@@ -117,7 +117,7 @@ class SoakHost final : public HostActivity {
 bool Movable(const Square* square, bool needCombinable) {
   if (square == nullptr || square->IsNone() || !square->CanGoOut() || !square->CanGoInto())
     return false;
-  const Item* piece = square->item();
+  const BoardPiece* piece = square->item();
   return piece != nullptr && !piece->falling && !piece->destroying &&
          (!needCombinable || piece->Combinable);
 }
@@ -270,7 +270,7 @@ class SoakMatch {
     if (FieldBoard* f = field()) {
       int falling = 0;
       int destroying = 0;
-      for (const Item* item : f->GetItems()) {
+      for (const BoardPiece* item : f->GetItems()) {
         falling += item->falling ? 1 : 0;
         destroying += item->destroying ? 1 : 0;
       }
@@ -349,7 +349,7 @@ class SoakMatch {
       return text;
     }
     for (std::size_t s = 0; s < f->squaresArray.size() && s < text.size(); ++s) {
-      const Item* piece = f->squaresArray[s]->item();
+      const BoardPiece* piece = f->squaresArray[s]->item();
       int colour = piece != nullptr ? piece->color() : 0;
       if (colour < 0 || colour > 3)
         colour = RandomColour();

@@ -165,7 +165,7 @@ bool IsIdle(Module::Impl& module) {
     }
   }
   if (FieldBoard* field = board->field) {
-    for (const Item* item : field->GetItems()) {
+    for (const BoardPiece* item : field->GetItems()) {
       if (item->falling || item->destroying)
         return false;
     }
@@ -185,7 +185,7 @@ std::optional<DragPath> PieceDragPath(Module::Impl& module, std::int64_t square,
     return std::nullopt;
   }
   const Square* target = field->squaresArray[static_cast<std::size_t>(square)];
-  const Item* piece = target != nullptr ? target->item() : nullptr;
+  const BoardPiece* piece = target != nullptr ? target->item() : nullptr;
   if (piece == nullptr)
     return std::nullopt;
   const engine::Vec3 centre = piece->transform().position();
