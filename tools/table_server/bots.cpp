@@ -29,6 +29,8 @@ std::vector<Swap> ValidSwaps(const ColourGrid& board) {
 
 Swap ChooseSwap(BotKind kind, const ColourGrid& grid, const ScoreRules& rules,
                 ColourSource& random) {
+  // Worked out once here, the grid's shape is shared by every trial copy below.
+  grid.SharedChains();
   const std::vector<Swap> swaps = ValidSwaps(grid);
   if (swaps.empty())
     return grid.cols() > 1 ? Swap{0, 1} : Swap{0, grid.cols()};
