@@ -88,6 +88,7 @@ class ObjectPooler : public engine::Component {
     std::size_t index = 0;
   };
   std::size_t SearchStartFor(std::string_view tag);
+  void ForgetSearchStarts();
   void SetSearchStart(std::string_view tag, std::size_t index);
   std::vector<SearchStart> searchStarts_;
   std::uint64_t deactivationsSeen_ = 0;

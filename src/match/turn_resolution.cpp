@@ -23,8 +23,20 @@ namespace {
 
 using ItemRefs = std::vector<engine::ObjectRef<Item>>;
 
-ItemRefs RefsOf(const std::vector<Item*>& items) {
-  return ItemRefs(items.begin(), items.end());
+// Refills `refs` with `items`, keeping its room.
+void SetRefs(ItemRefs& refs, const std::vector<Item*>& items) {
+  refs.assign(items.begin(), items.end());
+}
+
+// Whether a piece on a square of the board, not being destroyed, passes `test`: a look
+// without a list, before asking the board for one.
+template <class Test>
+bool AnyPieceOnBoard(const FieldBoard& field, Test test) {
+  return std::any_of(field.squaresArray.begin(), field.squaresArray.end(),
+                     [&test](const Square* square) {
+                       const Item* piece = square != nullptr ? square->item() : nullptr;
+                       return piece != nullptr && !piece->destroying && test(*piece);
+                     });
 }
 
 // A piece of a captured list that still counts: not freed and active.
@@ -114,6 +126,10 @@ bool CandyBoard::CollectIngredients() {
   // An ingredient that has come down to a square with no square after it is collected
   // (this module's choice): it leaves the board, and what is above falls after it.
   bool collected = false;
+  // Most boards hold none.
+  if (!AnyPieceOnBoard(*field,
+                       [](const Item& p) { return p.currentType == ItemsTypes::INGREDIENT; }))
+    return collected;
   for (Item* item : field->GetItems(false, nullptr, true)) {
     if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
         item->square == nullptr || item->square->nextSquare != nullptr) {
@@ -125,8 +141,8 @@ bool CandyBoard::CollectIngredients() {
   return collected;
 }
 
-engine::Task CandyBoard::WaitForDestruction() {
-  ItemRefs items = RefsOf(field->GetItems());
+engine::Task CandyBoard::WaitForDestruction(ItemRefs& items) {
+  SetRefs(items, field->GetItems());
   const double start = engine::Time::time();
   // Like every wait, this one hands control back at least once.
   do {
@@ -154,21 +170,24 @@ engine::Task CandyBoard::FallingDown() {
   // GCC 12 destroys loop-body locals of a suspended coroutine twice when it is stopped.
   std::vector<Item*> marked;
   ItemRefs pieces;
+  ItemRefs destroying;
   std::vector<CollectAnimation*> collecting;
   std::vector<CombinePtr> combines;
   for (;;) {
     checkMatchesAgain = false;
     ++destLoopIterations;
     marked.clear();
-    for (Item* item : field->GetItems(false, nullptr, true)) {
-      if (item->destroyNext)
-        marked.push_back(item);
+    if (AnyPieceOnBoard(*field, [](const Item& p) { return p.destroyNext; })) {
+      for (Item* item : field->GetItems(false, nullptr, true)) {
+        if (item->destroyNext)
+          marked.push_back(item);
+      }
     }
     if (!marked.empty())
       co_await WaitWhileDestroyPipeline(marked, Delays{});
-    co_await WaitForDestruction();
+    co_await WaitForDestruction(destroying);
     co_await engine::WaitWhile([this] { return StopFall(); });
-    pieces = RefsOf(field->GetItems());
+    SetRefs(pieces, field->GetItems());
     co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
