@@ -609,7 +609,13 @@ class SimMatch {
   }
 
   std::string ClientBoard(int si) {
-    const nlohmann::json reply = hosts_[si]->Request({{"op", "state"}}, "state");
+    hosts_[si]->Send({{"op", "state"}});
+    return AwaitClientBoard(si);
+  }
+
+  // The board of the state report asked of host `si`.
+  std::string AwaitClientBoard(int si) {
+    const nlohmann::json reply = hosts_[si]->Await("state");
     TakeReports(si);
     const nlohmann::json& state = reply.at("state");
     const auto it = state.find("currentState");
@@ -617,10 +623,15 @@ class SimMatch {
   }
 
   void CompareBoards() {
+    // Both hosts report side by side.
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      if (hosts_[si])
+        hosts_[si]->Send({{"op", "state"}});
+    }
     for (int si = 0; si < server::kSeatCount; ++si) {
       if (!hosts_[si])
         continue;
-      const std::string board = ClientBoard(si);
+      const std::string board = AwaitClientBoard(si);
       if (board != server_.board().CurrentState()) {
         ++totals_.boardsDiffering;
         // A faulted seat is compared again after the turn start has repainted it.
