@@ -147,6 +147,7 @@ void HostProcess::CloseInput() {
 bool HostProcess::WaitForExit(int timeoutMs, int* status) {
   // A pid descriptor turns readable when the process ends, so the wait is not a poll
   // loop of sleeps; without one (an old kernel) short sleeps stand in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (fd >= 0) {
     pollfd ended{fd, POLLIN, 0};
@@ -154,7 +155,6 @@ bool HostProcess::WaitForExit(int timeoutMs, int* status) {
     }
     close(fd);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (waitpid(pid_, status, WNOHANG) == pid_) {
       pid_ = -1;
