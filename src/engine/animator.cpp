@@ -23,6 +23,10 @@ void Store(Map& map, std::string_view name, Value value) {
 }  // namespace
 
 void Animator::Record(RequestKind kind, std::string_view name, float value) {
+  // The record's whole room at once: grown a step at a time it allocated again and again
+  // in the frames of a match.
+  if (requests_.capacity() < 2 * kRecordLimit)
+    requests_.reserve(2 * kRecordLimit);
   if (requests_.size() == 2 * kRecordLimit) {
     requests_.erase(requests_.begin(),
                     requests_.begin() + static_cast<std::ptrdiff_t>(kRecordLimit));

@@ -62,7 +62,7 @@ engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
   }
   if (engine::GameObject::DeactivationCount() != deactivationsSeen_ ||
       pooledObjects.size() != sizeSeen_) {
-    searchStarts_.clear();
+    ForgetSearchStarts();
     deactivationsSeen_ = engine::GameObject::DeactivationCount();
   }
 
@@ -97,10 +97,16 @@ engine::GameObject* ObjectPooler::GetPooledObject(std::string_view tag,
   // Setting the copy active or inactive may free or deactivate objects; the counts of
   // now are those the search starts were found under only if nothing happened.
   if (engine::GameObject::DeactivationCount() != deactivationsSeen_)
-    searchStarts_.clear();
+    ForgetSearchStarts();
   deactivationsSeen_ = engine::GameObject::DeactivationCount();
   sizeSeen_ = pooledObjects.size();
   return found;
+}
+
+void ObjectPooler::ForgetSearchStarts() {
+  // The keys stay, so that setting a start again copies no name; a start of 0 is none.
+  for (SearchStart& start : searchStarts_)
+    start.index = 0;
 }
 
 std::size_t ObjectPooler::SearchStartFor(std::string_view tag) {

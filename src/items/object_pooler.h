@@ -89,6 +89,7 @@ class ObjectPooler final : public engine::Component, public PieceSource {
     std::size_t index = 0;
   };
   std::size_t SearchStartFor(std::string_view tag);
+  void ForgetSearchStarts();
   void SetSearchStart(std::string_view tag, std::size_t index);
   std::vector<SearchStart> searchStarts_;
   std::uint64_t deactivationsSeen_ = 0;

@@ -245,7 +245,9 @@ class CandyBoard : public engine::Component {
   engine::Task EnterLevel();
   bool BoardAtRest(const std::vector<CombinePtr>& combines) const;
   void MarkMatches(const std::vector<CombinePtr>& combines);
-  engine::Task WaitForDestruction();
+  // Waits while a piece on the board now is being destroyed; `watched` is the caller's
+  // list, refilled here, so that a pass allocates no list of its own.
+  engine::Task WaitForDestruction(std::vector<engine::ObjectRef<Item>>& watched);
   // Asks the ingredients resting at the end of their chain to leave; true when one goes.
   bool CollectIngredients();
   std::vector<CollectAnimation*> CollectTargets() const;

@@ -23,12 +23,22 @@ namespace {
 
 using ItemRefs = std::vector<engine::ObjectRef<Item>>;
 
-ItemRefs RefsOf(const std::vector<BoardPiece*>& pieces) {
-  ItemRefs refs;
-  refs.reserve(pieces.size());
+// Refills `refs` with the Items behind `pieces`, keeping its room.
+void SetRefs(ItemRefs& refs, const std::vector<BoardPiece*>& pieces) {
+  refs.clear();
   for (BoardPiece* piece : pieces)
     refs.emplace_back(AsItem(piece));
-  return refs;
+}
+
+// Whether a piece on a square of the board, not being destroyed, passes `test`: a look
+// without a list, before asking the board for one.
+template <class Test>
+bool AnyPieceOnBoard(const FieldBoard& field, Test test) {
+  return std::any_of(field.squaresArray.begin(), field.squaresArray.end(),
+                     [&test](const Square* square) {
+                       const BoardPiece* piece = square != nullptr ? square->item() : nullptr;
+                       return piece != nullptr && !piece->destroying && test(*AsItem(piece));
+                     });
 }
 
 // A piece of a captured list that still counts: not freed and active.
@@ -118,6 +128,10 @@ bool CandyBoard::CollectIngredients() {
   // An ingredient that has come down to a square with no square after it is collected
   // (this module's choice): it leaves the board, and what is above falls after it.
   bool collected = false;
+  // Most boards hold none.
+  if (!AnyPieceOnBoard(*field,
+                       [](const Item& p) { return p.currentType == ItemsTypes::INGREDIENT; }))
+    return collected;
   for (BoardPiece* item : field->GetItems(false, nullptr, true)) {
     if (item->currentType != ItemsTypes::INGREDIENT || item->falling || item->needFall ||
         item->square == nullptr || item->square->nextSquare != nullptr) {
@@ -129,8 +143,8 @@ bool CandyBoard::CollectIngredients() {
   return collected;
 }
 
-engine::Task CandyBoard::WaitForDestruction() {
-  ItemRefs items = RefsOf(field->GetItems());
+engine::Task CandyBoard::WaitForDestruction(ItemRefs& items) {
+  SetRefs(items, field->GetItems());
   const double start = engine::Time::time();
   // Like every wait, this one hands control back at least once.
   do {
@@ -158,21 +172,24 @@ engine::Task CandyBoard::FallingDown() {
   // GCC 12 destroys loop-body locals of a suspended coroutine twice when it is stopped.
   std::vector<Item*> marked;
   ItemRefs pieces;
+  ItemRefs destroying;
   std::vector<CollectAnimation*> collecting;
   std::vector<CombinePtr> combines;
   for (;;) {
     checkMatchesAgain = false;
     ++destLoopIterations;
     marked.clear();
-    for (BoardPiece* onBoard : field->GetItems(false, nullptr, true)) {
-      if (Item* item = AsItem(onBoard); item->destroyNext)
-        marked.push_back(item);
+    if (AnyPieceOnBoard(*field, [](const Item& p) { return p.destroyNext; })) {
+      for (BoardPiece* onBoard : field->GetItems(false, nullptr, true)) {
+        if (Item* item = AsItem(onBoard); item->destroyNext)
+          marked.push_back(item);
+      }
     }
     if (!marked.empty())
       co_await WaitWhileDestroyPipeline(marked, Delays{});
-    co_await WaitForDestruction();
+    co_await WaitForDestruction(destroying);
     co_await engine::WaitWhile([this] { return StopFall(); });
-    pieces = RefsOf(field->GetItems());
+    SetRefs(pieces, field->GetItems());
     co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });

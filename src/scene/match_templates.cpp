@@ -55,6 +55,18 @@ ObjectPoolItem PoolEntry(ObjectTemplate tmpl, PoolSize size) {
 
 }  // namespace
 
+namespace {
+
+engine::GameObject& BuildPlusFive(engine::Scene& scene, const std::string& picture,
+                                  engine::Vec2 pieceSize) {
+  engine::GameObject& root = scene.CreateObject(std::string(kPlusFiveName));
+  root.SetActive(false);
+  AddPicture(root, picture, pieceSize * 0.5f, 0);
+  return root;
+}
+
+}  // namespace
+
 engine::GameObject& BuildItemTemplate(engine::Scene& scene, const SceneSettings& settings) {
   const PiecePictures& pictures = settings.piecePictures;
   engine::GameObject& root = scene.CreateObject(std::string(kItemTemplateName));
@@ -107,10 +119,7 @@ engine::GameObject& BuildSpecialItemTemplate(engine::Scene& scene, const SceneSe
 }
 
 engine::GameObject& BuildPlusFiveTemplate(engine::Scene& scene, const SceneSettings& settings) {
-  engine::GameObject& root = scene.CreateObject(std::string(kPlusFiveName));
-  root.SetActive(false);
-  AddPicture(root, settings.piecePictures.plusFive, settings.pieceSpriteSize * 0.5f, 0);
-  return root;
+  return BuildPlusFive(scene, settings.piecePictures.plusFive, settings.pieceSpriteSize);
 }
 
 engine::GameObject& BuildEffectTemplate(engine::Scene& scene, std::string_view name,
@@ -144,7 +153,14 @@ ObjectTemplate SpecialItemTemplate(const SceneSettings& settings, ItemsTypes kin
 }
 
 ObjectTemplate PlusFiveTemplate(const SceneSettings& settings) {
-  return Named(kPlusFiveName, settings, BuildPlusFiveTemplate);
+  // Every piece carries one: it keeps the two values it builds from, not a copy of all
+  // the settings (which made up a large part of the start-up and of its tear-down).
+  return ObjectTemplate{
+      std::string(kPlusFiveName),
+      [picture = settings.piecePictures.plusFive,
+       size = settings.pieceSpriteSize](engine::Scene& scene) -> engine::GameObject& {
+        return BuildPlusFive(scene, picture, size);
+      }};
 }
 
 ObjectTemplate BoardTemplate(const SceneSettings& settings) {

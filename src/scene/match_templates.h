@@ -43,7 +43,8 @@ engine::GameObject& BuildEffectTemplate(engine::Scene& scene, std::string_view n
 // instantiates it.
 engine::GameObject& BuildBoardTemplate(engine::Scene& scene, const SceneSettings& settings);
 
-// The same builders as named templates (the settings are copied into each).
+// The same builders as named templates (the settings are copied into each; the plus-five
+// marker keeps only its picture and size).
 ObjectTemplate ItemTemplate(const SceneSettings& settings);
 ObjectTemplate SpecialItemTemplate(const SceneSettings& settings, ItemsTypes kind);
 ObjectTemplate PlusFiveTemplate(const SceneSettings& settings);

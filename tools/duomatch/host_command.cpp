@@ -108,7 +108,7 @@ HostOptions ParseOptions(std::span<const std::string> args) {
 class TemporaryPrefs {
  public:
   TemporaryPrefs() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "duomatch-XXXXXX").string();
+    std::string pattern = (TemporaryRoot() / "duomatch-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw ScriptError("cannot create a temporary folder");
     folder_ = pattern;
@@ -120,6 +120,16 @@ class TemporaryPrefs {
   std::string Path() const { return (folder_ / "prefs.json").string(); }
 
  private:
+  // The folder lives only for the run: unless TMPDIR names a place, a memory-backed one
+  // where there is one, since making and removing it on a disk's journal costs more than
+  // the rest of the host's start.
+  static std::filesystem::path TemporaryRoot() {
+    const char* chosen = std::getenv("TMPDIR");
+    if ((chosen == nullptr || *chosen == '\0') && access("/dev/shm", W_OK | X_OK) == 0)
+      return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path folder_;
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,9 +61,15 @@ class HostProcess {
   HostProcess& operator=(const HostProcess&) = delete;
 
   void Send(const nlohmann::json& line);
-  // Sends `line` and reads until a line with `key` arrives; the host's calls read on
-  // the way are kept in calls().
-  nlohmann::json Request(const nlohmann::json& line, const std::string& key);
+  // Reads until a line with `key` arrives; the host's calls read on the way are kept in
+  // calls().
+  nlohmann::json Await(const std::string& key);
+  nlohmann::json Request(const nlohmann::json& line, const std::string& key) {
+    Send(line);
+    return Await(key);
+  }
+  // Ends the host's input: it finishes its script and exits.
+  void CloseInput();
   std::vector<nlohmann::json>& calls() { return calls_; }
   // Stops the process at once, as a phone ends an app.
   void Kill();
@@ -70,6 +77,8 @@ class HostProcess {
  private:
   std::string ReadLine();
   std::string ExitText();
+  // Waits up to `timeoutMs` for the process to end; false if it still runs.
+  bool WaitForExit(int timeoutMs, int* status);
 
   pid_t pid_ = -1;
   int toChild_ = -1;
@@ -117,20 +126,44 @@ HostProcess::HostProcess(const std::string& executable, const std::vector<std::s
 }
 
 HostProcess::~HostProcess() {
-  if (toChild_ >= 0)
-    close(toChild_);
+  CloseInput();
   if (fromChild_ >= 0)
     close(fromChild_);
   if (pid_ <= 0)
     return;
   // End of input ends the host; give it a moment, then stop it.
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_)
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (WaitForExit(2000, nullptr))
+    return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+}
+
+void HostProcess::CloseInput() {
+  if (toChild_ >= 0)
+    close(toChild_);
+  toChild_ = -1;
+}
+
+bool HostProcess::WaitForExit(int timeoutMs, int* status) {
+  // A pid descriptor turns readable when the process ends, so the wait is not a poll
+  // loop of sleeps; without one (an old kernel) short sleeps stand in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (fd >= 0) {
+    pollfd ended{fd, POLLIN, 0};
+    while (poll(&ended, 1, timeoutMs) < 0 && errno == EINTR) {
+    }
+    close(fd);
+  }
+  for (;;) {
+    if (waitpid(pid_, status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void HostProcess::Kill() {
@@ -163,14 +196,10 @@ void HostProcess::Send(const nlohmann::json& line) {
 
 std::string HostProcess::ExitText() {
   int status = 0;
-  for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      if (WIFSIGNALED(status))
-        return "crashed with signal " + std::to_string(WTERMSIG(status));
-      return "exited with " + std::to_string(WEXITSTATUS(status));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (pid_ > 0 && WaitForExit(500, &status)) {
+    if (WIFSIGNALED(status))
+      return "crashed with signal " + std::to_string(WTERMSIG(status));
+    return "exited with " + std::to_string(WEXITSTATUS(status));
   }
   return "still running";
 }
@@ -206,8 +235,7 @@ std::string HostProcess::ReadLine() {
   }
 }
 
-nlohmann::json HostProcess::Request(const nlohmann::json& line, const std::string& key) {
-  Send(line);
+nlohmann::json HostProcess::Await(const std::string& key) {
   for (;;) {
     const std::string text = ReadLine();
     nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
@@ -365,6 +393,16 @@ class SimMatch {
       hosts_[si] = StartHost(seed * 2 + si, kStartUtcMs);
   }
 
+  // Both hosts end together rather than one after the other.
+  ~SimMatch() {
+    for (std::unique_ptr<HostProcess>& host : hosts_) {
+      if (host)
+        host->CloseInput();
+    }
+  }
+  SimMatch(const SimMatch&) = delete;
+  SimMatch& operator=(const SimMatch&) = delete;
+
   std::optional<FaultClass> fault() const { return fault_; }
 
   void WriteReplayFile(const std::string& path) const {
@@ -484,14 +522,18 @@ class SimMatch {
     Deliver(server_.Start(NowMs()));
   }
 
-  // Both hosts run until idle; simulated time moves by the longer of the two runs.
+  // Both hosts run until idle, side by side; simulated time moves by the longer of the
+  // two runs.
   void UntilIdle() {
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      if (hosts_[si])
+        hosts_[si]->Send({{"op", "until"}, {"idle", true}, {"max_s", kRestLimitSeconds}});
+    }
     double longest = 0;
     for (int si = 0; si < server::kSeatCount; ++si) {
       if (!hosts_[si])
         continue;
-      const nlohmann::json reply = hosts_[si]->Request(
-          {{"op", "until"}, {"idle", true}, {"max_s", kRestLimitSeconds}}, "idle");
+      const nlohmann::json reply = hosts_[si]->Await("idle");
       TakeReports(si);
       if (!reply.at("idle").get<bool>())
         throw HostProcessError("seat " + std::to_string(si) + "'s board did not come to rest");
@@ -567,7 +609,13 @@ class SimMatch {
   }
 
   std::string ClientBoard(int si) {
-    const nlohmann::json reply = hosts_[si]->Request({{"op", "state"}}, "state");
+    hosts_[si]->Send({{"op", "state"}});
+    return AwaitClientBoard(si);
+  }
+
+  // The board of the state report asked of host `si`.
+  std::string AwaitClientBoard(int si) {
+    const nlohmann::json reply = hosts_[si]->Await("state");
     TakeReports(si);
     const nlohmann::json& state = reply.at("state");
     const auto it = state.find("currentState");
@@ -575,10 +623,15 @@ class SimMatch {
   }
 
   void CompareBoards() {
+    // Both hosts report side by side.
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      if (hosts_[si])
+        hosts_[si]->Send({{"op", "state"}});
+    }
     for (int si = 0; si < server::kSeatCount; ++si) {
       if (!hosts_[si])
         continue;
-      const std::string board = ClientBoard(si);
+      const std::string board = AwaitClientBoard(si);
       if (board != server_.board().CurrentState()) {
         ++totals_.boardsDiffering;
         // A faulted seat is compared again after the turn start has repainted it.

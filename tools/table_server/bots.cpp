@@ -10,16 +10,18 @@ std::optional<BotKind> ParseBotKind(const std::string& name) {
   return std::nullopt;
 }
 
-std::vector<Swap> ValidSwaps(const ColourGrid& grid) {
+std::vector<Swap> ValidSwaps(const ColourGrid& board) {
   std::vector<Swap> swaps;
+  ColourGrid grid = board;
   for (int s = 0; s < grid.size(); ++s) {
     const int col = grid.Col(s);
     const int row = grid.Row(s);
     // A client drags a piece only to a neighbour it sees.
-    if (col + 1 < grid.cols() && grid.Adjacent(s, s + 1) && !SwapMatches(grid, s, s + 1).empty())
+    if (col + 1 < grid.cols() && grid.Adjacent(s, s + 1) &&
+        !SwapMatchesInPlace(grid, s, s + 1).empty())
       swaps.push_back({s, s + 1});
     if (row + 1 < grid.rows() && grid.Adjacent(s, s + grid.cols()) &&
-        !SwapMatches(grid, s, s + grid.cols()).empty())
+        !SwapMatchesInPlace(grid, s, s + grid.cols()).empty())
       swaps.push_back({s, s + grid.cols()});
   }
   return swaps;
@@ -27,6 +29,8 @@ std::vector<Swap> ValidSwaps(const ColourGrid& grid) {
 
 Swap ChooseSwap(BotKind kind, const ColourGrid& grid, const ScoreRules& rules,
                 ColourSource& random) {
+  // Worked out once here, the grid's shape is shared by every trial copy below.
+  grid.SharedChains();
   const std::vector<Swap> swaps = ValidSwaps(grid);
   if (swaps.empty())
     return grid.cols() > 1 ? Swap{0, 1} : Swap{0, grid.cols()};

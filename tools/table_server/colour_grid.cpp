@@ -61,11 +61,32 @@ void ColourGrid::Damage(int square, bool mark) {
 
 void ColourGrid::SetTeleport(int square, int target) {
   teleport_.at(static_cast<std::size_t>(square)) = target;
+  shape_.reset();
   if (target >= 0)
     SetEntry(target, false);
 }
 
+const ColourGrid::Shape& ColourGrid::shape() const {
+  if (shape_)
+    return *shape_;
+  auto shape = std::make_shared<Shape>();
+  // Borders first: the links stop at them.
+  shape_ = shape;
+  shape->border.resize(cells_.size());
+  for (int s = 0; s < size(); ++s)
+    shape->border[static_cast<std::size_t>(s)] = FindBorderNeighbour(s);
+  shape->next.resize(cells_.size());
+  for (int s = 0; s < size(); ++s)
+    shape->next[static_cast<std::size_t>(s)] = FindNext(s);
+  shape->chains = FindChains(shape->next);
+  return *shape_;
+}
+
 int ColourGrid::Next(int square) const {
+  return shape().next.at(static_cast<std::size_t>(square));
+}
+
+int ColourGrid::FindNext(int square) const {
   if (!HoldsPieces(square))
     return -1;
   if (const int target = Teleport(square); target >= 0)
@@ -90,7 +111,7 @@ bool Opposite(Fall a, Fall b) {
 
 }  // namespace
 
-int ColourGrid::BorderNeighbour(int square) const {
+int ColourGrid::FindBorderNeighbour(int square) const {
   if (IsHole(square))
     return -1;
   const int col = Col(square);
@@ -117,11 +138,17 @@ bool ColourGrid::Separated(int a, int b) const {
   return first != second && BorderNeighbour(first) == second;
 }
 
-std::vector<std::vector<int>> ColourGrid::Chains() const {
+std::shared_ptr<const std::vector<std::vector<int>>> ColourGrid::SharedChains() const {
+  shape();
+  return {shape_, &shape_->chains};
+}
+
+std::vector<std::vector<int>> ColourGrid::FindChains(const std::vector<int>& next) const {
+  const auto link = [&next](int s) { return next[static_cast<std::size_t>(s)]; };
   std::vector<char> fedFrom(cells_.size(), 0);
   for (int s = 0; s < size(); ++s) {
-    if (Next(s) >= 0)
-      fedFrom[static_cast<std::size_t>(Next(s))] = 1;
+    if (link(s) >= 0)
+      fedFrom[static_cast<std::size_t>(link(s))] = 1;
   }
   std::vector<std::vector<int>> chains;
   for (int s = 0; s < size(); ++s) {
@@ -129,8 +156,8 @@ std::vector<std::vector<int>> ColourGrid::Chains() const {
       continue;
     std::vector<int> chain{s};
     // A ring of links would never end; the levels dealt here hold none, this only bounds it.
-    while (Next(chain.back()) >= 0 && static_cast<int>(chain.size()) < size())
-      chain.push_back(Next(chain.back()));
+    while (link(chain.back()) >= 0 && static_cast<int>(chain.size()) < size())
+      chain.push_back(link(chain.back()));
     chains.push_back(std::move(chain));
   }
   return chains;

@@ -5,6 +5,7 @@
 // either shows up as a difference between the two.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -51,7 +52,13 @@ class ColourGrid {
   int Row(int square) const { return square / cols_; }
   bool Inside(int col, int row) const;
   int at(int square) const { return cells_.at(static_cast<std::size_t>(square)); }
-  void set(int square, int colour) { cells_.at(static_cast<std::size_t>(square)) = colour; }
+  void set(int square, int colour) {
+    int& cell = cells_.at(static_cast<std::size_t>(square));
+    // A hole or a block coming or going reshapes the links and borders.
+    if (cell != colour && (cell < kEmpty || colour < kEmpty))
+      shape_.reset();
+    cell = colour;
+  }
   // Neighbours in a row or a column that see each other: no border of opposite flows
   // lies between them.
   bool Adjacent(int a, int b) const;
@@ -98,7 +105,10 @@ class ColourGrid {
   // its direction), or -1 (the grid's edge, a hole or a border of opposite flows comes next).
   int Next(int square) const;
   Fall Direction(int square) const { return dir_.at(static_cast<std::size_t>(square)); }
-  void SetDirection(int square, Fall fall) { dir_.at(static_cast<std::size_t>(square)) = fall; }
+  void SetDirection(int square, Fall fall) {
+    dir_.at(static_cast<std::size_t>(square)) = fall;
+    shape_.reset();
+  }
   // The square pieces falling out of `square` reappear in, kOffGrid, or -1 (no teleport).
   int Teleport(int square) const { return teleport_.at(static_cast<std::size_t>(square)); }
   // A teleport target is never an entry square; kOffGrid ends the square's chain.
@@ -120,7 +130,9 @@ class ColourGrid {
   }
   bool HasRandom() const;
   // The fall chains, each from its head (no square falls on to it) to its bottom.
-  std::vector<std::vector<int>> Chains() const;
+  std::vector<std::vector<int>> Chains() const { return *SharedChains(); }
+  // The same without a copy; it stays valid while held, whatever then changes on the grid.
+  std::shared_ptr<const std::vector<std::vector<int>>> SharedChains() const;
   // True when pieces fall down every column from the top row and nothing else is set.
   bool Plain() const;
 
@@ -130,8 +142,19 @@ class ColourGrid {
   std::string CurrentState() const;
 
  private:
+  // What follows from holes, blocks, directions and teleports alone, worked out once and
+  // kept until one of them changes; copies of the grid share it.
+  struct Shape {
+    std::vector<int> next;
+    std::vector<int> border;
+    std::vector<std::vector<int>> chains;
+  };
+  const Shape& shape() const;
   // The neighbour `square` draws a border of opposite flows against, or -1.
-  int BorderNeighbour(int square) const;
+  int BorderNeighbour(int square) const { return shape().border[static_cast<std::size_t>(square)]; }
+  int FindBorderNeighbour(int square) const;
+  int FindNext(int square) const;
+  std::vector<std::vector<int>> FindChains(const std::vector<int>& next) const;
 
   int rows_;
   int cols_;
@@ -145,6 +168,7 @@ class ColourGrid {
   std::vector<char> damaged_;
   std::vector<int> wires_;
   bool searched_ = false;
+  mutable std::shared_ptr<const Shape> shape_;
 };
 
 // Every piece in a straight row or column stretch of three or more matchable pieces of one

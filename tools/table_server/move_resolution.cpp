@@ -31,7 +31,8 @@ void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int las
 }  // namespace
 
 void FallAndRefill(ColourGrid& grid) {
-  for (const std::vector<int>& chain : grid.Chains()) {
+  const auto chains = grid.SharedChains();
+  for (const std::vector<int>& chain : *chains) {
     // A wired piece never falls: the part of the chain below it closes up unfed, the part
     // above it rests on it.
     int last = static_cast<int>(chain.size()) - 1;
@@ -89,18 +90,40 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
   }
 }
 
+namespace {
+
+// Only two pieces that can match and leave their squares are swapped; a hole, an empty
+// square or a wired piece takes no part.
+bool Swappable(const ColourGrid& grid, int a, int b) {
+  return grid.Matchable(a) && grid.Matchable(b) && grid.wires(a) == 0 && grid.wires(b) == 0;
+}
+
+// The two colours change places on `grid` for the look and back again after it; colours
+// leave the grid's shape as it is.
+SquareSet MatchesOnceSwapped(ColourGrid& grid, int a, int b) {
+  const int colourA = grid.at(a);
+  const int colourB = grid.at(b);
+  grid.set(a, colourB);
+  grid.set(b, colourA);
+  SquareSet destroyed = TrimmedGroupAround(grid, b);
+  const SquareSet partner = TrimmedGroupAround(grid, a);
+  destroyed.insert(partner.begin(), partner.end());
+  grid.set(a, colourA);
+  grid.set(b, colourB);
+  return destroyed;
+}
+
+}  // namespace
+
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
-  // Only two pieces that can match and leave their squares are swapped; a hole, an empty
-  // square or a wired piece takes no part.
-  if (!grid.Matchable(a) || !grid.Matchable(b) || grid.wires(a) > 0 || grid.wires(b) > 0)
+  if (!Swappable(grid, a, b))
     return {};
   ColourGrid swapped = grid;
-  swapped.set(a, grid.at(b));
-  swapped.set(b, grid.at(a));
-  SquareSet destroyed = TrimmedGroupAround(swapped, b);
-  const SquareSet partner = TrimmedGroupAround(swapped, a);
-  destroyed.insert(partner.begin(), partner.end());
-  return destroyed;
+  return MatchesOnceSwapped(swapped, a, b);
+}
+
+SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b) {
+  return Swappable(grid, a, b) ? MatchesOnceSwapped(grid, a, b) : SquareSet{};
 }
 
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
@@ -108,7 +131,7 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
   if (!grid.Adjacent(a, b))
     throw std::invalid_argument("squares are not neighbours");
   MoveOutcome outcome;
-  const SquareSet destroyed = SwapMatches(grid, a, b);
+  const SquareSet destroyed = SwapMatchesInPlace(grid, a, b);
   if (!destroyed.empty()) {
     outcome.matched = true;
     const int colourA = grid.at(a);

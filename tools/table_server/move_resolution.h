@@ -54,6 +54,8 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
 
 // What the swap of squares a and b destroys at once (empty: the swap is undone).
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b);
+// The same, looking on `grid` itself, which it leaves as it was: no copy per swap tried.
+SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b);
 
 // Plays the swap of two adjacent squares on `grid`; with `colours` absent no refill step
 // is painted (the local part of a move, as a greedy bot can foresee it).
