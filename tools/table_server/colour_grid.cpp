@@ -17,7 +17,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       random_(cells_.size(), 0),
       block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
       damaged_(cells_.size(), 0),
-      wires_(cells_.size(), 0) {
+      wires_(cells_.size(), 0),
+      piece_(cells_.size(), Piece::kPlain) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -30,6 +31,7 @@ void ColourGrid::SetHole(int square) {
   SetCoat(square, Coat::kNone, 0);
   SetWires(square, 0);
   SetRandom(square, false);
+  SetPiece(square, Piece::kPlain);
 }
 
 void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
@@ -39,6 +41,40 @@ void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
   SetCoat(square, Coat::kNone, 0);
   SetWires(square, 0);
   SetRandom(square, false);
+  SetPiece(square, Piece::kPlain);
+}
+
+void ColourGrid::MovePiece(int from, int to) {
+  set(to, at(from));
+  SetPiece(to, piece(from));
+}
+
+void ColourGrid::SwapPieces(int a, int b) {
+  const int colour = at(a);
+  const Piece kind = piece(a);
+  MovePiece(b, a);
+  set(b, colour);
+  SetPiece(b, kind);
+}
+
+bool ColourGrid::HasSpecials() const {
+  for (int s = 0; s < size(); ++s) {
+    if (Special(s))
+      return true;
+  }
+  return false;
+}
+
+bool ColourGrid::AtChainsEnd(int square) const {
+  if (Teleport(square) == kOffGrid)
+    return true;
+  if (Teleport(square) >= 0)
+    return false;
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(Direction(square))];
+  const int col = Col(square) + step[0];
+  const int row = Row(square) + step[1];
+  return !Inside(col, row) || Separated(square, Square(col, row));
 }
 
 void ColourGrid::Damage(int square, bool mark) {
@@ -211,9 +247,11 @@ namespace {
 void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSet& out) {
   std::size_t start = 0;
   for (std::size_t i = 1; i <= line.size(); ++i) {
-    const bool continues =
-        i < line.size() && grid.Matchable(line[i]) && grid.Matchable(line[start]) &&
-        grid.at(line[i]) == grid.at(line[start]) && !grid.Separated(line[i - 1], line[i]);
+    // A piece joins the stretch of the piece before it, unless that one ends runs.
+    const bool continues = i < line.size() && grid.Matchable(line[i]) &&
+                           grid.Matchable(line[i - 1]) &&
+                           grid.at(line[i]) == grid.at(line[i - 1]) &&
+                           !grid.EndsRuns(line[i - 1]) && !grid.Separated(line[i - 1], line[i]);
     if (continues)
       continue;
     // A run of pieces held for good only would be found again on every pass.
@@ -249,14 +287,14 @@ SquareSet FindBoardRuns(const ColourGrid& grid) {
 
 SquareSet GroupAround(const ColourGrid& grid, int square) {
   SquareSet group;
-  if (!grid.Matchable(square))
+  if (!grid.Matchable(square) || grid.EndsRuns(square))
     return group;
   const int colour = grid.at(square);
   std::vector<int> open{square};
   while (!open.empty()) {
     const int s = open.back();
     open.pop_back();
-    if (!grid.Matchable(s) || grid.at(s) != colour || !group.insert(s).second)
+    if (!grid.Matchable(s) || grid.at(s) != colour || grid.EndsRuns(s) || !group.insert(s).second)
       continue;
     const int col = grid.Col(s);
     const int row = grid.Row(s);

@@ -239,6 +239,35 @@ void PlaceWires(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Special pieces of every kind on about one square in ten, never on a wire, a coat or a
+// random colour; a colour bomb takes colour 0 (its component keeps it), only where no
+// run forms with it and no random colour lies in reach. Ingredients only where their
+// chain ends, so that the first cascade collects them: one left on the board can end a
+// run, and the client then never reads its board as at rest (see
+// examples/levels/model_gaps/ingredient_ending_a_run.json).
+void PlaceSpecials(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 10;
+    const auto kind = static_cast<Piece>(1 + source.Below(kPieceKinds - 1));
+    if (!drawn || !grid.HoldsPieces(s) || grid.wires(s) > 0 || grid.Random(s) ||
+        grid.coat(s) != Coat::kNone || (kind == Piece::kIngredient && !grid.AtChainsEnd(s)))
+      continue;
+    if (kind == Piece::kColourBomb) {
+      if (RandomNearby(grid, s))
+        continue;
+      const int colour = grid.at(s);
+      grid.set(s, 0);
+      grid.SetPiece(s, kind);
+      if (!FindBoardRuns(grid).empty()) {
+        grid.set(s, colour);
+        grid.SetPiece(s, Piece::kPlain);
+      }
+      continue;
+    }
+    grid.SetPiece(s, kind);
+  }
+}
+
 }  // namespace
 
 ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed) {
@@ -296,6 +325,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     MakeBlocksBreakable(grid, source);
   if (!rebuildable && source.Below(100) < 30)
     PlaceWires(grid, source);
+  if (!rebuildable && source.Below(100) < 40)
+    PlaceSpecials(grid, source);
   return grid;
 }
 
@@ -312,17 +343,24 @@ ordered_json BlockJson(const ColourGrid& grid, int s) {
   return square;
 }
 
+ordered_json ItemJson(const ColourGrid& grid, int s) {
+  ordered_json item;
+  if (grid.Special(s))
+    item["ItemType"] = static_cast<int>(grid.piece(s));
+  item["Color"] = grid.Random(s) ? -1 : grid.at(s);
+  return item;
+}
+
 }  // namespace
 
 std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
   for (int s = 0; s < colours.size(); ++s) {
     // A hole keeps its line's direction: the board reads links through it.
-    ordered_json square =
-        colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
-        : colours.IsBlock(s)
-            ? BlockJson(colours, s)
-            : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
+    ordered_json square = colours.IsHole(s)
+                              ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
+                          : colours.IsBlock(s) ? BlockJson(colours, s)
+                                               : ordered_json{{"item", ItemJson(colours, s)}};
     if (colours.wires(s) > 0) {
       square["block"] = kWireLayer;
       square["blockLayer"] = colours.wires(s);
@@ -491,9 +529,20 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   }
   grid.SetEntry(s, square.value("enterSquare", false));
   const nlohmann::json item = square.value("item", nlohmann::json::object());
-  if (item.value("ItemType", 0) != 0)
-    throw LevelRefused("special pieces");
-  const int colour = item.value("Color", 0);
+  const int kind = item.value("ItemType", 0);
+  if (kind < 0 || kind >= kPieceKinds)
+    throw LevelRefused("piece kind " + std::to_string(kind));
+  int colour = item.value("Color", 0);
+  if (kind != 0) {
+    if (colour < 0)
+      throw LevelRefused("a special piece of a random colour");
+    if (grid.wires(s) > 0)
+      throw LevelRefused("a wire over a special piece");
+    grid.SetPiece(s, static_cast<Piece>(kind));
+    // A colour bomb keeps the colour its component starts with, whatever it is given.
+    if (grid.piece(s) == Piece::kColourBomb)
+      colour = 0;
+  }
   if (colour == -1) {
     grid.SetRandom(s, true);
     return;

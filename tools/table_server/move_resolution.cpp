@@ -1,5 +1,6 @@
 #include "table_server/move_resolution.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -18,14 +19,16 @@ namespace {
 void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int last, bool fed) {
   int write = last;
   for (int i = last; i >= first; --i) {
-    const int colour = grid.at(chain[static_cast<std::size_t>(i)]);
-    if (colour == kEmpty)
+    const int from = chain[static_cast<std::size_t>(i)];
+    if (grid.at(from) == kEmpty)
       continue;
-    grid.set(chain[static_cast<std::size_t>(write)], colour);
+    grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
     --write;
   }
-  for (; write >= first; --write)
+  for (; write >= first; --write) {
     grid.set(chain[static_cast<std::size_t>(write)], fed ? kPlaceholder : kEmpty);
+    grid.SetPiece(chain[static_cast<std::size_t>(write)], Piece::kPlain);
+  }
 }
 
 }  // namespace
@@ -53,54 +56,291 @@ void DestroyPieces(ColourGrid& grid, const SquareSet& squares) {
   }
 }
 
-void DamageAround(ColourGrid& grid, const SquareSet& squares) {
-  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-  const bool mark = grid.searched();
-  // Unmarked, a block could be hit again by the next destroyed piece; it is not, since the
-  // layer it lost is still on its way off the board.
-  SquareSet hit;
+namespace {
+
+constexpr int kCross[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+
+// The neighbours of `square` in a row or a column that the damage of its square reaches:
+// not across a hole or a border of opposite flows.
+std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
+  std::vector<int> out;
+  for (const auto& step : kCross) {
+    const int col = grid.Col(square) + step[0];
+    const int row = grid.Row(square) + step[1];
+    if (!grid.Inside(col, row))
+      continue;
+    const int n = grid.Square(col, row);
+    if (!grid.IsHole(n) && !grid.Separated(square, n))
+      out.push_back(n);
+  }
+  return out;
+}
+
+// True when the piece on `square` goes when destroyed: a wire keeps it, and an ingredient
+// stays until it has come down to its chain's end.
+bool Goes(const ColourGrid& grid, int square) {
+  return grid.at(square) >= 0 && grid.wires(square) == 0 &&
+         !(grid.piece(square) == Piece::kIngredient && !grid.AtChainsEnd(square));
+}
+
+// The squares a striped piece or a package on `square` takes along.
+std::vector<int> ReachOf(const ColourGrid& grid, int square) {
+  std::vector<int> reach;
+  const int col = grid.Col(square);
+  const int row = grid.Row(square);
+  switch (grid.piece(square)) {
+    case Piece::kVerticalStriped:
+      for (int r = 0; r < grid.rows(); ++r)
+        reach.push_back(grid.Square(col, r));
+      break;
+    case Piece::kHorizontalStriped:
+      for (int c = 0; c < grid.cols(); ++c)
+        reach.push_back(grid.Square(c, row));
+      break;
+    case Piece::kPackage:
+      for (int r = row - 1; r <= row + 1; ++r) {
+        for (int c = col - 1; c <= col + 1; ++c) {
+          if (grid.Inside(c, r))
+            reach.push_back(grid.Square(c, r));
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return reach;
+}
+
+// Breaks a layer of every breakable block beside `square`, each block once.
+void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, SquareSet& hit) {
+  for (int n : CrossNeighbours(grid, square)) {
+    if (grid.Breakable(n) && hit.insert(n).second)
+      grid.Damage(n, mark);
+  }
+}
+
+}  // namespace
+
+SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares) {
+  SquareSet taken = squares;
+  std::vector<int> open(squares.begin(), squares.end());
+  while (!open.empty()) {
+    const int s = open.back();
+    open.pop_back();
+    if (!Goes(grid, s))
+      continue;
+    for (int t : ReachOf(grid, s)) {
+      // Pieces waiting for their colour go too; empty squares, holes and blocks hold none.
+      if (grid.at(t) >= 0 && taken.insert(t).second)
+        open.push_back(t);
+    }
+  }
+  return taken;
+}
+
+namespace {
+
+// Destroyed pieces that go without an effect, a step after they were asked: every kind
+// but plain pieces and spirals, which play their effect first.
+bool GoesAtOnce(const ColourGrid& grid, int square) {
+  return Goes(grid, square) && grid.piece(square) != Piece::kPlain &&
+         grid.piece(square) != Piece::kSpiral;
+}
+
+// Marks pieces that are being destroyed while they fall, by a colour no piece has.
+constexpr int kDoomed = 16;
+
+// Damages `squares` as DamageAround does, with `hit` the blocks already hit in this
+// destruction. A spiral the damage reaches is destroyed at once, or, with `spirals`
+// given, only marked for destruction there.
+void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hit,
+            SquareSet* spirals) {
   for (int s : squares) {
     if (grid.Damaged(s))
       continue;
     grid.Damage(s, mark);
-    for (const auto& step : kSteps) {
-      const int col = grid.Col(s) + step[0];
-      const int row = grid.Row(s) + step[1];
-      if (!grid.Inside(col, row))
-        continue;
-      const int n = grid.Square(col, row);
-      if (grid.Breakable(n) && !grid.Separated(s, n) && hit.insert(n).second)
+    // The kind stays on the emptied square until pieces fall.
+    const bool spiralHere = grid.piece(s) == Piece::kSpiral;
+    for (int n : CrossNeighbours(grid, s)) {
+      if (grid.Breakable(n) && hit.insert(n).second) {
         grid.Damage(n, mark);
+      } else if (!spiralHere && grid.at(n) >= 0 && grid.piece(n) == Piece::kSpiral &&
+                 !grid.Damaged(n) && (spirals == nullptr || spirals->count(n) == 0)) {
+        // The spiral goes with its square's damage, which reaches the blocks beside it.
+        grid.Damage(n, mark);
+        BreakBlocksBeside(grid, n, mark, hit);
+        if (spirals != nullptr)
+          spirals->insert(n);
+        else
+          grid.set(n, kEmpty);
+      }
     }
   }
 }
 
+}  // namespace
+
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares) {
+  SquareSet atOnce;
+  SquareSet later;
+  for (int s : TakenAlong(grid, squares)) {
+    // A wire takes its damage when asked; an ingredient that can still fall is left alone
+    // and its square takes no damage.
+    if (grid.at(s) < 0)
+      continue;
+    if (grid.wires(s) > 0 || GoesAtOnce(grid, s))
+      atOnce.insert(s);
+    else if (Goes(grid, s))
+      later.insert(s);
+  }
+  SquareSet hit;
+  DestroyPieces(grid, atOnce);
+  const bool emptied =
+      std::any_of(atOnce.begin(), atOnce.end(), [&](int s) { return grid.at(s) == kEmpty; });
+  Damage(grid, atOnce, grid.searched(), hit, &later);
+  // While the other pieces play their effect, those above the emptied squares fall into
+  // them, the destroyed ones too: their square's damage comes from where they are then.
+  if (!later.empty() && emptied) {
+    for (int s : later)
+      grid.set(s, grid.at(s) + kDoomed);
+    FallAndRefill(grid);
+    later.clear();
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.at(s) >= kDoomed) {
+        grid.set(s, grid.at(s) - kDoomed);
+        later.insert(s);
+      }
+    }
+  }
+  DestroyPieces(grid, later);
+  // Once those falls have ended the board searches for matches, while the effects still
+  // play: in the match's first swap too, the damage that comes after is counted.
+  Damage(grid, later, grid.searched() || emptied, hit, nullptr);
+}
+
+void DamageAround(ColourGrid& grid, const SquareSet& squares) {
+  SquareSet hit;
+  Damage(grid, squares, grid.searched(), hit, nullptr);
+}
+
+SquareSet CollectableIngredients(const ColourGrid& grid) {
+  SquareSet collected;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.at(s) >= 0 && grid.piece(s) == Piece::kIngredient && Goes(grid, s))
+      collected.insert(s);
+  }
+  return collected;
+}
+
+namespace {
+
+// The first pass after the pieces have come to rest only collects ingredients; the scan
+// that pass makes is looked at again in the next.
+void CollectFirst(ColourGrid& grid) {
+  const SquareSet collected = CollectableIngredients(grid);
+  if (collected.empty())
+    return;
+  DestroyWithEffects(grid, collected);
+  FallAndRefill(grid);
+}
+
+}  // namespace
+
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
   int points = 0;
+  CollectFirst(grid);
   for (;;) {
-    const SquareSet runs = FindBoardRuns(grid);
-    if (runs.empty())
+    const SquareSet collected = CollectableIngredients(grid);
+    // An ingredient on its way off the board breaks the runs through it.
+    ColourGrid scanned = grid;
+    for (int s : collected)
+      scanned.set(s, kEmpty);
+    const SquareSet runs = FindBoardRuns(scanned);
+    if (runs.empty() && collected.empty())
       return points;
-    points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
-    ++steps;
-    DestroyPieces(grid, runs);
-    DamageAround(grid, runs);
+    if (!runs.empty()) {
+      points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
+      ++steps;
+    }
+    SquareSet destroyed = runs;
+    destroyed.insert(collected.begin(), collected.end());
+    DestroyWithEffects(grid, destroyed);
     FallAndRefill(grid);
   }
 }
 
-SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
+namespace {
+
+bool Either(Piece a, Piece b, Piece kind) {
+  return a == kind || b == kind;
+}
+
+bool Both(Piece a, Piece b, Piece one, Piece other) {
+  return (a == one && b == other) || (a == other && b == one);
+}
+
+// A colour bomb's swap takes the bomb and every piece of the partner's colour that can
+// match (every such piece when both are bombs); other bombs and ingredients stay.
+SquareSet BombTargets(const ColourGrid& swapped, int a, int b) {
+  const bool twoBombs =
+      swapped.piece(a) == Piece::kColourBomb && swapped.piece(b) == Piece::kColourBomb;
+  // The partner's colour is the colour of the swapped piece that is no bomb.
+  const int colour = swapped.piece(a) == Piece::kColourBomb ? swapped.at(b) : swapped.at(a);
+  SquareSet targets;
+  for (int s = 0; s < swapped.size(); ++s) {
+    if (!swapped.Matchable(s))
+      continue;
+    if (swapped.piece(s) == Piece::kColourBomb) {
+      if (s == a || s == b)
+        targets.insert(s);
+    } else if (swapped.piece(s) != Piece::kIngredient && (twoBombs || swapped.at(s) == colour)) {
+      targets.insert(s);
+    }
+  }
+  return targets;
+}
+
+}  // namespace
+
+SwapDecision DecideSwap(const ColourGrid& grid, int a, int b) {
   // Only two pieces that can match and leave their squares are swapped; a hole, an empty
   // square or a wired piece takes no part.
+  SwapDecision decision;
   if (!grid.Matchable(a) || !grid.Matchable(b) || grid.wires(a) > 0 || grid.wires(b) > 0)
-    return {};
+    return decision;
   ColourGrid swapped = grid;
-  swapped.set(a, grid.at(b));
-  swapped.set(b, grid.at(a));
-  SquareSet destroyed = TrimmedGroupAround(swapped, b);
-  const SquareSet partner = TrimmedGroupAround(swapped, a);
-  destroyed.insert(partner.begin(), partner.end());
-  return destroyed;
+  swapped.SwapPieces(a, b);
+  SquareSet matched = TrimmedGroupAround(swapped, a);
+  const SquareSet partner = TrimmedGroupAround(swapped, b);
+  matched.insert(partner.begin(), partner.end());
+  const bool match = !matched.empty();
+  const Piece pa = grid.piece(a);
+  const Piece pb = grid.piece(b);
+  const bool bomb = Either(pa, pb, Piece::kColourBomb);
+  // Two special pieces (no ingredient among them) swap without a match, and do nothing.
+  const bool bonus =
+      bomb || (pa != Piece::kPlain && pb != Piece::kPlain && !Either(pa, pb, Piece::kIngredient));
+  if (!match && !bonus)
+    return decision;
+  if (Both(pa, pb, Piece::kColourBomb, Piece::kIngredient) ||
+      Both(pa, pb, Piece::kColourBomb, Piece::kSpiral))
+    return decision;
+  if (!match && pa == Piece::kTimeBomb && pb == Piece::kTimeBomb)
+    return decision;
+  decision.valid = true;
+  decision.destroyed = matched;
+  decision.scores = match;
+  if (bomb) {
+    const SquareSet targets = BombTargets(swapped, a, b);
+    decision.destroyed.insert(targets.begin(), targets.end());
+    for (int s : targets)
+      decision.scores = decision.scores || swapped.piece(s) != Piece::kColourBomb;
+  }
+  return decision;
+}
+
+SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
+  return DecideSwap(grid, a, b).destroyed;
 }
 
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
@@ -108,19 +348,20 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
   if (!grid.Adjacent(a, b))
     throw std::invalid_argument("squares are not neighbours");
   MoveOutcome outcome;
-  const SquareSet destroyed = SwapMatches(grid, a, b);
-  if (!destroyed.empty()) {
+  const SwapDecision swap = DecideSwap(grid, a, b);
+  if (swap.valid) {
     outcome.matched = true;
-    const int colourA = grid.at(a);
-    grid.set(a, grid.at(b));
-    grid.set(b, colourA);
-    outcome.points =
-        Points(grid, destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
-    DestroyPieces(grid, destroyed);
-    DamageAround(grid, destroyed);
-    grid.SetSearched();
-    FallAndRefill(grid);
-    outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+    grid.SwapPieces(a, b);
+    if (swap.scores)
+      outcome.points =
+          Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
+    // A swap that destroys nothing starts no cascade: the board is at rest as it is.
+    if (!swap.destroyed.empty()) {
+      DestroyWithEffects(grid, swap.destroyed);
+      grid.SetSearched();
+      FallAndRefill(grid);
+      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+    }
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
       if (step == kMaxRefillSteps)

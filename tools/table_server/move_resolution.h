@@ -44,15 +44,36 @@ void FallAndRefill(ColourGrid& grid);
 // Empties `squares`, except that a wire keeps its piece.
 void DestroyPieces(ColourGrid& grid, const SquareSet& squares);
 
+// The squares whose pieces go when `squares` are destroyed: striped pieces and packages
+// that go take their row, column or 3 x 3 along, and what they take may take more.
+SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares);
+
+// Destroys what `squares` and the special pieces among them take: an ingredient that can
+// still fall stays, a wire keeps its piece; then the damage of every square emptied.
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares);
+
+// Ingredients that have come down to their chain's end: they leave the board.
+SquareSet CollectableIngredients(const ColourGrid& grid);
+
 // Destroying the pieces on `squares` damages their squares; each square damaged for the
 // first time breaks a layer of every breakable block beside it (not across a hole or a
 // border of opposite flows). Before the board's first search nothing is marked damaged.
+// A spiral beside a square so damaged goes too (unless the destroyed piece was one), and
+// its square passes the damage on to blocks beside it.
 void DamageAround(ColourGrid& grid, const SquareSet& squares);
 
 // Destroys the runs of the settled board until none is left; returns the points.
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
 
-// What the swap of squares a and b destroys at once (empty: the swap is undone).
+// What the swap of squares a and b does, as both clients decide it.
+struct SwapDecision {
+  bool valid = false;   // an invalid swap is undone
+  SquareSet destroyed;  // the matches around both pieces and what a colour bomb takes
+  bool scores = false;  // a match was announced, so the destroyed pieces earn points
+};
+SwapDecision DecideSwap(const ColourGrid& grid, int a, int b);
+
+// What the swap of squares a and b destroys at once (empty: nothing, or undone).
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b);
 
 // Plays the swap of two adjacent squares on `grid`; with `colours` absent no refill step
