@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -278,6 +279,8 @@ const LandingCase kLandingCases[] = {
     {"AQuickPieceOnTopDamagesAtOnce", {"..", "MS", "..", ".."}, true, true, {2, 3, 4, 6}},
     // In the match's first swap the damage before the board's first search is not
     // counted; the search starts once the falls after a quick piece have ended.
+    // The spiral goes when its own effect ends, while the piece above still falls the
+    // three squares: nothing counts yet.
     {"FirstSwapAllPlain", {"..", ".S", "..", ".."}, false, true, {}},
     {"FirstSwapAfterAQuickPiece", {"..", ".S", "..", "M."}, false, false, {4, 6}},
 };
@@ -304,6 +307,71 @@ TEST_P(DamageWhereTheyLand, DestroyedPiecesFallIntoSquaresEmptiedFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Specials, DamageWhereTheyLand, testing::ValuesIn(kLandingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamageWhereTheyLand, TheSpecialColoursEffectEndsLater) {
+  // Column 0 holds a run of the special colour 0 above a run of 2; the spiral stands
+  // beside the middle of the first. Played last, the 0s have fallen into the 2s' squares
+  // by then, and their damage misses the spiral.
+  for (const int special : {-1, 0}) {
+    ColourGrid grid = Board({"13", "01", "03", "01", "23", "21", "23"},
+                            {"..", "..", ".S", "..", "..", "..", ".."});
+    grid.SetSearched();
+    DestroyWithEffects(grid, {2, 4, 6, 8, 10, 12}, {}, special);
+    EXPECT_EQ(grid.at(5) == kEmpty, special != 0) << special;
+  }
+}
+
+struct WireRequestCase {
+  const char* name;
+  int wires;
+  bool twice;     // asked twice: in a match and taken by a colour bomb
+  bool searched;  // the board has searched once: a square's damage counts
+  bool damagedBefore;
+  bool goes;
+  int wiresLeft;
+  friend void PrintTo(const WireRequestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const WireRequestCase kWireRequestCases[] = {
+    {"OneWireAskedOnce", 1, false, true, false, false, 0},
+    // With its wire cut, the second request takes the piece.
+    {"OneWireAskedTwice", 1, true, true, false, true, 0},
+    // A counted damage stops the second wire from going in the same pass...
+    {"TwoWiresAskedTwice", 2, true, true, false, false, 1},
+    // ... but before the board's first search every request cuts one.
+    {"TwoWiresAskedTwiceFirstSwap", 2, true, false, false, false, 0},
+    {"HeldForGood", 1, true, true, true, false, 1},
+};
+
+class WireRequests : public testing::TestWithParam<WireRequestCase> {};
+
+TEST_P(WireRequests, EachRequestCutsAWireOrTakesThePiece) {
+  const WireRequestCase& c = GetParam();
+  ColourGrid grid = Board({"012", "120", "201"}, {"...", "...", "..."});
+  grid.SetWires(4, c.wires);
+  if (c.searched)
+    grid.SetSearched();
+  if (c.damagedBefore) {
+    grid.Damage(4);
+    grid.SetWires(4, c.wires);
+  }
+  DestroyWithEffects(grid, {4}, c.twice ? SquareSet{4} : SquareSet{});
+  EXPECT_EQ(grid.at(4) == kEmpty, c.goes);
+  EXPECT_EQ(grid.wires(4), c.wiresLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, WireRequests, testing::ValuesIn(kWireRequestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WireRequests, AStripedPieceAsksAgain) {
+  // The wired piece on square 5 is in the destroyed run and in the striped piece's row.
+  ColourGrid grid = Board({"012", "120", "201"}, {"...", "H..", "..."});
+  grid.SetWires(5, 1);
+  grid.SetSearched();
+  EXPECT_EQ(Requests(grid, {3, 5}, {}), (std::map<int, int>{{3, 1}, {4, 1}, {5, 2}}));
+  DestroyWithEffects(grid, {3, 5});
+  EXPECT_EQ(grid.at(5), kEmpty);
+}
 
 TEST(SpecialMoves, ABombSwapScoresWhatGoesAndTheBombAsColourZero) {
   ColourGrid grid = Board(kSwapRows, {"B...", "...."});
@@ -339,8 +407,18 @@ TEST(SpecialLevels, ReadAndWrittenWithTheirKinds) {
   EXPECT_EQ(ReadLevel(LevelJson(grid)).value().at(0), 0);
 }
 
-TEST(SpecialLevels, MixedLevelsDealEveryKindWithoutARun) {
+// The square a piece on `square` would fall on to by its direction, or -1 off the grid.
+int SquareAfter(const ColourGrid& grid, int square) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  const int col = grid.Col(square) + step[0];
+  const int row = grid.Row(square) + step[1];
+  return grid.Inside(col, row) ? grid.Square(col, row) : -1;
+}
+
+TEST(SpecialLevels, MixedLevelsDealEveryKindAndBigBlocksWithoutARun) {
   std::vector<int> seen(kPieceKinds, 0);
+  int bigBlocks = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed);
     EXPECT_TRUE(FindBoardRuns(level).empty()) << seed;
@@ -354,8 +432,23 @@ TEST(SpecialLevels, MixedLevelsDealEveryKindWithoutARun) {
         EXPECT_EQ(level.at(s), 0) << seed;
       }
     }
-    EXPECT_FALSE(GenerateMixedLevel(seed, true).HasSpecials()) << seed;
+    const ColourGrid rebuildable = GenerateMixedLevel(seed, true);
+    EXPECT_FALSE(rebuildable.HasSpecials()) << seed;
+    for (int s = 0; s < level.size(); ++s) {
+      EXPECT_EQ(rebuildable.BigAnchor(s), -1) << seed;
+      if (level.BigAnchor(s) == s)
+        ++bigBlocks;
+      // A big block ends the chains that run into it: what follows its squares in their
+      // flow is the block itself or nothing that holds pieces.
+      if (level.BigAnchor(s) >= 0) {
+        const int after = SquareAfter(level, s);
+        EXPECT_TRUE(after < 0 || level.BigAnchor(after) == level.BigAnchor(s) ||
+                    !level.HoldsPieces(after) || level.Separated(s, after))
+            << seed << " square " << s;
+      }
+    }
   }
+  EXPECT_GT(bigBlocks, 0);
   for (int kind = 1; kind < kPieceKinds; ++kind)
     EXPECT_GT(seen[static_cast<std::size_t>(kind)], 0) << kind;
 }

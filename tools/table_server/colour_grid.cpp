@@ -18,7 +18,8 @@ ColourGrid::ColourGrid(int rows, int cols)
       block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
       damaged_(cells_.size(), 0),
       wires_(cells_.size(), 0),
-      piece_(cells_.size(), Piece::kPlain) {
+      piece_(cells_.size(), Piece::kPlain),
+      bigAnchor_(cells_.size(), -1) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -36,12 +37,24 @@ void ColourGrid::SetHole(int square) {
 
 void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
   block_.at(static_cast<std::size_t>(square)) = {kind, layers};
+  bigAnchor_.at(static_cast<std::size_t>(square)) = -1;
   set(square, kBlock);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
   SetWires(square, 0);
   SetRandom(square, false);
   SetPiece(square, Piece::kPlain);
+}
+
+void ColourGrid::SetBigBlock(int anchor) {
+  const int col = Col(anchor);
+  const int row = Row(anchor);
+  if (!Inside(col + 1, row + 1))
+    throw std::invalid_argument("a big block reaches beyond the grid");
+  for (int s : {anchor, anchor + 1, anchor + cols_, anchor + cols_ + 1}) {
+    SetBlock(s, BlockKind::kBig, 1);
+    bigAnchor_.at(static_cast<std::size_t>(s)) = anchor;
+  }
 }
 
 void ColourGrid::MovePiece(int from, int to) {
@@ -88,6 +101,16 @@ void ColourGrid::Damage(int square, bool mark) {
   }
   if (!IsBlock(square) || blockKind(square) == BlockKind::kUndestroyable)
     return;
+  if (blockKind(square) == BlockKind::kBig) {
+    // The other squares lose the block with this one; only this one counts as damaged.
+    const int anchor = BigAnchor(square);
+    for (int s : {anchor, anchor + 1, anchor + cols_, anchor + cols_ + 1}) {
+      block_.at(static_cast<std::size_t>(s)) = {BlockKind::kUndestroyable, 0};
+      bigAnchor_.at(static_cast<std::size_t>(s)) = -1;
+      set(s, kEmpty);
+    }
+    return;
+  }
   auto& block = block_.at(static_cast<std::size_t>(square));
   if (--block.second == 0) {
     block = {BlockKind::kUndestroyable, 0};

@@ -31,7 +31,8 @@ enum class Fall { kDown, kUp, kLeft, kRight };
 
 // What fills a block square: an undestroyable block, or one that breaks a layer at a time
 // (solid up to three layers, thriving one); with its last layer gone the square is plain.
-enum class BlockKind { kUndestroyable, kSolid, kThriving };
+// A big block fills 2 x 2 squares with one layer: damage to any of them breaks it all.
+enum class BlockKind { kUndestroyable, kSolid, kThriving, kBig };
 
 // What a piece is, numbered as the level text numbers kinds. Special pieces keep their
 // colour and match like plain ones, with these differences the clients play: a colour bomb
@@ -103,6 +104,10 @@ class ColourGrid {
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
   bool IsBlock(int square) const { return at(square) == kBlock; }
+  // A big block on the 2 x 2 squares from `anchor` (its top left square) on.
+  void SetBigBlock(int anchor);
+  // The anchor of the big block on `square`, or -1.
+  int BigAnchor(int square) const { return bigAnchor_.at(static_cast<std::size_t>(square)); }
   void SetBlock(int square, BlockKind kind = BlockKind::kUndestroyable, int layers = 1);
   BlockKind blockKind(int square) const {
     return block_.at(static_cast<std::size_t>(square)).first;
@@ -182,6 +187,7 @@ class ColourGrid {
   std::vector<char> damaged_;
   std::vector<int> wires_;
   std::vector<Piece> piece_;
+  std::vector<int> bigAnchor_;
   bool searched_ = false;
 };
 

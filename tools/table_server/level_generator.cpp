@@ -26,6 +26,7 @@ constexpr int kThrivingLayer = 5;
 constexpr int kJellyLayer = 6;
 constexpr int kSpiralLayer = 7;
 constexpr int kUndestroyableLayer = 8;
+constexpr int kBigLayer = 9;
 // The most layers of one coat a square stacks: the pictures each type has.
 constexpr int kSugarLayers = 3;
 constexpr int kJellyLayers = 2;
@@ -161,6 +162,43 @@ void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
   grid.SetTeleport(square, kOffGrid);
 }
 
+// True when pieces on `square` fall on into `block`'s squares or nowhere: a big block
+// stands at the end of the chains that run into it.
+bool EndsInBlock(const ColourGrid& grid, int square, const std::vector<int>& block) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  const int col = grid.Col(square) + step[0];
+  const int row = grid.Row(square) + step[1];
+  const bool intoBlock = grid.Inside(col, row) && std::find(block.begin(), block.end(),
+                                                            grid.Square(col, row)) != block.end();
+  return intoBlock || grid.Next(square) == -1;
+}
+
+// A big block on two levels in ten, where 2 x 2 squares of one flow, without teleports,
+// end the chains that run into them (the client leaves squares beyond a block empty).
+void DealBigBlock(ColourGrid& grid, ColourSource& source) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int col = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.cols())));
+    const int row = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.rows())));
+    if (!grid.Inside(col + 1, row + 1))
+      continue;
+    const int anchor = grid.Square(col, row);
+    const std::vector<int> block{anchor, anchor + 1, anchor + grid.cols(),
+                                 anchor + grid.cols() + 1};
+    bool fits = true;
+    for (int s : block) {
+      fits = fits && grid.HoldsPieces(s) && grid.Teleport(s) == -1 &&
+             grid.Direction(s) == grid.Direction(anchor) && EndsInBlock(grid, s, block);
+    }
+    for (int s = 0; s < grid.size() && fits; ++s)
+      fits = std::find(block.begin(), block.end(), grid.Teleport(s)) == block.end();
+    if (fits) {
+      grid.SetBigBlock(anchor);
+      return;
+    }
+  }
+}
+
 // Sugar or jelly under the pieces of about one square in six, one to all of the coat's
 // layers; drawn after the colours, so a level's shape and pieces stay as without them.
 void PlaceCoats(ColourGrid& grid, ColourSource& source) {
@@ -221,7 +259,7 @@ void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
     const bool drawn = source.Below(2) == 0;
     const bool solid = source.Below(3) != 0;
     const int layers = 1 + static_cast<int>(source.Below(kSolidLayers));
-    if (drawn && grid.IsBlock(s))
+    if (drawn && grid.IsBlock(s) && grid.blockKind(s) != BlockKind::kBig)
       grid.SetBlock(s, solid ? BlockKind::kSolid : BlockKind::kThriving, solid ? layers : 1);
   }
 }
@@ -308,6 +346,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     PlaceTeleports(grid, source);
   if (source.Below(100) < 20)
     PlaceOffGridTeleport(grid, source);
+  if (!rebuildable && source.Below(100) < 20)
+    DealBigBlock(grid, source);
   for (int s = 0; s < grid.size(); ++s)
     grid.SetEntry(s, false);
   for (const std::vector<int>& chain : grid.Chains()) {
@@ -334,6 +374,15 @@ namespace {
 
 ordered_json BlockJson(const ColourGrid& grid, int s) {
   const BlockKind kind = grid.blockKind(s);
+  if (kind == BlockKind::kBig) {
+    // Each square names the block's anchor; the anchor's own entry is not another square's.
+    const int anchor = grid.BigAnchor(s);
+    ordered_json layer{{"squareType", kBigLayer},
+                       {"anotherSquare", s != anchor},
+                       {"originalPos", {{"x", grid.Col(anchor)}, {"y", grid.Row(anchor)}}},
+                       {"size", {{"x", 2}, {"y", 2}}}};
+    return {{"blocks", ordered_json::array({layer})}, {"item", {{"Color", 0}}}};
+  }
   ordered_json square{{"block", kind == BlockKind::kSolid      ? kSolidLayer
                                 : kind == BlockKind::kThriving ? kThrivingLayer
                                                                : kUndestroyableLayer}};
@@ -418,7 +467,7 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire };
+enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire, kBig };
 
 Layer LayerOf(int type) {
   switch (type) {
@@ -439,6 +488,8 @@ Layer LayerOf(int type) {
       return Layer::kSolid;
     case kThrivingLayer:
       return Layer::kThriving;
+    case kBigLayer:
+      return Layer::kBig;
     default:
       throw LevelRefused("square layer type " + std::to_string(type));
   }
@@ -447,8 +498,20 @@ Layer LayerOf(int type) {
 // What the square's layers make of it.
 struct SquareLayers {
   Layer kind = Layer::kPlain;
-  int coats = 0;  // layers of its type
+  int coats = 0;       // layers of its type
+  int anchorCol = -1;  // a big block's anchor square
+  int anchorRow = -1;
 };
+
+// A big block's entry: 2 x 2 squares, not turned, from the anchor it names.
+void ReadBigEntry(const nlohmann::json& entry, SquareLayers& layers) {
+  const nlohmann::json size = entry.value("size", nlohmann::json{{"x", 2}, {"y", 2}});
+  if (size.value("x", 0) != 2 || size.value("y", 0) != 2 || entry.value("rotate", false))
+    throw LevelRefused("a big block that is not 2 x 2");
+  const nlohmann::json anchor = entry.value("originalPos", nlohmann::json::object());
+  layers.anchorCol = anchor.value("x", -1);
+  layers.anchorRow = anchor.value("y", -1);
+}
 
 // Stacks one layer; holes are decided apart. Sugar and jelly count their layers; a square
 // holds one of the two, or a block, never a mix.
@@ -471,10 +534,15 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
     return {Layer::kHole, 0};
   SquareLayers layers;
   if (!blocks.empty()) {
-    for (const nlohmann::json& entry : blocks)
+    for (const nlohmann::json& entry : blocks) {
       StackLayer(layers, LayerOf(entry.value("squareType", kPlainLayer)));
+      if (layers.kind == Layer::kBig)
+        ReadBigEntry(entry, layers);
+    }
   } else {
     const Layer layer = LayerOf(block);
+    if (layer == Layer::kBig)
+      throw LevelRefused("a big block that names no anchor");
     const int count = std::max(1, square.value("blockLayer", 1));
     for (int n = 0; n < count; ++n)
       StackLayer(layers, layer);
@@ -493,7 +561,10 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
   return layers;
 }
 
-void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
+// Reads square `s`; a big block's square is noted in `bigAnchors` (its anchor square) and
+// placed once the whole level is read.
+void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid,
+                std::vector<int>& bigAnchors) {
   static const char* const kKnown[] = {"item",          "direction",  "enterSquare",
                                        "block",         "blockLayer", "obstacle",
                                        "obstacleLayer", "blocks",     "teleportCoordinatesLinked"};
@@ -516,6 +587,12 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
       return;
     case Layer::kThriving:
       grid.SetBlock(s, BlockKind::kThriving, 1);
+      return;
+    case Layer::kBig:
+      if (!grid.Inside(layers.anchorCol, layers.anchorRow))
+        throw LevelRefused("a big block whose anchor lies outside the grid");
+      bigAnchors[static_cast<std::size_t>(s)] = grid.Square(layers.anchorCol, layers.anchorRow);
+      grid.SetBlock(s, BlockKind::kBig, 1);
       return;
     case Layer::kWire:
       grid.SetWires(s, layers.coats);
@@ -550,6 +627,31 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   if (colour < 0 || colour >= kColourCount)
     throw LevelRefused("colour " + std::to_string(colour));
   grid.set(s, colour);
+}
+
+// Places the big blocks the squares named: each anchor with exactly its 2 x 2 squares.
+void PlaceBigBlocks(ColourGrid& grid, const std::vector<int>& bigAnchors) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const int anchor = bigAnchors[static_cast<std::size_t>(s)];
+    if (anchor < 0)
+      continue;
+    const int dc = grid.Col(s) - grid.Col(anchor);
+    const int dr = grid.Row(s) - grid.Row(anchor);
+    if (dc < 0 || dc > 1 || dr < 0 || dr > 1 ||
+        !grid.Inside(grid.Col(anchor) + 1, grid.Row(anchor) + 1))
+      throw LevelRefused(SquareName(grid, s) + "a big block square outside its block's 2 x 2");
+    if (s != anchor)
+      continue;
+    for (int part : {anchor + 1, anchor + grid.cols(), anchor + grid.cols() + 1}) {
+      if (bigAnchors[static_cast<std::size_t>(part)] != anchor)
+        throw LevelRefused(SquareName(grid, part) + "a square of a big block without it");
+    }
+    grid.SetBigBlock(anchor);
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    if (bigAnchors[static_cast<std::size_t>(s)] >= 0 && grid.BigAnchor(s) < 0)
+      throw LevelRefused(SquareName(grid, s) + "a big block without its anchor");
+  }
 }
 
 // The server's colour for each square that asks for a random one: the first that lies in
@@ -605,13 +707,15 @@ ColourGrid ParseLevel(const std::string& text) {
   if (!squares.is_array() || static_cast<int>(squares.size()) != grid.size())
     throw LevelRefused("levelSquares: " + std::to_string(squares.size()) +
                        " squares for a grid of " + std::to_string(grid.size()));
+  std::vector<int> bigAnchors(static_cast<std::size_t>(grid.size()), -1);
   for (int s = 0; s < grid.size(); ++s) {
     try {
-      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid, bigAnchors);
     } catch (const std::exception& e) {
       throw LevelRefused(SquareName(grid, s) + e.what());
     }
   }
+  PlaceBigBlocks(grid, bigAnchors);
   PaintRandomSquares(grid);
   for (int s = 0; s < grid.size(); ++s) {
     try {

@@ -1,6 +1,7 @@
 #include "table_server/move_resolution.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -121,8 +122,14 @@ void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, SquareSet& hit) 
 
 }  // namespace
 
-SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares) {
-  SquareSet taken = squares;
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice) {
+  std::map<int, int> requests;
+  for (int s : squares)
+    ++requests[s];
+  for (int s : askedTwice)
+    ++requests[s];
+  SquareSet seen = squares;
   std::vector<int> open(squares.begin(), squares.end());
   while (!open.empty()) {
     const int s = open.back();
@@ -131,10 +138,20 @@ SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares) {
       continue;
     for (int t : ReachOf(grid, s)) {
       // Pieces waiting for their colour go too; empty squares, holes and blocks hold none.
-      if (grid.at(t) >= 0 && taken.insert(t).second)
+      if (t == s || grid.at(t) < 0)
+        continue;
+      ++requests[t];
+      if (seen.insert(t).second)
         open.push_back(t);
     }
   }
+  return requests;
+}
+
+SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares) {
+  SquareSet taken;
+  for (const auto& [s, count] : Requests(grid, squares, {}))
+    taken.insert(s);
   return taken;
 }
 
@@ -164,8 +181,9 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hi
     for (int n : CrossNeighbours(grid, s)) {
       if (grid.Breakable(n) && hit.insert(n).second) {
         grid.Damage(n, mark);
-      } else if (!spiralHere && grid.at(n) >= 0 && grid.piece(n) == Piece::kSpiral &&
-                 !grid.Damaged(n) && (spirals == nullptr || spirals->count(n) == 0)) {
+      } else if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
+                 grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
+                 (spirals == nullptr || spirals->count(n) == 0)) {
         // The spiral goes with its square's damage, which reaches the blocks beside it.
         grid.Damage(n, mark);
         BreakBlocksBeside(grid, n, mark, hit);
@@ -178,44 +196,146 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hi
   }
 }
 
+// A wired piece asked `asked` times: each time a wire is cut instead, but once its
+// square is damaged in a search no further wire goes in that pass. Returns true when no
+// wire is left for a further request, which destroys the piece.
+bool CutWires(ColourGrid& grid, int square, int asked, SquareSet& hit, SquareSet& spirals) {
+  const bool mark = grid.searched();
+  if (grid.Damaged(square))
+    return false;
+  for (int cut = 0; asked > 0 && grid.wires(square) > 0 && (cut == 0 || !mark); ++cut) {
+    Damage(grid, {square}, mark, hit, &spirals);
+    --asked;
+  }
+  return asked > 0 && grid.wires(square) == 0;
+}
+
 }  // namespace
 
-void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares) {
-  SquareSet atOnce;
-  SquareSet later;
-  for (int s : TakenAlong(grid, squares)) {
-    // A wire takes its damage when asked; an ingredient that can still fall is left alone
-    // and its square takes no damage.
-    if (grid.at(s) < 0)
-      continue;
-    if (grid.wires(s) > 0 || GoesAtOnce(grid, s))
-      atOnce.insert(s);
-    else if (Goes(grid, s))
-      later.insert(s);
+namespace {
+
+// How long a plain piece's or a spiral's effect plays, in hundredths of a second: longer
+// for the special colour.
+constexpr int kEffectLength = 35;
+constexpr int kSpecialEffectLength = 50;
+// The board searches for matches once the falls into emptied squares have ended: a piece
+// takes about this long per square it falls (or per piece that enters before it), and
+// rests a little after.
+constexpr int kFallPerSquare = 15;
+constexpr int kRestAfterFall = 5;
+
+// When the falls into the squares `emptied` at `time` end: the chain with the most of
+// them decides.
+int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
+  int most = 0;
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const auto gaps =
+        std::count_if(chain.begin(), chain.end(), [&](int s) { return emptied.count(s) != 0; });
+    most = std::max(most, static_cast<int>(gaps));
   }
-  SquareSet hit;
-  DestroyPieces(grid, atOnce);
-  const bool emptied =
-      std::any_of(atOnce.begin(), atOnce.end(), [&](int s) { return grid.at(s) == kEmpty; });
-  Damage(grid, atOnce, grid.searched(), hit, &later);
-  // While the other pieces play their effect, those above the emptied squares fall into
-  // them, the destroyed ones too: their square's damage comes from where they are then.
-  if (!later.empty() && emptied) {
-    for (int s : later)
-      grid.set(s, grid.at(s) + kDoomed);
-    FallAndRefill(grid);
-    later.clear();
-    for (int s = 0; s < grid.size(); ++s) {
-      if (grid.at(s) >= kDoomed) {
-        grid.set(s, grid.at(s) - kDoomed);
-        later.insert(s);
+  return time + most * kFallPerSquare + kRestAfterFall;
+}
+
+SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
+  SquareSet emptied;
+  for (int s : squares) {
+    if (grid.at(s) == kEmpty)
+      emptied.insert(s);
+  }
+  return emptied;
+}
+
+int EffectLength(int colour, int specialColour) {
+  return colour == specialColour ? kSpecialEffectLength : kEffectLength;
+}
+
+// Pieces being destroyed while they fall carry, on top of their colour, the time their
+// effect ends: times[i] is marked by kDoomed * (i + 1).
+class Timeline {
+ public:
+  explicit Timeline(ColourGrid& grid) : grid_(grid) {}
+
+  void Doom(int square, int time) {
+    auto it = std::find(times_.begin(), times_.end(), time);
+    if (it == times_.end())
+      it = times_.insert(times_.end(), time);
+    const int index = static_cast<int>(it - times_.begin());
+    grid_.set(square, grid_.at(square) + kDoomed * (index + 1));
+  }
+
+  // The earliest time a doomed piece's effect ends, or -1 when none is left.
+  int Next() const {
+    int next = -1;
+    for (int s = 0; s < grid_.size(); ++s) {
+      if (grid_.at(s) >= kDoomed) {
+        const int time = times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)];
+        next = next < 0 ? time : std::min(next, time);
       }
     }
+    return next;
   }
-  DestroyPieces(grid, later);
-  // Once those falls have ended the board searches for matches, while the effects still
-  // play: in the match's first swap too, the damage that comes after is counted.
-  Damage(grid, later, grid.searched() || emptied, hit, nullptr);
+
+  // The squares of the pieces whose effect ends at `time`, with their colours back.
+  SquareSet EndingAt(int time) {
+    SquareSet ending;
+    for (int s = 0; s < grid_.size(); ++s) {
+      if (grid_.at(s) >= kDoomed &&
+          times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)] == time) {
+        grid_.set(s, grid_.at(s) % kDoomed);
+        ending.insert(s);
+      }
+    }
+    return ending;
+  }
+
+ private:
+  ColourGrid& grid_;
+  std::vector<int> times_;
+};
+
+}  // namespace
+
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                        int specialColour) {
+  SquareSet atOnce;
+  SquareSet spirals;
+  SquareSet hit;
+  Timeline timeline(grid);
+  for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
+    if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
+      continue;
+    if (grid.wires(s) > 0 && !CutWires(grid, s, asked, hit, spirals))
+      continue;
+    // An ingredient that can still fall is left alone and its square takes no damage.
+    if (GoesAtOnce(grid, s))
+      atOnce.insert(s);
+    else if (Goes(grid, s))
+      timeline.Doom(s, EffectLength(grid.at(s), specialColour));
+  }
+  DestroyPieces(grid, atOnce);
+  // While the others play their effect, the pieces above emptied squares fall into them,
+  // destroyed ones too: their square's damage comes from where they are when it ends.
+  // Once those falls have ended the board searches for matches while effects still play,
+  // so in the match's first swap too the damage after that counts.
+  SquareSet emptied = Emptied(grid, atOnce);
+  int searchAt = emptied.empty() ? -1 : FallsEnd(grid, emptied, 0);
+  Damage(grid, atOnce, grid.searched(), hit, &spirals);
+  for (int n : spirals)
+    timeline.Doom(n, EffectLength(grid.at(n), specialColour));
+  for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
+    if (!emptied.empty())
+      FallAndRefill(grid);
+    const SquareSet ending = timeline.EndingAt(time);
+    DestroyPieces(grid, ending);
+    const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
+    spirals.clear();
+    Damage(grid, ending, mark, hit, &spirals);
+    for (int n : spirals)
+      timeline.Doom(n, time + EffectLength(grid.at(n), specialColour));
+    emptied = Emptied(grid, ending);
+    if (!emptied.empty() && (searchAt < 0 || time < searchAt))
+      searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
+  }
 }
 
 void DamageAround(ColourGrid& grid, const SquareSet& squares) {
@@ -264,7 +384,7 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
     }
     SquareSet destroyed = runs;
     destroyed.insert(collected.begin(), collected.end());
-    DestroyWithEffects(grid, destroyed);
+    DestroyWithEffects(grid, destroyed, {}, rules.specialColour);
     FallAndRefill(grid);
   }
 }
@@ -332,7 +452,10 @@ SwapDecision DecideSwap(const ColourGrid& grid, int a, int b) {
   decision.scores = match;
   if (bomb) {
     const SquareSet targets = BombTargets(swapped, a, b);
-    decision.destroyed.insert(targets.begin(), targets.end());
+    for (int s : targets) {
+      if (!decision.destroyed.insert(s).second)
+        decision.twice.insert(s);
+    }
     for (int s : targets)
       decision.scores = decision.scores || swapped.piece(s) != Piece::kColourBomb;
   }
@@ -357,7 +480,7 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
           Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
     // A swap that destroys nothing starts no cascade: the board is at rest as it is.
     if (!swap.destroyed.empty()) {
-      DestroyWithEffects(grid, swap.destroyed);
+      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour);
       grid.SetSearched();
       FallAndRefill(grid);
       outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);

@@ -4,6 +4,7 @@
 // server's colours, each resolved in turn.
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,9 +49,20 @@ void DestroyPieces(ColourGrid& grid, const SquareSet& squares);
 // that go take their row, column or 3 x 3 along, and what they take may take more.
 SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares);
 
+// How many times each piece is asked to go when `squares` are destroyed (`askedTwice`
+// are listed twice): once per listing and once per striped piece or package whose reach
+// takes it.
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice);
+
 // Destroys what `squares` and the special pieces among them take: an ingredient that can
-// still fall stays, a wire keeps its piece; then the damage of every square emptied.
-void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares);
+// still fall stays, a wire keeps its piece and loses a wire (a piece asked again once its
+// wires are gone goes); then the damage of every square emptied. Special pieces but
+// spirals go at once, the others when their effect ends, later for `specialColour`; the
+// pieces above squares emptied before fall meanwhile, destroyed ones too, so the damage
+// of theirs strikes where they are then.
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares,
+                        const SquareSet& askedTwice = {}, int specialColour = -1);
 
 // Ingredients that have come down to their chain's end: they leave the board.
 SquareSet CollectableIngredients(const ColourGrid& grid);
@@ -69,6 +81,7 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
 struct SwapDecision {
   bool valid = false;   // an invalid swap is undone
   SquareSet destroyed;  // the matches around both pieces and what a colour bomb takes
+  SquareSet twice;      // pieces in a match that the colour bomb takes too
   bool scores = false;  // a match was announced, so the destroyed pieces earn points
 };
 SwapDecision DecideSwap(const ColourGrid& grid, int a, int b);
