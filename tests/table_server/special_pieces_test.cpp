@@ -321,6 +321,40 @@ TEST(DamageWhereTheyLand, TheSpecialColoursEffectEndsLater) {
   }
 }
 
+struct LayerTimingCase {
+  const char* name;
+  bool wired;     // square 1's piece is wired: its wire is cut when asked, at once
+  bool searched;  // damage counts: the block breaks once in the match
+  int layersLeft;
+  friend void PrintTo(const LayerTimingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const LayerTimingCase kLayerTimingCases[] = {
+    // The wire's damage strikes at once, the plain piece's when its effect ends, after the
+    // first layer has left: uncounted, the block loses two.
+    {"WireThenPieceUncounted", true, false, 1},
+    {"WireThenPieceCounted", true, true, 2},
+    // Two plain pieces strike together, while the first layer is still leaving.
+    {"TwoPiecesTogether", false, false, 2},
+};
+
+class LayerTiming : public testing::TestWithParam<LayerTimingCase> {};
+
+TEST_P(LayerTiming, ABlockLosesNoLayerWhileOneIsLeaving) {
+  const LayerTimingCase& c = GetParam();
+  ColourGrid grid = Board({"012", "120", "201"}, {"...", "...", "..."});
+  grid.SetBlock(4, BlockKind::kSolid, 3);
+  if (c.wired)
+    grid.SetWires(1, 1);
+  if (c.searched)
+    grid.SetSearched();
+  DestroyWithEffects(grid, {1, 3});
+  EXPECT_EQ(grid.blockLayers(4), c.layersLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, LayerTiming, testing::ValuesIn(kLayerTimingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WireRequestCase {
   const char* name;
   int wires;
@@ -338,8 +372,8 @@ const WireRequestCase kWireRequestCases[] = {
     {"OneWireAskedTwice", 1, true, true, false, true, 0},
     // A counted damage stops the second wire from going in the same pass...
     {"TwoWiresAskedTwice", 2, true, true, false, false, 1},
-    // ... but before the board's first search every request cuts one.
-    {"TwoWiresAskedTwiceFirstSwap", 2, true, false, false, false, 0},
+    // ... and before the board's first search the cut wire is still leaving.
+    {"TwoWiresAskedTwiceFirstSwap", 2, true, false, false, false, 1},
     {"HeldForGood", 1, true, true, true, false, 1},
 };
 

@@ -112,10 +112,33 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
   return reach;
 }
 
-// Breaks a layer of every breakable block beside `square`, each block once.
-void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, SquareSet& hit) {
+// A layer that breaks leaves the board over 0.3 s (in hundredths): until then its square
+// takes no more damage, counted or not.
+constexpr int kLayerLeaving = 30;
+
+// The blocks that lost a layer in one destruction, with when.
+class LayerHits {
+ public:
+  // True (and noted) when the block on `square` can lose a layer at `time`.
+  bool Take(const ColourGrid& grid, int square, int time) {
+    if (!grid.Breakable(square))
+      return false;
+    const auto it = hits_.find(square);
+    if (it != hits_.end() && time - it->second < kLayerLeaving)
+      return false;
+    hits_[square] = time;
+    return true;
+  }
+  int time = 0;  // the moment of the damage being dealt
+
+ private:
+  std::map<int, int> hits_;
+};
+
+// Breaks a layer of every breakable block beside `square`.
+void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) {
   for (int n : CrossNeighbours(grid, square)) {
-    if (grid.Breakable(n) && hit.insert(n).second)
+    if (hit.Take(grid, n, hit.time))
       grid.Damage(n, mark);
   }
 }
@@ -170,7 +193,7 @@ constexpr int kDoomed = 16;
 // Damages `squares` as DamageAround does, with `hit` the blocks already hit in this
 // destruction. A spiral the damage reaches is destroyed at once, or, with `spirals`
 // given, only marked for destruction there.
-void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hit,
+void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, LayerHits& hit,
             SquareSet* spirals) {
   for (int s : squares) {
     if (grid.Damaged(s))
@@ -179,7 +202,7 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hi
     // The kind stays on the emptied square until pieces fall.
     const bool spiralHere = grid.piece(s) == Piece::kSpiral;
     for (int n : CrossNeighbours(grid, s)) {
-      if (grid.Breakable(n) && hit.insert(n).second) {
+      if (hit.Take(grid, n, hit.time)) {
         grid.Damage(n, mark);
       } else if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
                  grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
@@ -196,18 +219,15 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, SquareSet& hi
   }
 }
 
-// A wired piece asked `asked` times: each time a wire is cut instead, but once its
-// square is damaged in a search no further wire goes in that pass. Returns true when no
-// wire is left for a further request, which destroys the piece.
-bool CutWires(ColourGrid& grid, int square, int asked, SquareSet& hit, SquareSet& spirals) {
-  const bool mark = grid.searched();
+// A wired piece asked `asked` times at once: the first request cuts a wire instead (none
+// once its square was damaged in a search), and the wire leaves over a while, so the
+// others cut none. Returns true when a further request found no wire left and took the
+// piece.
+bool CutWires(ColourGrid& grid, int square, int asked, LayerHits& hit, SquareSet& spirals) {
   if (grid.Damaged(square))
     return false;
-  for (int cut = 0; asked > 0 && grid.wires(square) > 0 && (cut == 0 || !mark); ++cut) {
-    Damage(grid, {square}, mark, hit, &spirals);
-    --asked;
-  }
-  return asked > 0 && grid.wires(square) == 0;
+  Damage(grid, {square}, grid.searched(), hit, &spirals);
+  return asked > 1 && grid.wires(square) == 0;
 }
 
 }  // namespace
@@ -299,7 +319,7 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
                         int specialColour) {
   SquareSet atOnce;
   SquareSet spirals;
-  SquareSet hit;
+  LayerHits hit;
   Timeline timeline(grid);
   for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
     if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
@@ -320,13 +340,17 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
   SquareSet emptied = Emptied(grid, atOnce);
   int searchAt = emptied.empty() ? -1 : FallsEnd(grid, emptied, 0);
   Damage(grid, atOnce, grid.searched(), hit, &spirals);
-  for (int n : spirals)
-    timeline.Doom(n, EffectLength(grid.at(n), specialColour));
+  for (int n : spirals) {
+    // A spiral a wire's damage reached may also have been asked itself.
+    if (grid.at(n) < kDoomed)
+      timeline.Doom(n, EffectLength(grid.at(n), specialColour));
+  }
   for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
     if (!emptied.empty())
       FallAndRefill(grid);
     const SquareSet ending = timeline.EndingAt(time);
     DestroyPieces(grid, ending);
+    hit.time = time;
     const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
@@ -339,7 +363,7 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
 }
 
 void DamageAround(ColourGrid& grid, const SquareSet& squares) {
-  SquareSet hit;
+  LayerHits hit;
   Damage(grid, squares, grid.searched(), hit, nullptr);
 }
 
