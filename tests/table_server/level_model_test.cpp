@@ -348,6 +348,66 @@ TEST(BlockDamage, ABrokenBlockAtAChainEndTakesThePiecesAbove) {
   EXPECT_TRUE(broken.searched());
 }
 
+struct BigBlockCase {
+  const char* name;
+  SquareSet destroyed;  // on a 4 x 4 board with a big block on (1, 2) to (2, 3)
+  bool breaks;
+  SquareSet damaged;
+  friend void PrintTo(const BigBlockCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const BigBlockCase kBigBlockCases[] = {
+    // A piece destroyed beside any of its four squares breaks the whole block, and only
+    // the square it struck counts as damaged.
+    {"BesideTheAnchor", {5}, true, {5, 9}},
+    {"BesideALowerSquare", {12}, true, {12, 13}},
+    {"TwoSidesOnce", {5, 11}, true, {5, 9, 11}},
+    {"NotDiagonally", {4, 7}, false, {4, 7}},
+};
+
+class BigBlocks : public testing::TestWithParam<BigBlockCase> {};
+
+TEST_P(BigBlocks, BreakAllTheirSquaresAtOnce) {
+  const BigBlockCase& c = GetParam();
+  ColourGrid grid = ColourGrid::FromRows({"0123", "1230", "2301", "3012"});
+  grid.SetBigBlock(9);
+  grid.SetSearched();
+  DestroyPieces(grid, c.destroyed);
+  DamageAround(grid, c.destroyed);
+  for (int s : {9, 10, 13, 14}) {
+    EXPECT_EQ(grid.IsBlock(s), !c.breaks) << s;
+    EXPECT_EQ(grid.BigAnchor(s), c.breaks ? -1 : 9) << s;
+  }
+  SquareSet damaged;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Damaged(s))
+      damaged.insert(s);
+  }
+  EXPECT_EQ(damaged, c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BigBlocks, testing::ValuesIn(kBigBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BigBlocks, ABrokenBlockLetsThePiecesAboveFallIn) {
+  // Columns 1 and 2 end in the block; once it breaks, their pieces fall to the bottom and
+  // the top rows refill.
+  ColourGrid grid = ColourGrid::FromRows({"0123", "1230", "2301", "3012"});
+  grid.SetBigBlock(9);
+  EXPECT_EQ(grid.Next(5), -1);
+  grid.SetSearched();
+  DestroyPieces(grid, {8});
+  DamageAround(grid, {8});
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "4443044011213232");
+  // The level text names the anchor on every square of the block, and reads back the same.
+  ColourGrid level = ColourGrid::FromRows({"0123", "1230", "2301", "3012"});
+  level.SetBigBlock(9);
+  const ColourGrid read = ReadLevel(LevelJson(level)).value();
+  for (int s = 0; s < read.size(); ++s)
+    EXPECT_EQ(read.BigAnchor(s), level.BigAnchor(s)) << s;
+}
+
 TEST(Wires, AWiredPieceMatchesInPlaceAndCutsAWire) {
   // Swapping squares 4 and 7 makes row 2 a run ending in the wired piece on square 8.
   ColourGrid grid = ColourGrid::FromRows({"023", "310", "101"});
@@ -508,13 +568,30 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     {"PlainSquare", LevelWithSquare5({{"item", {{"Color", 1}}}}), ""},
-    {"LayerType", LevelWithSquare5({{"block", 9}, {"item", {{"Color", 1}}}}),
-     "square 5 (1, 1): square layer type 9"},
+    {"LayerType", LevelWithSquare5({{"block", 10}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): square layer type 10"},
+    // A big block needs the blocks form, which names its anchor and its other squares.
+    {"BigBlockWithoutAnchor", LevelWithSquare5({{"block", 9}, {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): a big block that names no anchor"},
+    {"BigBlockMissingSquares",
+     LevelWithSquare5({{"blocks",
+                        {{{"squareType", 9},
+                          {"anotherSquare", true},
+                          {"originalPos", {{"x", 1}, {"y", 0}}},
+                          {"size", {{"x", 2}, {"y", 2}}}}}},
+                       {"item", {{"Color", 1}}}}),
+     "square 5 (1, 1): a big block without its anchor"},
     {"Wires", LevelWithSquare5({{"block", 3}, {"blockLayer", 2}, {"item", {{"Color", 1}}}}), ""},
     {"TooManyWires", LevelWithSquare5({{"block", 3}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
      "square 5 (1, 1): 3 layers of a type with 2 pictures"},
-    {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}),
-     "square 5 (1, 1): special pieces"},
+    {"SpecialPiece", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 2}}}}), ""},
+    {"SpecialPieceOfARandomColour", LevelWithSquare5({{"item", {{"Color", -1}, {"ItemType", 4}}}}),
+     "square 5 (1, 1): a special piece of a random colour"},
+    {"NoSuchPieceKind", LevelWithSquare5({{"item", {{"Color", 1}, {"ItemType", 9}}}}),
+     "square 5 (1, 1): piece kind 9"},
+    {"WireOverASpecialPiece",
+     LevelWithSquare5({{"block", 3}, {"item", {{"Color", 1}, {"ItemType", 5}}}}),
+     "square 5 (1, 1): a wire over a special piece"},
     // The server paints a random colour itself.
     {"RandomColour", LevelWithSquare5({{"item", {{"Color", -1}}}}), ""},
     {"NoSuchColour", LevelWithSquare5({{"item", {{"Color", 4}}}}), "square 5 (1, 1): colour 4"},

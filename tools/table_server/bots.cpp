@@ -17,11 +17,10 @@ std::vector<Swap> ValidSwaps(const ColourGrid& board) {
     const int col = grid.Col(s);
     const int row = grid.Row(s);
     // A client drags a piece only to a neighbour it sees.
-    if (col + 1 < grid.cols() && grid.Adjacent(s, s + 1) &&
-        !SwapMatchesInPlace(grid, s, s + 1).empty())
+    if (col + 1 < grid.cols() && grid.Adjacent(s, s + 1) && DecideSwapInPlace(grid, s, s + 1).valid)
       swaps.push_back({s, s + 1});
     if (row + 1 < grid.rows() && grid.Adjacent(s, s + grid.cols()) &&
-        !SwapMatchesInPlace(grid, s, s + grid.cols()).empty())
+        DecideSwapInPlace(grid, s, s + grid.cols()).valid)
       swaps.push_back({s, s + grid.cols()});
   }
   return swaps;

@@ -20,7 +20,7 @@ struct Swap {
   friend bool operator==(const Swap&, const Swap&) = default;
 };
 
-// Every swap of right and lower neighbours that forms a match, by square number.
+// Every swap of right and lower neighbours that the clients commit, by square number.
 std::vector<Swap> ValidSwaps(const ColourGrid& grid);
 
 // random: any valid swap; greedy: the most points of the swap and its cascade up to the

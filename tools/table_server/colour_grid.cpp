@@ -17,7 +17,9 @@ ColourGrid::ColourGrid(int rows, int cols)
       random_(cells_.size(), 0),
       block_(cells_.size(), {BlockKind::kUndestroyable, 0}),
       damaged_(cells_.size(), 0),
-      wires_(cells_.size(), 0) {
+      wires_(cells_.size(), 0),
+      piece_(cells_.size(), Piece::kPlain),
+      bigAnchor_(cells_.size(), -1) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
   for (int s = 0; s < size(); ++s)
@@ -30,15 +32,62 @@ void ColourGrid::SetHole(int square) {
   SetCoat(square, Coat::kNone, 0);
   SetWires(square, 0);
   SetRandom(square, false);
+  SetPiece(square, Piece::kPlain);
 }
 
 void ColourGrid::SetBlock(int square, BlockKind kind, int layers) {
   block_.at(static_cast<std::size_t>(square)) = {kind, layers};
+  bigAnchor_.at(static_cast<std::size_t>(square)) = -1;
   set(square, kBlock);
   SetEntry(square, false);
   SetCoat(square, Coat::kNone, 0);
   SetWires(square, 0);
   SetRandom(square, false);
+  SetPiece(square, Piece::kPlain);
+}
+
+void ColourGrid::SetBigBlock(int anchor) {
+  const int col = Col(anchor);
+  const int row = Row(anchor);
+  if (!Inside(col + 1, row + 1))
+    throw std::invalid_argument("a big block reaches beyond the grid");
+  for (int s : {anchor, anchor + 1, anchor + cols_, anchor + cols_ + 1}) {
+    SetBlock(s, BlockKind::kBig, 1);
+    bigAnchor_.at(static_cast<std::size_t>(s)) = anchor;
+  }
+}
+
+void ColourGrid::MovePiece(int from, int to) {
+  set(to, at(from));
+  SetPiece(to, piece(from));
+}
+
+void ColourGrid::SwapPieces(int a, int b) {
+  const int colour = at(a);
+  const Piece kind = piece(a);
+  MovePiece(b, a);
+  set(b, colour);
+  SetPiece(b, kind);
+}
+
+bool ColourGrid::HasSpecials() const {
+  for (int s = 0; s < size(); ++s) {
+    if (Special(s))
+      return true;
+  }
+  return false;
+}
+
+bool ColourGrid::AtChainsEnd(int square) const {
+  if (Teleport(square) == kOffGrid)
+    return true;
+  if (Teleport(square) >= 0)
+    return false;
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(Direction(square))];
+  const int col = Col(square) + step[0];
+  const int row = Row(square) + step[1];
+  return !Inside(col, row) || Separated(square, Square(col, row));
 }
 
 void ColourGrid::Damage(int square, bool mark) {
@@ -52,6 +101,16 @@ void ColourGrid::Damage(int square, bool mark) {
   }
   if (!IsBlock(square) || blockKind(square) == BlockKind::kUndestroyable)
     return;
+  if (blockKind(square) == BlockKind::kBig) {
+    // The other squares lose the block with this one; only this one counts as damaged.
+    const int anchor = BigAnchor(square);
+    for (int s : {anchor, anchor + 1, anchor + cols_, anchor + cols_ + 1}) {
+      block_.at(static_cast<std::size_t>(s)) = {BlockKind::kUndestroyable, 0};
+      bigAnchor_.at(static_cast<std::size_t>(s)) = -1;
+      set(s, kEmpty);
+    }
+    return;
+  }
   auto& block = block_.at(static_cast<std::size_t>(square));
   if (--block.second == 0) {
     block = {BlockKind::kUndestroyable, 0};
@@ -238,9 +297,11 @@ namespace {
 void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSet& out) {
   std::size_t start = 0;
   for (std::size_t i = 1; i <= line.size(); ++i) {
-    const bool continues =
-        i < line.size() && grid.Matchable(line[i]) && grid.Matchable(line[start]) &&
-        grid.at(line[i]) == grid.at(line[start]) && !grid.Separated(line[i - 1], line[i]);
+    // A piece joins the stretch of the piece before it, unless that one ends runs.
+    const bool continues = i < line.size() && grid.Matchable(line[i]) &&
+                           grid.Matchable(line[i - 1]) &&
+                           grid.at(line[i]) == grid.at(line[i - 1]) &&
+                           !grid.EndsRuns(line[i - 1]) && !grid.Separated(line[i - 1], line[i]);
     if (continues)
       continue;
     // A run of pieces held for good only would be found again on every pass.
@@ -276,14 +337,14 @@ SquareSet FindBoardRuns(const ColourGrid& grid) {
 
 SquareSet GroupAround(const ColourGrid& grid, int square) {
   SquareSet group;
-  if (!grid.Matchable(square))
+  if (!grid.Matchable(square) || grid.EndsRuns(square))
     return group;
   const int colour = grid.at(square);
   std::vector<int> open{square};
   while (!open.empty()) {
     const int s = open.back();
     open.pop_back();
-    if (!grid.Matchable(s) || grid.at(s) != colour || !group.insert(s).second)
+    if (!grid.Matchable(s) || grid.at(s) != colour || grid.EndsRuns(s) || !group.insert(s).second)
       continue;
     const int col = grid.Col(s);
     const int row = grid.Row(s);

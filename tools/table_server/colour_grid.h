@@ -32,7 +32,27 @@ enum class Fall { kDown, kUp, kLeft, kRight };
 
 // What fills a block square: an undestroyable block, or one that breaks a layer at a time
 // (solid up to three layers, thriving one); with its last layer gone the square is plain.
-enum class BlockKind { kUndestroyable, kSolid, kThriving };
+// A big block fills 2 x 2 squares with one layer: damage to any of them breaks it all.
+enum class BlockKind { kUndestroyable, kSolid, kThriving, kBig };
+
+// What a piece is, numbered as the level text numbers kinds. Special pieces keep their
+// colour and match like plain ones, with these differences the clients play: a colour bomb
+// (its colour stays 0 whatever paints it) and an ingredient close a run but never continue
+// one, nor join a swap's group; a destroyed striped piece takes its row or column along,
+// a package the 3 x 3 around it; an ingredient leaves the board at the end of its chain; a
+// spiral goes with the damage of a square beside it.
+enum class Piece {
+  kPlain,
+  kColourBomb,
+  kMarmalade,
+  kPackage,
+  kVerticalStriped,
+  kHorizontalStriped,
+  kIngredient,
+  kSpiral,
+  kTimeBomb,
+};
+inline constexpr int kPieceKinds = 9;
 
 // Coats that lie under a square's piece: pieces pass through them, match on them and keep
 // their colours, so they change nothing the model plays; the level text still carries them.
@@ -69,10 +89,32 @@ class ColourGrid {
   // Colours 0 to 3 can match; placeholders and empty squares cannot.
   bool Matchable(int square) const;
   bool HasPlaceholders() const;
+  // The kind of the piece on `square`; it moves with the piece. An empty square keeps the
+  // kind of the piece it last held until pieces fall.
+  Piece piece(int square) const { return piece_.at(static_cast<std::size_t>(square)); }
+  void SetPiece(int square, Piece piece) { piece_.at(static_cast<std::size_t>(square)) = piece; }
+  bool Special(int square) const { return at(square) >= 0 && piece(square) != Piece::kPlain; }
+  // A colour bomb or an ingredient: a run may end on it but never goes on past it.
+  bool EndsRuns(int square) const {
+    return piece(square) == Piece::kColourBomb || piece(square) == Piece::kIngredient;
+  }
+  bool HasSpecials() const;
+  // Moves the piece on `from` (colour and kind) on to `to`.
+  void MovePiece(int from, int to);
+  // Exchanges the pieces of two squares.
+  void SwapPieces(int a, int b);
+  // True when an ingredient on `square` has no square to fall on to: the grid's edge, a
+  // border of opposite flows or a teleport out of the grid comes next (a hole or a block
+  // in the way still counts as a square after it).
+  bool AtChainsEnd(int square) const;
 
   bool IsHole(int square) const { return at(square) == kHole; }
   void SetHole(int square);
   bool IsBlock(int square) const { return at(square) == kBlock; }
+  // A big block on the 2 x 2 squares from `anchor` (its top left square) on.
+  void SetBigBlock(int anchor);
+  // The anchor of the big block on `square`, or -1.
+  int BigAnchor(int square) const { return bigAnchor_.at(static_cast<std::size_t>(square)); }
   void SetBlock(int square, BlockKind kind = BlockKind::kUndestroyable, int layers = 1);
   BlockKind blockKind(int square) const {
     return block_.at(static_cast<std::size_t>(square)).first;
@@ -167,6 +209,8 @@ class ColourGrid {
   std::vector<std::pair<BlockKind, int>> block_;
   std::vector<char> damaged_;
   std::vector<int> wires_;
+  std::vector<Piece> piece_;
+  std::vector<int> bigAnchor_;
   bool searched_ = false;
   mutable std::shared_ptr<const Shape> shape_;
 };

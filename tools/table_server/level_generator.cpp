@@ -26,6 +26,7 @@ constexpr int kThrivingLayer = 5;
 constexpr int kJellyLayer = 6;
 constexpr int kSpiralLayer = 7;
 constexpr int kUndestroyableLayer = 8;
+constexpr int kBigLayer = 9;
 // The most layers of one coat a square stacks: the pictures each type has.
 constexpr int kSugarLayers = 3;
 constexpr int kJellyLayers = 2;
@@ -161,6 +162,43 @@ void PlaceOffGridTeleport(ColourGrid& grid, ColourSource& source) {
   grid.SetTeleport(square, kOffGrid);
 }
 
+// True when pieces on `square` fall on into `block`'s squares or nowhere: a big block
+// stands at the end of the chains that run into it.
+bool EndsInBlock(const ColourGrid& grid, int square, const std::vector<int>& block) {
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(grid.Direction(square))];
+  const int col = grid.Col(square) + step[0];
+  const int row = grid.Row(square) + step[1];
+  const bool intoBlock = grid.Inside(col, row) && std::find(block.begin(), block.end(),
+                                                            grid.Square(col, row)) != block.end();
+  return intoBlock || grid.Next(square) == -1;
+}
+
+// A big block on two levels in ten, where 2 x 2 squares of one flow, without teleports,
+// end the chains that run into them (the client leaves squares beyond a block empty).
+void DealBigBlock(ColourGrid& grid, ColourSource& source) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int col = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.cols())));
+    const int row = static_cast<int>(source.Below(static_cast<std::uint64_t>(grid.rows())));
+    if (!grid.Inside(col + 1, row + 1))
+      continue;
+    const int anchor = grid.Square(col, row);
+    const std::vector<int> block{anchor, anchor + 1, anchor + grid.cols(),
+                                 anchor + grid.cols() + 1};
+    bool fits = true;
+    for (int s : block) {
+      fits = fits && grid.HoldsPieces(s) && grid.Teleport(s) == -1 &&
+             grid.Direction(s) == grid.Direction(anchor) && EndsInBlock(grid, s, block);
+    }
+    for (int s = 0; s < grid.size() && fits; ++s)
+      fits = std::find(block.begin(), block.end(), grid.Teleport(s)) == block.end();
+    if (fits) {
+      grid.SetBigBlock(anchor);
+      return;
+    }
+  }
+}
+
 // Sugar or jelly under the pieces of about one square in six, one to all of the coat's
 // layers; drawn after the colours, so a level's shape and pieces stay as without them.
 void PlaceCoats(ColourGrid& grid, ColourSource& source) {
@@ -221,7 +259,7 @@ void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
     const bool drawn = source.Below(2) == 0;
     const bool solid = source.Below(3) != 0;
     const int layers = 1 + static_cast<int>(source.Below(kSolidLayers));
-    if (drawn && grid.IsBlock(s))
+    if (drawn && grid.IsBlock(s) && grid.blockKind(s) != BlockKind::kBig)
       grid.SetBlock(s, solid ? BlockKind::kSolid : BlockKind::kThriving, solid ? layers : 1);
   }
 }
@@ -236,6 +274,35 @@ void PlaceWires(ColourGrid& grid, ColourSource& source) {
     const int wires = 1 + static_cast<int>(source.Below(kWireLayers));
     if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1 && grid.coat(end) == Coat::kNone)
       grid.SetWires(end, wires);
+  }
+}
+
+// Special pieces of every kind on about one square in ten, never on a wire, a coat or a
+// random colour; a colour bomb takes colour 0 (its component keeps it), only where no
+// run forms with it and no random colour lies in reach. Ingredients only where their
+// chain ends, so that the first cascade collects them: one left on the board can end a
+// run, and the client then never reads its board as at rest (see
+// examples/levels/model_gaps/ingredient_ending_a_run.json).
+void PlaceSpecials(ColourGrid& grid, ColourSource& source) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const bool drawn = source.Below(100) < 10;
+    const auto kind = static_cast<Piece>(1 + source.Below(kPieceKinds - 1));
+    if (!drawn || !grid.HoldsPieces(s) || grid.wires(s) > 0 || grid.Random(s) ||
+        grid.coat(s) != Coat::kNone || (kind == Piece::kIngredient && !grid.AtChainsEnd(s)))
+      continue;
+    if (kind == Piece::kColourBomb) {
+      if (RandomNearby(grid, s))
+        continue;
+      const int colour = grid.at(s);
+      grid.set(s, 0);
+      grid.SetPiece(s, kind);
+      if (!FindBoardRuns(grid).empty()) {
+        grid.set(s, colour);
+        grid.SetPiece(s, Piece::kPlain);
+      }
+      continue;
+    }
+    grid.SetPiece(s, kind);
   }
 }
 
@@ -279,6 +346,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     PlaceTeleports(grid, source);
   if (source.Below(100) < 20)
     PlaceOffGridTeleport(grid, source);
+  if (!rebuildable && source.Below(100) < 20)
+    DealBigBlock(grid, source);
   for (int s = 0; s < grid.size(); ++s)
     grid.SetEntry(s, false);
   for (const std::vector<int>& chain : grid.Chains()) {
@@ -296,6 +365,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     MakeBlocksBreakable(grid, source);
   if (!rebuildable && source.Below(100) < 30)
     PlaceWires(grid, source);
+  if (!rebuildable && source.Below(100) < 40)
+    PlaceSpecials(grid, source);
   return grid;
 }
 
@@ -303,6 +374,15 @@ namespace {
 
 ordered_json BlockJson(const ColourGrid& grid, int s) {
   const BlockKind kind = grid.blockKind(s);
+  if (kind == BlockKind::kBig) {
+    // Each square names the block's anchor; the anchor's own entry is not another square's.
+    const int anchor = grid.BigAnchor(s);
+    ordered_json layer{{"squareType", kBigLayer},
+                       {"anotherSquare", s != anchor},
+                       {"originalPos", {{"x", grid.Col(anchor)}, {"y", grid.Row(anchor)}}},
+                       {"size", {{"x", 2}, {"y", 2}}}};
+    return {{"blocks", ordered_json::array({layer})}, {"item", {{"Color", 0}}}};
+  }
   ordered_json square{{"block", kind == BlockKind::kSolid      ? kSolidLayer
                                 : kind == BlockKind::kThriving ? kThrivingLayer
                                                                : kUndestroyableLayer}};
@@ -312,17 +392,24 @@ ordered_json BlockJson(const ColourGrid& grid, int s) {
   return square;
 }
 
+ordered_json ItemJson(const ColourGrid& grid, int s) {
+  ordered_json item;
+  if (grid.Special(s))
+    item["ItemType"] = static_cast<int>(grid.piece(s));
+  item["Color"] = grid.Random(s) ? -1 : grid.at(s);
+  return item;
+}
+
 }  // namespace
 
 std::string LevelJson(const ColourGrid& colours) {
   ordered_json squares = ordered_json::array();
   for (int s = 0; s < colours.size(); ++s) {
     // A hole keeps its line's direction: the board reads links through it.
-    ordered_json square =
-        colours.IsHole(s) ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
-        : colours.IsBlock(s)
-            ? BlockJson(colours, s)
-            : ordered_json{{"item", {{"Color", colours.Random(s) ? -1 : colours.at(s)}}}};
+    ordered_json square = colours.IsHole(s)
+                              ? ordered_json{{"block", kHoleLayer}, {"item", {{"Color", 0}}}}
+                          : colours.IsBlock(s) ? BlockJson(colours, s)
+                                               : ordered_json{{"item", ItemJson(colours, s)}};
     if (colours.wires(s) > 0) {
       square["block"] = kWireLayer;
       square["blockLayer"] = colours.wires(s);
@@ -380,7 +467,7 @@ Fall ReadDirection(const nlohmann::json& direction) {
   throw LevelRefused("a direction that is none of the four");
 }
 
-enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire };
+enum class Layer { kPlain, kHole, kBlock, kSolid, kThriving, kSugar, kJelly, kWire, kBig };
 
 Layer LayerOf(int type) {
   switch (type) {
@@ -401,6 +488,8 @@ Layer LayerOf(int type) {
       return Layer::kSolid;
     case kThrivingLayer:
       return Layer::kThriving;
+    case kBigLayer:
+      return Layer::kBig;
     default:
       throw LevelRefused("square layer type " + std::to_string(type));
   }
@@ -409,8 +498,20 @@ Layer LayerOf(int type) {
 // What the square's layers make of it.
 struct SquareLayers {
   Layer kind = Layer::kPlain;
-  int coats = 0;  // layers of its type
+  int coats = 0;       // layers of its type
+  int anchorCol = -1;  // a big block's anchor square
+  int anchorRow = -1;
 };
+
+// A big block's entry: 2 x 2 squares, not turned, from the anchor it names.
+void ReadBigEntry(const nlohmann::json& entry, SquareLayers& layers) {
+  const nlohmann::json size = entry.value("size", nlohmann::json{{"x", 2}, {"y", 2}});
+  if (size.value("x", 0) != 2 || size.value("y", 0) != 2 || entry.value("rotate", false))
+    throw LevelRefused("a big block that is not 2 x 2");
+  const nlohmann::json anchor = entry.value("originalPos", nlohmann::json::object());
+  layers.anchorCol = anchor.value("x", -1);
+  layers.anchorRow = anchor.value("y", -1);
+}
 
 // Stacks one layer; holes are decided apart. Sugar and jelly count their layers; a square
 // holds one of the two, or a block, never a mix.
@@ -433,10 +534,15 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
     return {Layer::kHole, 0};
   SquareLayers layers;
   if (!blocks.empty()) {
-    for (const nlohmann::json& entry : blocks)
+    for (const nlohmann::json& entry : blocks) {
       StackLayer(layers, LayerOf(entry.value("squareType", kPlainLayer)));
+      if (layers.kind == Layer::kBig)
+        ReadBigEntry(entry, layers);
+    }
   } else {
     const Layer layer = LayerOf(block);
+    if (layer == Layer::kBig)
+      throw LevelRefused("a big block that names no anchor");
     const int count = std::max(1, square.value("blockLayer", 1));
     for (int n = 0; n < count; ++n)
       StackLayer(layers, layer);
@@ -455,7 +561,10 @@ SquareLayers ReadLayers(const nlohmann::json& square) {
   return layers;
 }
 
-void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
+// Reads square `s`; a big block's square is noted in `bigAnchors` (its anchor square) and
+// placed once the whole level is read.
+void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid,
+                std::vector<int>& bigAnchors) {
   static const char* const kKnown[] = {"item",          "direction",  "enterSquare",
                                        "block",         "blockLayer", "obstacle",
                                        "obstacleLayer", "blocks",     "teleportCoordinatesLinked"};
@@ -479,6 +588,12 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
     case Layer::kThriving:
       grid.SetBlock(s, BlockKind::kThriving, 1);
       return;
+    case Layer::kBig:
+      if (!grid.Inside(layers.anchorCol, layers.anchorRow))
+        throw LevelRefused("a big block whose anchor lies outside the grid");
+      bigAnchors[static_cast<std::size_t>(s)] = grid.Square(layers.anchorCol, layers.anchorRow);
+      grid.SetBlock(s, BlockKind::kBig, 1);
+      return;
     case Layer::kWire:
       grid.SetWires(s, layers.coats);
       break;
@@ -491,9 +606,20 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   }
   grid.SetEntry(s, square.value("enterSquare", false));
   const nlohmann::json item = square.value("item", nlohmann::json::object());
-  if (item.value("ItemType", 0) != 0)
-    throw LevelRefused("special pieces");
-  const int colour = item.value("Color", 0);
+  const int kind = item.value("ItemType", 0);
+  if (kind < 0 || kind >= kPieceKinds)
+    throw LevelRefused("piece kind " + std::to_string(kind));
+  int colour = item.value("Color", 0);
+  if (kind != 0) {
+    if (colour < 0)
+      throw LevelRefused("a special piece of a random colour");
+    if (grid.wires(s) > 0)
+      throw LevelRefused("a wire over a special piece");
+    grid.SetPiece(s, static_cast<Piece>(kind));
+    // A colour bomb keeps the colour its component starts with, whatever it is given.
+    if (grid.piece(s) == Piece::kColourBomb)
+      colour = 0;
+  }
   if (colour == -1) {
     grid.SetRandom(s, true);
     return;
@@ -501,6 +627,31 @@ void ReadSquare(const nlohmann::json& square, int s, ColourGrid& grid) {
   if (colour < 0 || colour >= kColourCount)
     throw LevelRefused("colour " + std::to_string(colour));
   grid.set(s, colour);
+}
+
+// Places the big blocks the squares named: each anchor with exactly its 2 x 2 squares.
+void PlaceBigBlocks(ColourGrid& grid, const std::vector<int>& bigAnchors) {
+  for (int s = 0; s < grid.size(); ++s) {
+    const int anchor = bigAnchors[static_cast<std::size_t>(s)];
+    if (anchor < 0)
+      continue;
+    const int dc = grid.Col(s) - grid.Col(anchor);
+    const int dr = grid.Row(s) - grid.Row(anchor);
+    if (dc < 0 || dc > 1 || dr < 0 || dr > 1 ||
+        !grid.Inside(grid.Col(anchor) + 1, grid.Row(anchor) + 1))
+      throw LevelRefused(SquareName(grid, s) + "a big block square outside its block's 2 x 2");
+    if (s != anchor)
+      continue;
+    for (int part : {anchor + 1, anchor + grid.cols(), anchor + grid.cols() + 1}) {
+      if (bigAnchors[static_cast<std::size_t>(part)] != anchor)
+        throw LevelRefused(SquareName(grid, part) + "a square of a big block without it");
+    }
+    grid.SetBigBlock(anchor);
+  }
+  for (int s = 0; s < grid.size(); ++s) {
+    if (bigAnchors[static_cast<std::size_t>(s)] >= 0 && grid.BigAnchor(s) < 0)
+      throw LevelRefused(SquareName(grid, s) + "a big block without its anchor");
+  }
 }
 
 // The server's colour for each square that asks for a random one: the first that lies in
@@ -556,13 +707,15 @@ ColourGrid ParseLevel(const std::string& text) {
   if (!squares.is_array() || static_cast<int>(squares.size()) != grid.size())
     throw LevelRefused("levelSquares: " + std::to_string(squares.size()) +
                        " squares for a grid of " + std::to_string(grid.size()));
+  std::vector<int> bigAnchors(static_cast<std::size_t>(grid.size()), -1);
   for (int s = 0; s < grid.size(); ++s) {
     try {
-      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid);
+      ReadSquare(squares[static_cast<std::size_t>(s)], s, grid, bigAnchors);
     } catch (const std::exception& e) {
       throw LevelRefused(SquareName(grid, s) + e.what());
     }
   }
+  PlaceBigBlocks(grid, bigAnchors);
   PaintRandomSquares(grid);
   for (int s = 0; s < grid.size(); ++s) {
     try {

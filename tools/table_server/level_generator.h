@@ -19,10 +19,10 @@ ColourGrid GenerateColours(int rows, int cols, std::uint64_t seed);
 // most chain heads (a chain without one is never refilled); on half of them sugar or jelly
 // under some pieces.
 // Half of the blocks are solid or thriving: broken by pieces destroyed beside them; on
-// three levels in ten wires over some chain ends' pieces.
+// three levels in ten wires over some chain ends' pieces; on four in ten special pieces.
 // A `rebuildable` level has an entry square at every chain head and only undestroyable
-// blocks and no wires, so that a board a restarted app builds from it is the table's once
-// repainted.
+// blocks, no wires and no special pieces, so that a board a restarted app builds from it
+// is the table's once repainted.
 ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable = false);
 
 // The level as the module reads it from table info's `boardInfo`.
@@ -30,9 +30,9 @@ std::string LevelJson(const ColourGrid& colours);
 
 // Reads a level (a BoardData wrapper, or table info whose `boardInfo` holds one) with
 // holes, fall directions, entry squares at chain heads, sugar and jelly under pieces,
-// wires over them, blocks and plain coloured pieces or random colours. Refuses
-// text that is no such level, or holds what the model does not play, naming the key or the
-// square concerned.
+// wires over them, blocks, special pieces and plain coloured pieces or random colours.
+// Refuses text that is no such level, or holds what the model does not play, naming the
+// key or the square concerned.
 Answer<ColourGrid> ReadLevel(const std::string& text);
 
 }  // namespace duomatch::server

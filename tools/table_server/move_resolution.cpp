@@ -1,5 +1,7 @@
 #include "table_server/move_resolution.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -18,14 +20,16 @@ namespace {
 void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int last, bool fed) {
   int write = last;
   for (int i = last; i >= first; --i) {
-    const int colour = grid.at(chain[static_cast<std::size_t>(i)]);
-    if (colour == kEmpty)
+    const int from = chain[static_cast<std::size_t>(i)];
+    if (grid.at(from) == kEmpty)
       continue;
-    grid.set(chain[static_cast<std::size_t>(write)], colour);
+    grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
     --write;
   }
-  for (; write >= first; --write)
+  for (; write >= first; --write) {
     grid.set(chain[static_cast<std::size_t>(write)], fed ? kPlaceholder : kEmpty);
+    grid.SetPiece(chain[static_cast<std::size_t>(write)], Piece::kPlain);
+  }
 }
 
 }  // namespace
@@ -54,76 +58,454 @@ void DestroyPieces(ColourGrid& grid, const SquareSet& squares) {
   }
 }
 
-void DamageAround(ColourGrid& grid, const SquareSet& squares) {
-  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-  const bool mark = grid.searched();
-  // Unmarked, a block could be hit again by the next destroyed piece; it is not, since the
-  // layer it lost is still on its way off the board.
-  SquareSet hit;
+namespace {
+
+constexpr int kCross[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+
+// The neighbours of `square` in a row or a column that the damage of its square reaches:
+// not across a hole or a border of opposite flows.
+std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
+  std::vector<int> out;
+  for (const auto& step : kCross) {
+    const int col = grid.Col(square) + step[0];
+    const int row = grid.Row(square) + step[1];
+    if (!grid.Inside(col, row))
+      continue;
+    const int n = grid.Square(col, row);
+    if (!grid.IsHole(n) && !grid.Separated(square, n))
+      out.push_back(n);
+  }
+  return out;
+}
+
+// True when the piece on `square` goes when destroyed: a wire keeps it, and an ingredient
+// stays until it has come down to its chain's end.
+bool Goes(const ColourGrid& grid, int square) {
+  return grid.at(square) >= 0 && grid.wires(square) == 0 &&
+         !(grid.piece(square) == Piece::kIngredient && !grid.AtChainsEnd(square));
+}
+
+// The squares a striped piece or a package on `square` takes along.
+std::vector<int> ReachOf(const ColourGrid& grid, int square) {
+  std::vector<int> reach;
+  const int col = grid.Col(square);
+  const int row = grid.Row(square);
+  switch (grid.piece(square)) {
+    case Piece::kVerticalStriped:
+      for (int r = 0; r < grid.rows(); ++r)
+        reach.push_back(grid.Square(col, r));
+      break;
+    case Piece::kHorizontalStriped:
+      for (int c = 0; c < grid.cols(); ++c)
+        reach.push_back(grid.Square(c, row));
+      break;
+    case Piece::kPackage:
+      for (int r = row - 1; r <= row + 1; ++r) {
+        for (int c = col - 1; c <= col + 1; ++c) {
+          if (grid.Inside(c, r))
+            reach.push_back(grid.Square(c, r));
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return reach;
+}
+
+// A layer that breaks leaves the board over 0.3 s (in hundredths): until then its square
+// takes no more damage, counted or not.
+constexpr int kLayerLeaving = 30;
+
+// The blocks that lost a layer in one destruction, with when.
+class LayerHits {
+ public:
+  // True (and noted) when the block on `square` can lose a layer at `time`.
+  bool Take(const ColourGrid& grid, int square, int time) {
+    if (!grid.Breakable(square))
+      return false;
+    const auto it = hits_.find(square);
+    if (it != hits_.end() && time - it->second < kLayerLeaving)
+      return false;
+    hits_[square] = time;
+    return true;
+  }
+  int time = 0;  // the moment of the damage being dealt
+
+ private:
+  std::map<int, int> hits_;
+};
+
+// Breaks a layer of every breakable block beside `square`.
+void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) {
+  for (int n : CrossNeighbours(grid, square)) {
+    if (hit.Take(grid, n, hit.time))
+      grid.Damage(n, mark);
+  }
+}
+
+}  // namespace
+
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice) {
+  std::map<int, int> requests;
+  for (int s : squares)
+    ++requests[s];
+  for (int s : askedTwice)
+    ++requests[s];
+  SquareSet seen = squares;
+  std::vector<int> open(squares.begin(), squares.end());
+  while (!open.empty()) {
+    const int s = open.back();
+    open.pop_back();
+    if (!Goes(grid, s))
+      continue;
+    for (int t : ReachOf(grid, s)) {
+      // Pieces waiting for their colour go too; empty squares, holes and blocks hold none.
+      if (t == s || grid.at(t) < 0)
+        continue;
+      ++requests[t];
+      if (seen.insert(t).second)
+        open.push_back(t);
+    }
+  }
+  return requests;
+}
+
+SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares) {
+  SquareSet taken;
+  for (const auto& [s, count] : Requests(grid, squares, {}))
+    taken.insert(s);
+  return taken;
+}
+
+namespace {
+
+// Destroyed pieces that go without an effect, a step after they were asked: every kind
+// but plain pieces and spirals, which play their effect first.
+bool GoesAtOnce(const ColourGrid& grid, int square) {
+  return Goes(grid, square) && grid.piece(square) != Piece::kPlain &&
+         grid.piece(square) != Piece::kSpiral;
+}
+
+// Marks pieces that are being destroyed while they fall, by a colour no piece has.
+constexpr int kDoomed = 16;
+
+// Damages `squares` as DamageAround does, with `hit` the blocks already hit in this
+// destruction. A spiral the damage reaches is destroyed at once, or, with `spirals`
+// given, only marked for destruction there.
+void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, LayerHits& hit,
+            SquareSet* spirals) {
   for (int s : squares) {
     if (grid.Damaged(s))
       continue;
     grid.Damage(s, mark);
-    for (const auto& step : kSteps) {
-      const int col = grid.Col(s) + step[0];
-      const int row = grid.Row(s) + step[1];
-      if (!grid.Inside(col, row))
-        continue;
-      const int n = grid.Square(col, row);
-      if (grid.Breakable(n) && !grid.Separated(s, n) && hit.insert(n).second)
+    // The kind stays on the emptied square until pieces fall.
+    const bool spiralHere = grid.piece(s) == Piece::kSpiral;
+    for (int n : CrossNeighbours(grid, s)) {
+      if (hit.Take(grid, n, hit.time)) {
         grid.Damage(n, mark);
+      } else if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
+                 grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
+                 (spirals == nullptr || spirals->count(n) == 0)) {
+        // The spiral goes with its square's damage, which reaches the blocks beside it.
+        grid.Damage(n, mark);
+        BreakBlocksBeside(grid, n, mark, hit);
+        if (spirals != nullptr)
+          spirals->insert(n);
+        else
+          grid.set(n, kEmpty);
+      }
     }
   }
 }
 
+// A wired piece asked `asked` times at once: the first request cuts a wire instead (none
+// once its square was damaged in a search), and the wire leaves over a while, so the
+// others cut none. Returns true when a further request found no wire left and took the
+// piece.
+bool CutWires(ColourGrid& grid, int square, int asked, LayerHits& hit, SquareSet& spirals) {
+  if (grid.Damaged(square))
+    return false;
+  Damage(grid, {square}, grid.searched(), hit, &spirals);
+  return asked > 1 && grid.wires(square) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// How long a plain piece's or a spiral's effect plays, in hundredths of a second: longer
+// for the special colour.
+constexpr int kEffectLength = 35;
+constexpr int kSpecialEffectLength = 50;
+// The board searches for matches once the falls into emptied squares have ended: a piece
+// takes about this long per square it falls (or per piece that enters before it), and
+// rests a little after.
+constexpr int kFallPerSquare = 15;
+constexpr int kRestAfterFall = 5;
+
+// When the falls into the squares `emptied` at `time` end: the chain with the most of
+// them decides.
+int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
+  int most = 0;
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const auto gaps =
+        std::count_if(chain.begin(), chain.end(), [&](int s) { return emptied.count(s) != 0; });
+    most = std::max(most, static_cast<int>(gaps));
+  }
+  return time + most * kFallPerSquare + kRestAfterFall;
+}
+
+SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
+  SquareSet emptied;
+  for (int s : squares) {
+    if (grid.at(s) == kEmpty)
+      emptied.insert(s);
+  }
+  return emptied;
+}
+
+int EffectLength(int colour, int specialColour) {
+  return colour == specialColour ? kSpecialEffectLength : kEffectLength;
+}
+
+// Pieces being destroyed while they fall carry, on top of their colour, the time their
+// effect ends: times[i] is marked by kDoomed * (i + 1).
+class Timeline {
+ public:
+  explicit Timeline(ColourGrid& grid) : grid_(grid) {}
+
+  void Doom(int square, int time) {
+    auto it = std::find(times_.begin(), times_.end(), time);
+    if (it == times_.end())
+      it = times_.insert(times_.end(), time);
+    const int index = static_cast<int>(it - times_.begin());
+    grid_.set(square, grid_.at(square) + kDoomed * (index + 1));
+  }
+
+  // The earliest time a doomed piece's effect ends, or -1 when none is left.
+  int Next() const {
+    int next = -1;
+    for (int s = 0; s < grid_.size(); ++s) {
+      if (grid_.at(s) >= kDoomed) {
+        const int time = times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)];
+        next = next < 0 ? time : std::min(next, time);
+      }
+    }
+    return next;
+  }
+
+  // The squares of the pieces whose effect ends at `time`, with their colours back.
+  SquareSet EndingAt(int time) {
+    SquareSet ending;
+    for (int s = 0; s < grid_.size(); ++s) {
+      if (grid_.at(s) >= kDoomed &&
+          times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)] == time) {
+        grid_.set(s, grid_.at(s) % kDoomed);
+        ending.insert(s);
+      }
+    }
+    return ending;
+  }
+
+ private:
+  ColourGrid& grid_;
+  std::vector<int> times_;
+};
+
+}  // namespace
+
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                        int specialColour) {
+  SquareSet atOnce;
+  SquareSet spirals;
+  LayerHits hit;
+  Timeline timeline(grid);
+  for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
+    if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
+      continue;
+    if (grid.wires(s) > 0 && !CutWires(grid, s, asked, hit, spirals))
+      continue;
+    // An ingredient that can still fall is left alone and its square takes no damage.
+    if (GoesAtOnce(grid, s))
+      atOnce.insert(s);
+    else if (Goes(grid, s))
+      timeline.Doom(s, EffectLength(grid.at(s), specialColour));
+  }
+  DestroyPieces(grid, atOnce);
+  // While the others play their effect, the pieces above emptied squares fall into them,
+  // destroyed ones too: their square's damage comes from where they are when it ends.
+  // Once those falls have ended the board searches for matches while effects still play,
+  // so in the match's first swap too the damage after that counts.
+  SquareSet emptied = Emptied(grid, atOnce);
+  int searchAt = emptied.empty() ? -1 : FallsEnd(grid, emptied, 0);
+  Damage(grid, atOnce, grid.searched(), hit, &spirals);
+  for (int n : spirals) {
+    // A spiral a wire's damage reached may also have been asked itself.
+    if (grid.at(n) < kDoomed)
+      timeline.Doom(n, EffectLength(grid.at(n), specialColour));
+  }
+  for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
+    if (!emptied.empty())
+      FallAndRefill(grid);
+    const SquareSet ending = timeline.EndingAt(time);
+    DestroyPieces(grid, ending);
+    hit.time = time;
+    const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
+    spirals.clear();
+    Damage(grid, ending, mark, hit, &spirals);
+    for (int n : spirals)
+      timeline.Doom(n, time + EffectLength(grid.at(n), specialColour));
+    emptied = Emptied(grid, ending);
+    if (!emptied.empty() && (searchAt < 0 || time < searchAt))
+      searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
+  }
+}
+
+void DamageAround(ColourGrid& grid, const SquareSet& squares) {
+  LayerHits hit;
+  Damage(grid, squares, grid.searched(), hit, nullptr);
+}
+
+SquareSet CollectableIngredients(const ColourGrid& grid) {
+  SquareSet collected;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.at(s) >= 0 && grid.piece(s) == Piece::kIngredient && Goes(grid, s))
+      collected.insert(s);
+  }
+  return collected;
+}
+
+namespace {
+
+// The first pass after the pieces have come to rest only collects ingredients; the scan
+// that pass makes is looked at again in the next.
+void CollectFirst(ColourGrid& grid) {
+  const SquareSet collected = CollectableIngredients(grid);
+  if (collected.empty())
+    return;
+  DestroyWithEffects(grid, collected);
+  FallAndRefill(grid);
+}
+
+}  // namespace
+
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
   int points = 0;
+  CollectFirst(grid);
   for (;;) {
-    const SquareSet runs = FindBoardRuns(grid);
-    if (runs.empty())
+    const SquareSet collected = CollectableIngredients(grid);
+    // An ingredient on its way off the board breaks the runs through it.
+    ColourGrid scanned = grid;
+    for (int s : collected)
+      scanned.set(s, kEmpty);
+    const SquareSet runs = FindBoardRuns(scanned);
+    if (runs.empty() && collected.empty())
       return points;
-    points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
-    ++steps;
-    DestroyPieces(grid, runs);
-    DamageAround(grid, runs);
+    if (!runs.empty()) {
+      points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
+      ++steps;
+    }
+    SquareSet destroyed = runs;
+    destroyed.insert(collected.begin(), collected.end());
+    DestroyWithEffects(grid, destroyed, {}, rules.specialColour);
     FallAndRefill(grid);
   }
 }
 
 namespace {
 
-// Only two pieces that can match and leave their squares are swapped; a hole, an empty
-// square or a wired piece takes no part.
-bool Swappable(const ColourGrid& grid, int a, int b) {
-  return grid.Matchable(a) && grid.Matchable(b) && grid.wires(a) == 0 && grid.wires(b) == 0;
+bool Either(Piece a, Piece b, Piece kind) {
+  return a == kind || b == kind;
 }
 
-// The two colours change places on `grid` for the look and back again after it; colours
-// leave the grid's shape as it is.
-SquareSet MatchesOnceSwapped(ColourGrid& grid, int a, int b) {
-  const int colourA = grid.at(a);
-  const int colourB = grid.at(b);
-  grid.set(a, colourB);
-  grid.set(b, colourA);
-  SquareSet destroyed = TrimmedGroupAround(grid, b);
-  const SquareSet partner = TrimmedGroupAround(grid, a);
-  destroyed.insert(partner.begin(), partner.end());
-  grid.set(a, colourA);
-  grid.set(b, colourB);
-  return destroyed;
+bool Both(Piece a, Piece b, Piece one, Piece other) {
+  return (a == one && b == other) || (a == other && b == one);
+}
+
+// A colour bomb's swap takes the bomb and every piece of the partner's colour that can
+// match (every such piece when both are bombs); other bombs and ingredients stay.
+SquareSet BombTargets(const ColourGrid& swapped, int a, int b) {
+  const bool twoBombs =
+      swapped.piece(a) == Piece::kColourBomb && swapped.piece(b) == Piece::kColourBomb;
+  // The partner's colour is the colour of the swapped piece that is no bomb.
+  const int colour = swapped.piece(a) == Piece::kColourBomb ? swapped.at(b) : swapped.at(a);
+  SquareSet targets;
+  for (int s = 0; s < swapped.size(); ++s) {
+    if (!swapped.Matchable(s))
+      continue;
+    if (swapped.piece(s) == Piece::kColourBomb) {
+      if (s == a || s == b)
+        targets.insert(s);
+    } else if (swapped.piece(s) != Piece::kIngredient && (twoBombs || swapped.at(s) == colour)) {
+      targets.insert(s);
+    }
+  }
+  return targets;
+}
+
+// The decision on `swapped`, whose pieces at a and b have changed places; `pa` and `pb`
+// are the kinds that stood at a and b before.
+SwapDecision DecideSwapped(const ColourGrid& swapped, int a, int b, Piece pa, Piece pb) {
+  SwapDecision decision;
+  SquareSet matched = TrimmedGroupAround(swapped, a);
+  const SquareSet partner = TrimmedGroupAround(swapped, b);
+  matched.insert(partner.begin(), partner.end());
+  const bool match = !matched.empty();
+  const bool bomb = Either(pa, pb, Piece::kColourBomb);
+  // Two special pieces (no ingredient among them) swap without a match, and do nothing.
+  const bool bonus =
+      bomb || (pa != Piece::kPlain && pb != Piece::kPlain && !Either(pa, pb, Piece::kIngredient));
+  if (!match && !bonus)
+    return decision;
+  if (Both(pa, pb, Piece::kColourBomb, Piece::kIngredient) ||
+      Both(pa, pb, Piece::kColourBomb, Piece::kSpiral))
+    return decision;
+  if (!match && pa == Piece::kTimeBomb && pb == Piece::kTimeBomb)
+    return decision;
+  decision.valid = true;
+  decision.destroyed = matched;
+  decision.scores = match;
+  if (bomb) {
+    const SquareSet targets = BombTargets(swapped, a, b);
+    for (int s : targets) {
+      if (!decision.destroyed.insert(s).second)
+        decision.twice.insert(s);
+    }
+    for (int s : targets)
+      decision.scores = decision.scores || swapped.piece(s) != Piece::kColourBomb;
+  }
+  return decision;
 }
 
 }  // namespace
 
-SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
-  if (!Swappable(grid, a, b))
+SwapDecision DecideSwapInPlace(ColourGrid& grid, int a, int b) {
+  // Only two pieces that can match and leave their squares are swapped; a hole, an empty
+  // square or a wired piece takes no part.
+  if (!grid.Matchable(a) || !grid.Matchable(b) || grid.wires(a) > 0 || grid.wires(b) > 0)
     return {};
-  ColourGrid swapped = grid;
-  return MatchesOnceSwapped(swapped, a, b);
+  const Piece pa = grid.piece(a);
+  const Piece pb = grid.piece(b);
+  // Pieces change places for the look and back again after it; the grid's shape stays.
+  grid.SwapPieces(a, b);
+  SwapDecision decision = DecideSwapped(grid, a, b, pa, pb);
+  grid.SwapPieces(a, b);
+  return decision;
+}
+
+SwapDecision DecideSwap(const ColourGrid& grid, int a, int b) {
+  ColourGrid work = grid;
+  return DecideSwapInPlace(work, a, b);
+}
+
+SquareSet SwapMatches(const ColourGrid& grid, int a, int b) {
+  return DecideSwap(grid, a, b).destroyed;
 }
 
 SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b) {
-  return Swappable(grid, a, b) ? MatchesOnceSwapped(grid, a, b) : SquareSet{};
+  return DecideSwapInPlace(grid, a, b).destroyed;
 }
 
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
@@ -131,19 +513,20 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
   if (!grid.Adjacent(a, b))
     throw std::invalid_argument("squares are not neighbours");
   MoveOutcome outcome;
-  const SquareSet destroyed = SwapMatchesInPlace(grid, a, b);
-  if (!destroyed.empty()) {
+  const SwapDecision swap = DecideSwapInPlace(grid, a, b);
+  if (swap.valid) {
     outcome.matched = true;
-    const int colourA = grid.at(a);
-    grid.set(a, grid.at(b));
-    grid.set(b, colourA);
-    outcome.points =
-        Points(grid, destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
-    DestroyPieces(grid, destroyed);
-    DamageAround(grid, destroyed);
-    grid.SetSearched();
-    FallAndRefill(grid);
-    outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+    grid.SwapPieces(a, b);
+    if (swap.scores)
+      outcome.points =
+          Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
+    // A swap that destroys nothing starts no cascade: the board is at rest as it is.
+    if (!swap.destroyed.empty()) {
+      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour);
+      grid.SetSearched();
+      FallAndRefill(grid);
+      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+    }
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
       if (step == kMaxRefillSteps)

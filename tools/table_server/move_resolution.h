@@ -4,6 +4,7 @@
 // server's colours, each resolved in turn.
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,15 +45,50 @@ void FallAndRefill(ColourGrid& grid);
 // Empties `squares`, except that a wire keeps its piece.
 void DestroyPieces(ColourGrid& grid, const SquareSet& squares);
 
+// The squares whose pieces go when `squares` are destroyed: striped pieces and packages
+// that go take their row, column or 3 x 3 along, and what they take may take more.
+SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares);
+
+// How many times each piece is asked to go when `squares` are destroyed (`askedTwice`
+// are listed twice): once per listing and once per striped piece or package whose reach
+// takes it.
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice);
+
+// Destroys what `squares` and the special pieces among them take: an ingredient that can
+// still fall stays, a wire keeps its piece and loses a wire (a piece asked again once its
+// wires are gone goes); then the damage of every square emptied. Special pieces but
+// spirals go at once, the others when their effect ends, later for `specialColour`; the
+// pieces above squares emptied before fall meanwhile, destroyed ones too, so the damage
+// of theirs strikes where they are then.
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares,
+                        const SquareSet& askedTwice = {}, int specialColour = -1);
+
+// Ingredients that have come down to their chain's end: they leave the board.
+SquareSet CollectableIngredients(const ColourGrid& grid);
+
 // Destroying the pieces on `squares` damages their squares; each square damaged for the
 // first time breaks a layer of every breakable block beside it (not across a hole or a
 // border of opposite flows). Before the board's first search nothing is marked damaged.
+// A spiral beside a square so damaged goes too (unless the destroyed piece was one), and
+// its square passes the damage on to blocks beside it.
 void DamageAround(ColourGrid& grid, const SquareSet& squares);
 
 // Destroys the runs of the settled board until none is left; returns the points.
 int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
 
-// What the swap of squares a and b destroys at once (empty: the swap is undone).
+// What the swap of squares a and b does, as both clients decide it.
+struct SwapDecision {
+  bool valid = false;   // an invalid swap is undone
+  SquareSet destroyed;  // the matches around both pieces and what a colour bomb takes
+  SquareSet twice;      // pieces in a match that the colour bomb takes too
+  bool scores = false;  // a match was announced, so the destroyed pieces earn points
+};
+SwapDecision DecideSwap(const ColourGrid& grid, int a, int b);
+// The same, looking on `grid` itself, which it leaves as it was: no copy per swap tried.
+SwapDecision DecideSwapInPlace(ColourGrid& grid, int a, int b);
+
+// What the swap of squares a and b destroys at once (empty: nothing, or undone).
 SquareSet SwapMatches(const ColourGrid& grid, int a, int b);
 // The same, looking on `grid` itself, which it leaves as it was: no copy per swap tried.
 SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b);
