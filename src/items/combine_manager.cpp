@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -104,7 +106,10 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
         continue;
       }
       cell.piece = piece;
-      cell.color = piece->color();
+      cell.color = piece->scanColor;
+#ifndef NDEBUG
+      CheckScanColor(*piece);
+#endif
       cell.combinable = piece->Combinable;
       cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
                          piece->currentType == ItemsTypes::MULTICOLOR;
@@ -225,6 +230,15 @@ Combine* CombineManager::MakeLoneRecord(const ScanCell& cell, PieceCell at) {
   Combine* record = pool_.Take();
   AddScanned(*record, *cell.piece, at, cell.color, nullptr);
   return record;
+}
+
+void CombineManager::CheckScanColor(const Item& piece) {
+  if (piece.scanColor != piece.color()) {
+    std::fprintf(stderr, "piece %d: the scan reads colour %d, the piece has %d\n",
+                 static_cast<int>(piece.instanceID), static_cast<int>(piece.scanColor),
+                 static_cast<int>(piece.color()));
+    std::abort();
+  }
 }
 
 void CombineManager::ScanPieces(FieldBoard& field) {

@@ -107,6 +107,8 @@ class CombineManager {
   // holds it, or a square is not where the grid keeps it, which only the piece-by-piece
   // scan follows.
   bool ReadGrid(FieldBoard& field);
+  // Debug builds: stops the program when the colour a scan reads is not the piece's.
+  static void CheckScanColor(const Item& piece);
   // The two passes on the values read, a whole stretch at a time. A record is made for
   // a stretch of three or more, and in the column pass for a stretch holding a piece of
   // a row run, which the filter looks up. dic is given the entries the filter reads:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -130,6 +131,81 @@ TEST(Scan, AllFoundCombinesIsTheRunList) {
     EXPECT_EQ(board.manager.dic.Find(&board.PieceAt(col, row)), records[0].get());
   }
 }
+
+// The scan reads each piece's colour as the piece last stored it; changes made after the
+// board was built must show in the next scan.
+struct ChangedBoardCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::function<void(MatchBoard&)> change;
+  ScanReport expected;
+  friend void PrintTo(const ChangedBoardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void SwapPieces(Item& a, Item& b) {
+  Square* squareA = a.square;
+  Square* squareB = b.square;
+  squareA->SetItem(&b);
+  squareB->SetItem(&a);
+  a.square = squareB;
+  b.square = squareA;
+}
+
+const ScanReport kTopRowOfFour = {{{{0, 1, 2, 3}, 4, 1, 0}}, {{{0, 1, 2, 3}, 4, 0, 0}}};
+
+const ChangedBoardCase kChangedBoards[] = {
+    {"Repainted",
+     {"0010", "1101"},
+     [](MatchBoard& b) { b.PieceAt(2, 0).SetColor(0); },
+     kTopRowOfFour},
+    {"RepaintedAwayFromTheRun",
+     {"0000", "1101"},
+     [](MatchBoard& b) { b.PieceAt(1, 0).SetColor(1); },
+     {}},
+    {"SyncedToTheServersColours",
+     {"0010", "1101"},
+     [](MatchBoard& b) {
+       const std::string server = "00001101";
+       b.board().CheckIfBoardIsInSync(server);
+     },
+     kTopRowOfFour},
+    {"PlaceholderPainted",
+     {"00p0", "1101"},
+     [](MatchBoard& b) { b.PieceAt(2, 0).Paint(0); },
+     kTopRowOfFour},
+    {"PaintedBackToAPlaceholder",
+     {"0000", "1101"},
+     [](MatchBoard& b) { b.PieceAt(1, 0).MakePlaceholder(); },
+     {}},
+    {"Swapped",
+     {"0010", "1101"},
+     [](MatchBoard& b) { SwapPieces(b.PieceAt(2, 0), b.PieceAt(2, 1)); },
+     {{{{0, 1, 2, 3}, 4, 1, 0}, {{4, 5, 6, 7}, 4, 1, 1}},
+      {{{0, 1, 2, 3}, 4, 0, 0}, {{4, 5, 6, 7}, 4, 0, 0}}}},
+    {"Removed",
+     {"0000", "1101"},
+     [](MatchBoard& b) {
+       Item& piece = b.PieceAt(1, 0);
+       piece.square->SetItem(nullptr);
+       piece.square = nullptr;
+     },
+     {}},
+};
+
+class ChangedBoardTable : public ::testing::TestWithParam<ChangedBoardCase> {};
+
+TEST_P(ChangedBoardTable, NextScanSeesTheChange) {
+  MatchBoard board;
+  board.Build(GetParam().rows);
+  board.Scan();
+  GetParam().change(board);
+  EXPECT_EQ(board.Scan(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBoardTable, ::testing::ValuesIn(kChangedBoards),
+                         [](const ::testing::TestParamInfo<ChangedBoardCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A piece two groups hold maps to the group that grew last, as when every join makes a
 // new record and points all its pieces at it.
