@@ -63,6 +63,9 @@ class BoardPiece : public engine::Component {
   std::optional<ItemForEditor> itemForEditor;
   // Told when the piece's falls start and stop (the board, for the pieces it creates).
   OnFallListener* fallListener = nullptr;
+  // color() as the board scan reads it: kept equal by the piece's colour component, so
+  // that a scan reads no further object per square.
+  std::int32_t scanColor = 0;
 
   // The piece's colour; a piece without a colour never equals a real colour.
   virtual std::int32_t color() const = 0;

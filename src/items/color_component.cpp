@@ -28,7 +28,7 @@ void IColorComponent::OnEnable() {
   // A piece waiting for the server's colour must not match with the colour it had in its
   // last use.
   if (itemComponent != nullptr && !itemComponent->Combinable)
-    color = ObjectHashColor(gameObject());
+    StoreColor(ObjectHashColor(gameObject()));
 }
 
 void IColorComponent::SetColor(std::int32_t c) {
@@ -38,7 +38,7 @@ void IColorComponent::SetColor(std::int32_t c) {
   const bool colourBomb =
       itemComponent != nullptr && itemComponent->currentType == ItemsTypes::MULTICOLOR;
   if (!colourBomb)
-    color = c;
+    StoreColor(c);
   if (directSpriteRenderer == nullptr)
     directSpriteRenderer = spriteRenderer;
   if (directSpriteRenderer != nullptr) {
@@ -86,13 +86,19 @@ const std::vector<std::string>& IColorComponent::GetSpritesOrAdd(std::int32_t le
 
 void IColorComponent::RandomizeColor() {
   const Square* square = itemComponent != nullptr ? itemComponent->square : nullptr;
-  color = ColorGenerator::GenColor(square, 6, -1, false);
+  StoreColor(ColorGenerator::GenColor(square, 6, -1, false));
   SetColor(color);
   for (IColorComponent* other : iColorableComponents) {
     // This component is in the list too; it has its colour already.
     if (other != this)
       other->SetColor(color);
   }
+}
+
+void IColorComponent::StoreColor(std::int32_t c) {
+  color = c;
+  if (colorOf != nullptr)
+    colorOf->scanColor = c;
 }
 
 void IColorComponent::ChangeBaseColor(engine::Color tint) {

@@ -54,6 +54,9 @@ class IColorComponent : public engine::Component {
   engine::SpriteRenderer* spriteRenderer = nullptr;
   // Told of every colour change (the piece itself is one).
   std::vector<IColorChangable*> iColorChangables;
+  // The piece whose colour this component holds (set by the piece), told of every
+  // colour stored.
+  BoardPiece* colorOf = nullptr;
 
   // Stores and shows colour `c`; a negative `c` changes nothing. A colour bomb keeps its
   // stored colour but shows the picture. Throws std::out_of_range, after storing, when
@@ -71,6 +74,8 @@ class IColorComponent : public engine::Component {
   void RandomizeColor();
   // Tints the colour-0 overlay.
   void ChangeBaseColor(engine::Color tint);
+  // Stores `c` as the colour, for the piece too.
+  void StoreColor(std::int32_t c);
 
  protected:
   void Awake() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -104,7 +106,10 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
         continue;
       }
       cell.piece = piece;
-      cell.color = piece->color();
+      cell.color = piece->scanColor;
+#ifndef NDEBUG
+      CheckScanColor(*piece);
+#endif
       cell.combinable = piece->Combinable;
       cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
                          piece->currentType == ItemsTypes::MULTICOLOR;
@@ -121,49 +126,86 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   return onTheirSquares;
 }
 
+bool CombineManager::Continues(std::size_t n, std::size_t neighbour, bool open) const {
+  // CheckColor on the values read, for two pieces the scan visits.
+  const ScanCell& cell = cells_[n];
+  const ScanCell& next = cells_[neighbour];
+  return open && cell.piece != nullptr && !cell.moving && next.piece != nullptr && !next.moving &&
+         cell.combinable && next.combinable && cell.color == next.color && !next.endsStretch;
+}
+
 void CombineManager::ScanGrid() {
   const auto cols = static_cast<std::size_t>(maxCols);
-  // CheckColor on the values read for a piece and its neighbour.
-  const auto joins = [](const ScanCell& cell, const ScanCell& next) {
-    return next.piece != nullptr && cell.combinable && next.combinable &&
-           cell.color == next.color && !next.endsStretch;
+  const auto at = [cols](std::int32_t col, std::int32_t row) {
+    return static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
   };
-  const auto scanOne = [&](std::size_t n, bool hasNeighbour, std::size_t neighbour, PieceCell at,
-                           PieceCell neighbourAt) {
-    const ScanCell& cell = cells_[n];
-    CellRecord& mine = cellRecords_[n];
-    if (cell.piece == nullptr || cell.moving) {
-      mine = {};
-      return;
+  const auto scanned = [this](std::size_t n) {
+    return cells_[n].piece != nullptr && !cells_[n].moving;
+  };
+  inRowRun_.assign(cells_.size(), 0);
+  // A record is made only where someone reads it: for the runs, and for the column
+  // stretch of every piece of a row run, whose record the filter looks up.
+  const auto build = [this, &at](std::int32_t first, std::int32_t end, std::int32_t line) {
+    const auto cell = [&](std::int32_t k) {
+      return vChecking ? PieceCell{line, k} : PieceCell{k, line};
+    };
+    const PieceCell start = cell(first);
+    Combine* record = MakeLoneRecord(cells_[at(start.col, start.row)], start);
+    for (std::int32_t k = first + 1; k < end; ++k) {
+      const PieceCell here = cell(k);
+      const PieceCell before = cell(k - 1);
+      const ScanCell& scannedCell = cells_[at(here.col, here.row)];
+      AddScanned(*record, *scannedCell.piece, here, scannedCell.color, &before);
     }
-    const bool open = vChecking ? cell.topOpen : cell.leftOpen;
-    if (hasNeighbour && open && joins(cell, cells_[neighbour])) {
-      CellRecord& theirs = cellRecords_[neighbour];
-      if (theirs.alone) {
-        theirs = {MakeLoneRecord(cells_[neighbour], neighbourAt), false};
-      }
-      // A neighbour on the move has no record: the stretch starts again here.
-      if (theirs.record != nullptr) {
-        AddScanned(*theirs.record, *cell.piece, at, cell.color, &neighbourAt);
-        mine = {theirs.record, false};
-        return;
-      }
-    }
-    mine = {nullptr, true};
+    return record;
   };
 
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
-    for (std::int32_t col = 0; col < maxCols; ++col) {
-      const auto n = static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
-      scanOne(n, col > 0, n - 1, {col, row}, {col - 1, row});
+    std::int32_t col = 0;
+    while (col < maxCols) {
+      if (!scanned(at(col, row))) {
+        ++col;
+        continue;
+      }
+      std::int32_t end = col + 1;
+      while (end < maxCols &&
+             Continues(at(end, row), at(end - 1, row), cells_[at(end, row)].leftOpen)) {
+        ++end;
+      }
+      if (end - col >= 3) {
+        build(col, end, row);
+        for (std::int32_t k = col; k < end; ++k) {
+          inRowRun_[at(k, row)] = 1;
+        }
+      }
+      col = end;
     }
   }
   vChecking = true;
   for (std::int32_t col = 0; col < maxCols; ++col) {
-    for (std::int32_t row = 0; row < maxRows; ++row) {
-      const auto n = static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
-      scanOne(n, row > 0, n - cols, {col, row}, {col, row - 1});
+    std::int32_t row = 0;
+    while (row < maxRows) {
+      const std::size_t n = at(col, row);
+      if (!scanned(n)) {
+        cellRecords_[n] = {};
+        ++row;
+        continue;
+      }
+      std::int32_t end = row + 1;
+      while (end < maxRows &&
+             Continues(at(col, end), at(col, end - 1), cells_[at(col, end)].topOpen)) {
+        ++end;
+      }
+      bool read = end - row >= 3;
+      for (std::int32_t k = row; k < end && !read; ++k) {
+        read = inRowRun_[at(col, k)] != 0;
+      }
+      Combine* record = end - row >= 2 && read ? build(row, end, col) : nullptr;
+      for (std::int32_t k = row; k < end; ++k) {
+        cellRecords_[at(col, k)] = {record, end - row == 1};
+      }
+      row = end;
     }
   }
   for (std::size_t n = 0; n < cells_.size(); ++n) {
@@ -174,11 +216,10 @@ void CombineManager::ScanGrid() {
   // Of the pieces alone in their column stretch, the filter asks only for those of a run.
   for (const CombinePtr& run : match3Combines) {
     for (const Item* piece : run->items) {
-      const PieceCell at = CellOf(*piece);
-      const std::size_t n =
-          static_cast<std::size_t>(at.col) + cols * static_cast<std::size_t>(at.row);
+      const PieceCell cell = CellOf(*piece);
+      const std::size_t n = at(cell.col, cell.row);
       if (cellRecords_[n].alone) {
-        cellRecords_[n] = {MakeLoneRecord(cells_[n], at), false};
+        cellRecords_[n] = {MakeLoneRecord(cells_[n], cell), false};
         dic.Set(piece, cellRecords_[n].record);
       }
     }
@@ -189,6 +230,15 @@ Combine* CombineManager::MakeLoneRecord(const ScanCell& cell, PieceCell at) {
   Combine* record = pool_.Take();
   AddScanned(*record, *cell.piece, at, cell.color, nullptr);
   return record;
+}
+
+void CombineManager::CheckScanColor(const Item& piece) {
+  if (piece.scanColor != piece.color()) {
+    std::fprintf(stderr, "piece %d: the scan reads colour %d, the piece has %d\n",
+                 static_cast<int>(piece.instanceID), static_cast<int>(piece.scanColor),
+                 static_cast<int>(piece.color()));
+    std::abort();
+  }
 }
 
 void CombineManager::ScanPieces(FieldBoard& field) {
@@ -223,7 +273,9 @@ void CombineManager::AddScanned(Combine& combine, Item& item, PieceCell at, std:
   if (combine.hCount > 2 || combine.vCount > 2) {
     combine.color = pieceColor;
     LogCounts("adding combine to dictionary for Item ", item, combine);
-    if (!Holds(match3Combines, &combine)) {
+    // The board scan builds one stretch at a time, so a record listed already is the
+    // last one listed.
+    if (match3Combines.empty() || match3Combines.back().get() != &combine) {
       match3Combines.push_back(combine.shared_from_this());
     }
   }
@@ -294,24 +346,6 @@ Combine* CombineManager::MergeCombines(const Combine& comb1, const Combine& comb
   return merged;
 }
 
-Combine* CombineManager::MergeAndRemap(const Combine& comb1, const Combine& comb2, CombineMap& d) {
-  Combine* merged = pool_.Take();
-  merged->hCount = comb1.hCount + comb2.hCount - 1;
-  merged->vCount = comb1.vCount + comb2.vCount - 1;
-  merged->items.assign(comb1.items.begin(), comb1.items.end());
-  // Later runs that touch any of these pieces join the merged record. A new record is
-  // in d only for the pieces just given to it, so d also tells which pieces it holds.
-  for (Item* piece : comb1.items) {
-    d.Set(piece, merged);
-  }
-  for (Item* piece : comb2.items) {
-    if (d.Exchange(piece, merged) != merged) {
-      merged->items.push_back(piece);
-    }
-  }
-  return merged;
-}
-
 bool CombineManager::IsSquareNotNull(const Square* square) {
   return square != nullptr && square->item() != nullptr;
 }
@@ -361,6 +395,9 @@ void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundC
 
 void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
                                       std::vector<CombinePtr>& result) {
+  groups_.clear();
+  groupParts_.clear();
+  takenPieces_.clear();
   for (const CombinePtr& record : foundCombines) {
     Combine* c = record.get();
     for (Item* piece : c->items) {
@@ -372,19 +409,87 @@ void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePt
       if (!(c2->hCount > 2 || c2->vCount >= 3)) {
         continue;
       }
-      merged_.push_back(c2);
       merged_.push_back(c);
-      Combine* m = MergeAndRemap(*c, *c2, d);
-      const auto at = std::find_if(result.begin(), result.end(),
-                                   [c2](const CombinePtr& r) { return r.get() == c2; });
-      if (at != result.end()) {
-        *at = m->shared_from_this();
+      if (IsGroup(c2)) {
+        // The group is already in the result, where its remade record would replace it.
+        GrowGroup(*c2, *c, d);
       } else {
+        merged_.push_back(c2);
+        Combine* group = StartGroup(*c, *c2, d);
         Announce(*c2);
-        result.push_back(m->shared_from_this());
+        result.push_back(group->shared_from_this());
       }
       Announce(*c);
       break;
+    }
+  }
+  WriteGroupPieces();
+}
+
+bool CombineManager::IsGroup(const Combine* combine) const {
+  return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
+}
+
+void CombineManager::PointAt(CombineMap& d, const Item* piece, Combine* group) {
+  Combine* before = d.Exchange(piece, group);
+  if (before != group && before != nullptr && IsGroup(before)) {
+    takenPieces_.push_back({before, piece});
+  }
+}
+
+Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap& d) {
+  Combine* group = pool_.Take();
+  group->hCount = run.hCount + other.hCount - 1;
+  group->vCount = run.vCount + other.vCount - 1;
+  groups_.push_back(group);
+  groupParts_.push_back({group, &other});
+  groupParts_.push_back({group, &run});
+  // Later runs that touch any of these pieces join the group.
+  for (const Item* piece : run.items) {
+    PointAt(d, piece, group);
+  }
+  for (const Item* piece : other.items) {
+    PointAt(d, piece, group);
+  }
+  return group;
+}
+
+void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap& d) {
+  group.hCount += run.hCount - 1;
+  group.vCount += run.vCount - 1;
+  groupParts_.push_back({&group, &run});
+  for (const Item* piece : run.items) {
+    PointAt(d, piece, &group);
+  }
+  // Every piece of a grown group points at it again, also those a later group took over
+  // meanwhile. The list may grow while it is walked; entries added now belong to others.
+  for (std::size_t i = 0; i < takenPieces_.size(); ++i) {
+    if (takenPieces_[i].group == &group) {
+      PointAt(d, takenPieces_[i].piece, &group);
+    }
+  }
+}
+
+void CombineManager::WriteGroupPieces() {
+  // A group lists its newest run whole, then each older run, newest first, without the
+  // pieces listed already; the first run it was started with comes last.
+  for (Combine* group : groups_) {
+    group->items.clear();
+    seen_.Clear();
+    bool newest = true;
+    for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
+      if (part->group != group) {
+        continue;
+      }
+      for (Item* piece : part->run->items) {
+        if (newest) {
+          seen_.Set(piece, group);
+          group->items.push_back(piece);
+        } else if (seen_.Exchange(piece, group) != group) {
+          group->items.push_back(piece);
+        }
+      }
+      newest = false;
     }
   }
 }

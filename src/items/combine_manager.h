@@ -27,8 +27,9 @@ class CombineManager {
   // Cleared with every scan; not otherwise used.
   std::vector<CombinePtr> tempCombinesPredict;
   // The record each piece of the last scan was last added to, as far as the filter
-  // reads it: a piece alone in its column stretch and in no run has no entry (the scan
-  // makes no record for it). Transient: the records live until the next scan.
+  // reads it: the pieces of a run, and those in the column stretch of a piece of a row
+  // run, have an entry (the board scan makes no record for other stretches). Transient:
+  // the records live until the next scan.
   CombineMap dic;
   // Not used.
   CombineMap dicPredict;
@@ -106,12 +107,15 @@ class CombineManager {
   // holds it, or a square is not where the grid keeps it, which only the piece-by-piece
   // scan follows.
   bool ReadGrid(FieldBoard& field);
-  // The two passes on the values read. A stretch's record is found through the grid
-  // (the neighbour was scanned the step before), and is made only when a second piece
-  // joins, or when the filter can ask for it. dic is given the entries the filter reads:
-  // every scanned piece that is not alone in its column stretch, and every piece of a
-  // run, maps to its column-pass record.
+  // Debug builds: stops the program when the colour a scan reads is not the piece's.
+  static void CheckScanColor(const Item& piece);
+  // The two passes on the values read, a whole stretch at a time. A record is made for
+  // a stretch of three or more, and in the column pass for a stretch holding a piece of
+  // a row run, which the filter looks up. dic is given the entries the filter reads:
+  // every piece of a run maps to its column-pass record.
   void ScanGrid();
+  // Cell n continues the stretch of its scanned neighbour before it in the pass.
+  bool Continues(std::size_t n, std::size_t neighbour, bool open) const;
   // The record of a piece alone in its stretch so far.
   Combine* MakeLoneRecord(const ScanCell& cell, PieceCell at);
   // The two passes through CheckMatches, piece by piece.
@@ -130,8 +134,16 @@ class CombineManager {
   // With `wholeCountAsH`, a row group's record takes the size of `c` as its hCount.
   void CollectRuns(const Combine& c, bool isVertical, bool wholeCountAsH, bool invokeEvents,
                    std::vector<Item*>& runs);
-  // MergeCombines, and every piece of both now maps to the merged record in `d`.
-  Combine* MergeAndRemap(const Combine& comb1, const Combine& comb2, CombineMap& d);
+  // Crossing runs join into one group record each, grown in place; its pieces are
+  // written when the join ends, in the order a record remade at every join would have
+  // (the joining run first, then the group's pieces it does not hold). Every piece of a
+  // group's runs maps to the group in `d` once the group grows.
+  bool IsGroup(const Combine* combine) const;
+  // d.Exchange, noting a piece that a group loses to another.
+  void PointAt(CombineMap& d, const Item* piece, Combine* group);
+  Combine* StartGroup(const Combine& run, const Combine& other, CombineMap& d);
+  void GrowGroup(Combine& group, const Combine& run, CombineMap& d);
+  void WriteGroupPieces();
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
   void LogCounts(const char* what, const Item& item, const Combine& combine);
@@ -145,9 +157,24 @@ class CombineManager {
     bool alone = false;
   };
   std::vector<CellRecord> cellRecords_;
+  // Cells of a row run in the last scan's row pass.
+  std::vector<std::uint8_t> inRowRun_;
   std::vector<CombinePtr> result_;
   // Stage 1's records that were merged away.
   std::vector<const Combine*> merged_;
+  // Stage 1's groups, the runs each took in order, and the pieces groups lost to others.
+  struct GroupPart {
+    const Combine* group = nullptr;
+    const Combine* run = nullptr;
+  };
+  struct TakenPiece {
+    const Combine* group = nullptr;
+    const Item* piece = nullptr;
+  };
+  std::vector<Combine*> groups_;
+  std::vector<GroupPart> groupParts_;
+  std::vector<TakenPiece> takenPieces_;
+  CombineMap seen_;
   // Scratch of stage 2, kept for its capacity.
   struct GroupKey {
     std::int32_t key = 0;

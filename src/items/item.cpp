@@ -165,6 +165,10 @@ void Item::FirstCreation() {
   if (colorableComponent == nullptr) {
     colorableComponent = gameObject().GetComponentInChildren<IColorComponent>(true);
   }
+  if (colorableComponent != nullptr) {
+    colorableComponent->colorOf = this;
+  }
+  scanColor = color();
   anim = gameObject().GetComponentInChildren<engine::Animator>(true);
   instanceID = instanceId();
   gameObject().SetName("item " + std::string(ItemsTypeName(currentType)) +

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,33 @@ const ScanCase kScanCases[] = {
      {{{{0, 1, 2}, 3, 1, 2}}, {{{0, 1, 2}, 3, 0, 0}}}},
     {"ColourBombAtLeftEndDoesNot", {"C221", "0101"}, {}},
     {"NoMatch", {"0101", "1010", "2323", "3232"}, {}},
+    // Each row joining the group comes first, followed by the group's other pieces.
+    {"ThreeRowsJoinedByColumn",
+     {"2221", "2010", "2221", "2010", "2221"},
+     {{{{16, 17, 18, 8, 9, 10, 0, 1, 2, 4, 12}, 7, 5, 0}},
+      {{{0, 4, 8, 12, 16}, 1, 5, 2},
+       {{0, 1, 2}, 3, 1, 2},
+       {{8, 9, 10}, 3, 1, 2},
+       {{16, 17, 18}, 3, 1, 2}}}},
+    // The last column shares two pieces with the group it joins.
+    {"RingOfTwoRowsAndTwoColumns",
+     {"22222", "20102", "21012", "20102", "22222"},
+     {{{{4, 9, 14, 19, 24, 20, 21, 22, 23, 0, 1, 2, 3, 5, 10, 15}, 9, 9, 0}},
+      {{{0, 5, 10, 15, 20}, 1, 5, 2},
+       {{0, 1, 2, 3, 4}, 5, 1, 2},
+       {{20, 21, 22, 23, 24}, 5, 1, 2},
+       {{4, 9, 14, 19, 24}, 1, 5, 2}}}},
+    // The middle row joins the left column's run while its piece 26 is in the right
+    // column's group; the right group grows later and takes piece 26 back.
+    {"RowCrossingTwoJoinedGroups",
+     {"0102220", "1010121", "0201020", "1222221", "0201020", "1010121", "0101222"},
+     {{{{46, 47, 48, 3, 4, 5, 12, 19, 26, 33, 40}, 5, 7, 0},
+       {{22, 23, 24, 25, 26, 15, 29}, 5, 3, 0}},
+      {{{5, 12, 19, 26, 33, 40, 47}, 1, 7, 2},
+       {{3, 4, 5}, 3, 1, 2},
+       {{15, 22, 29}, 1, 3, 2},
+       {{22, 23, 24, 25, 26}, 5, 1, 2},
+       {{46, 47, 48}, 3, 1, 2}}}},
 };
 
 class ScanTable : public ::testing::TestWithParam<ScanCase> {};
@@ -100,6 +129,98 @@ TEST(Scan, AllFoundCombinesIsTheRunList) {
   ASSERT_EQ(records.size(), 1u);
   for (const auto& [col, row] : {std::pair{1, 0}, std::pair{0, 2}}) {
     EXPECT_EQ(board.manager.dic.Find(&board.PieceAt(col, row)), records[0].get());
+  }
+}
+
+// The scan reads each piece's colour as the piece last stored it; changes made after the
+// board was built must show in the next scan.
+struct ChangedBoardCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::function<void(MatchBoard&)> change;
+  ScanReport expected;
+  friend void PrintTo(const ChangedBoardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void SwapPieces(Item& a, Item& b) {
+  Square* squareA = a.square;
+  Square* squareB = b.square;
+  squareA->SetItem(&b);
+  squareB->SetItem(&a);
+  a.square = squareB;
+  b.square = squareA;
+}
+
+const ScanReport kTopRowOfFour = {{{{0, 1, 2, 3}, 4, 1, 0}}, {{{0, 1, 2, 3}, 4, 0, 0}}};
+
+const ChangedBoardCase kChangedBoards[] = {
+    {"Repainted",
+     {"0010", "1101"},
+     [](MatchBoard& b) { b.PieceAt(2, 0).SetColor(0); },
+     kTopRowOfFour},
+    {"RepaintedAwayFromTheRun",
+     {"0000", "1101"},
+     [](MatchBoard& b) { b.PieceAt(1, 0).SetColor(1); },
+     {}},
+    {"SyncedToTheServersColours",
+     {"0010", "1101"},
+     [](MatchBoard& b) {
+       const std::string server = "00001101";
+       b.board().CheckIfBoardIsInSync(server);
+     },
+     kTopRowOfFour},
+    {"PlaceholderPainted",
+     {"00p0", "1101"},
+     [](MatchBoard& b) { b.PieceAt(2, 0).Paint(0); },
+     kTopRowOfFour},
+    {"PaintedBackToAPlaceholder",
+     {"0000", "1101"},
+     [](MatchBoard& b) { b.PieceAt(1, 0).MakePlaceholder(); },
+     {}},
+    {"Swapped",
+     {"0010", "1101"},
+     [](MatchBoard& b) { SwapPieces(b.PieceAt(2, 0), b.PieceAt(2, 1)); },
+     {{{{0, 1, 2, 3}, 4, 1, 0}, {{4, 5, 6, 7}, 4, 1, 1}},
+      {{{0, 1, 2, 3}, 4, 0, 0}, {{4, 5, 6, 7}, 4, 0, 0}}}},
+    {"Removed",
+     {"0000", "1101"},
+     [](MatchBoard& b) {
+       Item& piece = b.PieceAt(1, 0);
+       piece.square->SetItem(nullptr);
+       piece.square = nullptr;
+     },
+     {}},
+};
+
+class ChangedBoardTable : public ::testing::TestWithParam<ChangedBoardCase> {};
+
+TEST_P(ChangedBoardTable, NextScanSeesTheChange) {
+  MatchBoard board;
+  board.Build(GetParam().rows);
+  board.Scan();
+  GetParam().change(board);
+  EXPECT_EQ(board.Scan(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBoardTable, ::testing::ValuesIn(kChangedBoards),
+                         [](const ::testing::TestParamInfo<ChangedBoardCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A piece two groups hold maps to the group that grew last, as when every join makes a
+// new record and points all its pieces at it.
+TEST(Scan, SharedPieceMapsToTheGroupThatGrewLast) {
+  MatchBoard board;
+  board.Build({"0102220", "1010121", "0201020", "1222221", "0201020", "1010121", "0101222"});
+  const std::vector<CombinePtr>& records = board.manager.GetCombines(board.board(), false, {});
+  ASSERT_EQ(records.size(), 2u);
+  // Column 5 with rows 0 and 6, then row 3 with column 1; they share the piece at (5, 3).
+  for (const auto& [col, row, group] :
+       {std::tuple{5, 3, 0}, std::tuple{5, 0, 0}, std::tuple{4, 6, 0}, std::tuple{1, 3, 1},
+        std::tuple{1, 2, 1}, std::tuple{3, 3, 1}}) {
+    EXPECT_EQ(board.manager.dic.Find(&board.PieceAt(col, row)),
+              records[static_cast<std::size_t>(group)].get())
+        << col << ", " << row;
   }
 }
 
