@@ -182,10 +182,14 @@ void Item::DestroyItem(bool /*showScore*/, bool particles, Item* cause, bool exp
     EndWithoutEffect(*this);
     return;
   }
-  if (currentType == ItemsTypes::INGREDIENT && square != nullptr && square->nextSquare != nullptr)
-    return;
   if (destroying)
     return;
+  if (currentType == ItemsTypes::INGREDIENT && square != nullptr && square->nextSquare != nullptr) {
+    // An ingredient leaves only from a square with no square after it; until then it
+    // stays, still marked, and the scoring must not wait for an effect it never plays.
+    EndWithoutEffect(*this);
+    return;
+  }
   destroying = true;
   if (!destroycoroutineStarted)
     StartCoroutine(DestroyRoutine(particles, cause, explEffect));

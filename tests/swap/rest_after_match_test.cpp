@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,6 +134,48 @@ TEST_F(RestAfterMatchTest, RunOfPiecesHeldForGoodByWiresEndsTheCascade) {
   for (int col = 0; col < 3; ++col) {
     EXPECT_EQ(SquareAt(col, 1).item(), caged[static_cast<std::size_t>(col)]) << col;
     EXPECT_EQ(SquareAt(col, 1).type, SquareTypes::WireBlock) << col;
+  }
+}
+
+TEST_F(RestAfterMatchTest, CascadeRunEndingOnAnIngredientEndsTheCascade) {
+  // No entry squares, and column 1 is a hole above row 3. The swap's run in column 0 goes;
+  // the column comes down and row 3 reads 0 0 and the ingredient of colour 0, a run the
+  // cascade finds. The ingredient leaves only from a square with no square after it, so it
+  // stays when its run goes, nothing falls after, and the scoring must not wait for the
+  // ingredient's effect. In the second board row 4 comes down as a run too: the
+  // ingredient falls into the bottom row and is collected there.
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool collected;
+  };
+  const Case cases[] = {
+      {"the square after it stays full", {"0123", "3201", "1230", "1002", "3120"}, false},
+      {"the square after it empties", {"0123", "3201", "1230", "1002", "3130"}, true},
+  };
+  constexpr int kIngredientCol = 2, kIngredientRow = 3;
+  for (const Case& c : cases) {
+    StartLevel(EditedLevel(c.rows, [](nlohmann::json& sq, int col, int row) {
+      sq["enterSquare"] = false;
+      if (col == 1 && row < kIngredientRow)
+        sq["block"] = static_cast<int>(SquareTypes::NONE);
+      if (col == kIngredientCol && row == kIngredientRow)
+        sq["item"]["ItemType"] = static_cast<int>(ItemsTypes::INGREDIENT);
+    }));
+    Item& ingredient = PieceAt(kIngredientCol, kIngredientRow);
+    ASSERT_EQ(ingredient.currentType, ItemsTypes::INGREDIENT) << c.name;
+    SwapLeft(1, 4);
+    ASSERT_TRUE(RunUntil([this] { return AtRest(); }, 1.0 / 60, 900)) << c.name;
+    EXPECT_EQ(ScoreManager::Singelton->destroyCount, 0) << c.name;
+    const auto pieces = board()->GetItems();
+    const bool ingredientLeft = std::any_of(pieces.begin(), pieces.end(), [](const auto* piece) {
+      return piece->currentType == ItemsTypes::INGREDIENT;
+    });
+    EXPECT_EQ(ingredientLeft, !c.collected) << c.name;
+    if (!c.collected) {
+      EXPECT_EQ(SquareAt(kIngredientCol, kIngredientRow).item(), &ingredient) << c.name;
+      EXPECT_FALSE(ingredient.destroying) << c.name;
+    }
   }
 }
 
