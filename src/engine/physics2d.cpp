@@ -32,6 +32,11 @@ std::vector<Collider2D*>& Registry() {
   return colliders;
 }
 
+std::uint64_t& RegistryVersion() {
+  static std::uint64_t version = 0;
+  return version;
+}
+
 bool OnLayer(const Collider2D& collider, std::string_view layer) {
   return layer.empty() || collider.gameObject().layer == layer;
 }
@@ -158,8 +163,10 @@ Vec2 Collider2D::worldCenter() const {
 void Collider2D::OnEnable() {
   auto& colliders = Registry();
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
-  if (at == colliders.end() || *at != this)
+  if (at == colliders.end() || *at != this) {
     colliders.insert(at, this);
+    ++RegistryVersion();
+  }
 }
 
 void Collider2D::OnDisable() {
@@ -169,8 +176,10 @@ void Collider2D::OnDisable() {
 void Collider2D::Unregister() {
   auto& colliders = Registry();
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
-  if (at != colliders.end() && *at == this)
+  if (at != colliders.end() && *at == this) {
     colliders.erase(at);
+    ++RegistryVersion();
+  }
 }
 
 float CircleCollider2D::worldRadius() const {
@@ -291,6 +300,14 @@ void Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::str
   if (std::isnan(distance))
     distance = 0;
   CastAll(origin, direction, distance, layer, hits);
+}
+
+const std::vector<Collider2D*>& Physics2D::LiveColliders() {
+  return Registry();
+}
+
+std::uint64_t Physics2D::LiveVersion() {
+  return RegistryVersion();
 }
 
 }  // namespace duomatch::engine

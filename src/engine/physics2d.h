@@ -17,6 +17,7 @@
 // the cast direction (the usual 2D engine default); callers that must skip their own
 // collider filter it out of the *All results.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,11 @@ struct Physics2D {
   // The same hits, into `hits` (cleared first), for a caller that keeps the list.
   static void RaycastAll(Vec2 origin, Vec2 direction, float distance, std::string_view layer,
                          std::vector<RaycastHit2D>& hits);
+
+  // The live colliders in instance id order, and a number that changes whenever one joins
+  // or leaves them, for a caller that keeps its own index of them.
+  static const std::vector<Collider2D*>& LiveColliders();
+  static std::uint64_t LiveVersion();
 };
 
 }  // namespace duomatch::engine

@@ -100,7 +100,7 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   Square* neighborSquare = nullptr;
   // The swap partner; during destruction, the piece that caused it.
   Item* switchItem = nullptr;
-  // Where the falling piece grid last recorded this piece, so that a piece that stays in
+  // Where the piece ray grid last recorded this piece, so that a piece that stays in
   // its cell is not recorded again.
   std::uint64_t fallGridGeneration = 0;
   std::int64_t fallGridCell = 0;

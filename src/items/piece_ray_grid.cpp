@@ -1,23 +1,26 @@
-#include "items/falling_piece_grid.h"
+#include "items/piece_ray_grid.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "engine/game_object.h"
 #include "engine/physics2d.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
 #include "items/item.h"
-#include "items/object_pooler.h"
 
 namespace duomatch {
 namespace {
 
 constexpr std::int64_t kFreeSlot = -1;
 constexpr float kMinCell = 0.5f;
+// The layer of the pieces' colliders, the one the spacing rays are cast on.
+constexpr std::string_view kPieceLayer = "Item";
 
 // A circle around the collider's shape.
 float BoundingRadius(const engine::Collider2D& collider) {
@@ -46,27 +49,42 @@ bool Finite(engine::Vec2 v) {
 
 }  // namespace
 
-FallingPieceGrid& FallingPieceGrid::ForFrame(const ObjectPooler& pool) {
-  // Matches may run on several threads, each with its own scene and pool.
-  thread_local FallingPieceGrid grid;
+PieceRayGrid& PieceRayGrid::ForFrame() {
+  // Matches may run on several threads, each with its own scene.
+  thread_local PieceRayGrid grid;
   const std::uint64_t frame = engine::Time::frameCount();
-  if (grid.frame_ != frame || grid.poolRoot_.get() == nullptr ||
-      grid.poolRoot_.get() != pool.root()) {
-    grid.Rebuild(pool);
+  const std::uint64_t live = engine::Physics2D::LiveVersion();
+  if (!grid.built_ || grid.frame_ != frame || grid.liveVersion_ != live) {
+    grid.Rebuild();
     grid.frame_ = frame;
+    grid.liveVersion_ = live;
+    grid.built_ = true;
   }
   return grid;
 }
 
-void FallingPieceGrid::Moved(Item& piece) {
-  const ObjectPooler* pool = ObjectPooler::Instance();
-  if (pool == nullptr || !piece.fromPool || !piece.falling)
+void PieceRayGrid::Moved(Item& piece) {
+  const engine::Collider2D* collider = piece.SpacingCollider();
+  if (collider == nullptr || !collider->isActiveAndEnabled() ||
+      collider->gameObject().layer != kPieceLayer) {
     return;
-  ForFrame(*pool).Add(piece.gameObject(), piece);
+  }
+  PieceRayGrid& grid = ForFrame();
+  const engine::Vec2 centre = collider->worldCenter();
+  const float radius = BoundingRadius(*collider);
+  if (Finite(centre) && std::isfinite(radius)) {
+    const std::int64_t key = Key(grid.CellOf(centre.x), grid.CellOf(centre.y));
+    if (radius <= grid.maxRadius_ && piece.fallGridGeneration == grid.generation_ &&
+        piece.fallGridCell == key) {
+      return;
+    }
+    piece.fallGridGeneration = grid.generation_;
+    piece.fallGridCell = key;
+  }
+  grid.Add(*collider);
 }
 
-void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
-  poolRoot_ = pool.root();
+void PieceRayGrid::Rebuild() {
   nodes_.clear();
   for (Slot& slot : slots_)
     slot.key = kFreeSlot;
@@ -76,83 +94,76 @@ void FallingPieceGrid::Rebuild(const ObjectPooler& pool) {
   // where it was last seen is never taken for one made in this grid.
   static std::atomic<std::uint64_t> generations{0};
   generation_ = generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::vector<engine::Collider2D*>& live = engine::Physics2D::LiveColliders();
   // A cell about a piece's radius across: a ray then meets a few cells of one piece each.
-  // The size only sets the speed; the reach of a ray is taken from the pieces recorded.
+  // The size only sets the speed; the reach of a ray is taken from the colliders recorded.
   float radius = maxRadius_;
   if (radius <= 0) {
-    for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
-      const engine::GameObject* object = entry.object.get();
-      if (object == nullptr || entry.item == nullptr || !entry.item->falling ||
-          !object->activeInHierarchy()) {
+    for (const engine::Collider2D* collider : live) {
+      if (collider->gameObject().layer != kPieceLayer)
         continue;
-      }
-      if (const engine::Collider2D* collider = AsItem(entry.item)->SpacingCollider()) {
-        const float r = BoundingRadius(*collider);
-        if (std::isfinite(r))
-          radius = std::max(radius, r);
-      }
+      const float r = BoundingRadius(*collider);
+      if (std::isfinite(r))
+        radius = std::max(radius, r);
     }
   }
   cell_ = std::max(kMinCell, radius);
   maxRadius_ = 0;
-  if (slots_.empty()) {
+  if (slots_.empty())
     slots_.assign(64, Slot{kFreeSlot, -1});
-  }
-  for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
-    engine::GameObject* object = entry.object.get();
-    if (object != nullptr && entry.item != nullptr && entry.item->falling &&
-        object->activeInHierarchy()) {
-      Add(*object, *AsItem(entry.item));
-    }
+  for (const engine::Collider2D* collider : live) {
+    if (collider->gameObject().layer == kPieceLayer)
+      Add(*collider);
   }
 }
 
-void FallingPieceGrid::Add(engine::GameObject& object, Item& item) {
-  const engine::Collider2D* collider = item.SpacingCollider();
-  if (collider == nullptr)
-    return;
-  const engine::Vec2 centre = collider->worldCenter();
-  const float radius = BoundingRadius(*collider);
+void PieceRayGrid::Add(const engine::Collider2D& collider) {
+  const engine::Vec2 centre = collider.worldCenter();
+  const float radius = BoundingRadius(collider);
   if (!Finite(centre) || !std::isfinite(radius)) {
-    nodes_.push_back({object, &item, anywhere_});
+    nodes_.push_back({&collider, anywhere_});
     anywhere_ = static_cast<std::int32_t>(nodes_.size() - 1);
-    item.fallGridGeneration = 0;
     return;
   }
-  const std::int64_t key = Key(CellOf(centre.x), CellOf(centre.y));
-  if (radius <= maxRadius_ && item.fallGridGeneration == generation_ && item.fallGridCell == key)
-    return;
   maxRadius_ = std::max(maxRadius_, radius);
-  std::int32_t& head = Head(key);
-  nodes_.push_back({object, &item, head});
+  std::int32_t& head = Head(Key(CellOf(centre.x), CellOf(centre.y)));
+  nodes_.push_back({&collider, head});
   head = static_cast<std::int32_t>(nodes_.size() - 1);
-  item.fallGridGeneration = generation_;
-  item.fallGridCell = key;
 }
 
-bool FallingPieceGrid::AnyFallingOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir,
-                                       float length) {
-  const auto meets = [&](const Node& node) {
-    const engine::GameObject* object = node.object.get();
-    if (object == nullptr || node.item == &self || !node.item->falling ||
-        !object->activeInHierarchy()) {
-      return false;
+const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Vec2 dir,
+                                                 float length,
+                                                 const engine::GameObject* skip) const {
+  const engine::Collider2D* best = nullptr;
+  float bestDistance = 0;
+  float bestZ = 0;
+  const auto test = [&](const Node& node) {
+    const engine::Collider2D& collider = *node.collider;
+    if (&collider == best || &collider.gameObject() == skip)
+      return;
+    const std::optional<engine::RayEntry> entry = collider.CastRay(origin, dir, length);
+    if (!entry)
+      return;
+    const float z = collider.transform().position().z;
+    if (best == nullptr || entry->distance < bestDistance ||
+        (entry->distance == bestDistance &&
+         (z < bestZ || (z == bestZ && collider.instanceId() < best->instanceId())))) {
+      best = &collider;
+      bestDistance = entry->distance;
+      bestZ = z;
     }
-    const engine::Collider2D* collider = node.item->SpacingCollider();
-    return collider != nullptr && collider->CastRay(origin, dir, length).has_value();
   };
-  for (std::int32_t i = anywhere_; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next) {
-    if (meets(nodes_[static_cast<std::size_t>(i)]))
-      return true;
-  }
+  const auto walk = [&](std::int32_t head) {
+    for (std::int32_t i = head; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next)
+      test(nodes_[static_cast<std::size_t>(i)]);
+  };
+  walk(anywhere_);
   const engine::Vec2 end = origin + dir * length;
   if (!Finite(origin) || !Finite(end)) {
-    // No cell bounds such a ray: every piece is tested.
-    for (const Node& node : nodes_) {
-      if (meets(node))
-        return true;
-    }
-    return false;
+    // No cell bounds such a ray: every collider is tested.
+    for (const Node& node : nodes_)
+      test(node);
+    return best;
   }
   const float reach = maxRadius_ + 1e-3f;
   const std::int32_t x0 = CellOf(std::min(origin.x, end.x) - reach);
@@ -161,23 +172,18 @@ bool FallingPieceGrid::AnyFallingOnRay(const Item& self, engine::Vec2 origin, en
   const std::int32_t y1 = CellOf(std::max(origin.y, end.y) + reach);
   for (std::int32_t x = x0; x <= x1; ++x) {
     for (std::int32_t y = y0; y <= y1; ++y) {
-      const std::int32_t* head = FindHead(Key(x, y));
-      if (head == nullptr)
-        continue;
-      for (std::int32_t i = *head; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next) {
-        if (meets(nodes_[static_cast<std::size_t>(i)]))
-          return true;
-      }
+      if (const std::int32_t* head = FindHead(Key(x, y)))
+        walk(*head);
       if (y == std::numeric_limits<std::int32_t>::max())
         break;
     }
     if (x == std::numeric_limits<std::int32_t>::max())
       break;
   }
-  return false;
+  return best;
 }
 
-std::int32_t FallingPieceGrid::CellOf(float v) const {
+std::int32_t PieceRayGrid::CellOf(float v) const {
   // Clamped, which keeps the order of cells, so a clamped ray still covers its pieces.
   const double c = std::floor(static_cast<double>(v) / cell_);
   const double lo = std::numeric_limits<std::int32_t>::min();
@@ -185,7 +191,7 @@ std::int32_t FallingPieceGrid::CellOf(float v) const {
   return static_cast<std::int32_t>(std::clamp(c, lo, hi));
 }
 
-std::int64_t FallingPieceGrid::Key(std::int32_t x, std::int32_t y) {
+std::int64_t PieceRayGrid::Key(std::int32_t x, std::int32_t y) {
   // The high word is x, the low word y. The one cell whose key would read as a free slot
   // shares the slot of its neighbour, which only adds pieces to test.
   const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
@@ -193,7 +199,7 @@ std::int64_t FallingPieceGrid::Key(std::int32_t x, std::int32_t y) {
   return static_cast<std::int64_t>(key == static_cast<std::uint64_t>(kFreeSlot) ? key - 1 : key);
 }
 
-const std::int32_t* FallingPieceGrid::FindHead(std::int64_t key) const {
+const std::int32_t* PieceRayGrid::FindHead(std::int64_t key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = FirstSlot(key, slots_.size());; i = (i + 1) & mask) {
     if (slots_[i].key == key)
@@ -203,7 +209,7 @@ const std::int32_t* FallingPieceGrid::FindHead(std::int64_t key) const {
   }
 }
 
-std::int32_t& FallingPieceGrid::Head(std::int64_t key) {
+std::int32_t& PieceRayGrid::Head(std::int64_t key) {
   if (2 * (usedSlots_ + 1) > slots_.size())
     Grow();
   const std::size_t mask = slots_.size() - 1;
@@ -218,7 +224,7 @@ std::int32_t& FallingPieceGrid::Head(std::int64_t key) {
   }
 }
 
-void FallingPieceGrid::Grow() {
+void PieceRayGrid::Grow() {
   std::vector<Slot> slots(slots_.size() * 2, Slot{kFreeSlot, -1});
   const std::size_t mask = slots.size() - 1;
   for (const Slot& slot : slots_) {

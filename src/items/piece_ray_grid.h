@@ -1,0 +1,70 @@
+#pragma once
+// The live colliders of the piece layer, falling and resting pieces alike, bucketed by the
+// cell of space they were seen in, so that a spacing ray is tested only against the
+// colliders near it instead of every collider of the layer (which made a full refill
+// quadratic in the squares).
+//
+// The grid is rebuilt at its first use in a frame and whenever a collider joins or leaves
+// the layer's registry; a piece that moves later in the frame is added again where it now
+// is. A cell may keep a collider that has left it, which costs a test but never hides one.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace duomatch {
+
+class Item;
+namespace engine {
+class Collider2D;
+class GameObject;
+}  // namespace engine
+
+class PieceRayGrid {
+ public:
+  // The grid of the running frame, rebuilt when the frame or the live colliders have changed.
+  static PieceRayGrid& ForFrame();
+  // Records where a piece's spacing collider now is, when the grid is that of the running frame.
+  static void Moved(Item& piece);
+
+  // The collider of the piece layer that the ray from `origin` along unit `dir` within
+  // `length` meets first, in the order of a scene-wide cast (nearest, then nearest the
+  // viewer, then oldest), leaving out the colliders on `skip`; nullptr when none.
+  const engine::Collider2D* FirstHit(engine::Vec2 origin, engine::Vec2 dir, float length,
+                                     const engine::GameObject* skip) const;
+
+ private:
+  struct Node {
+    const engine::Collider2D* collider = nullptr;
+    std::int32_t next = -1;
+  };
+
+  void Rebuild();
+  void Add(const engine::Collider2D& collider);
+  std::int32_t& Head(std::int64_t key);
+  const std::int32_t* FindHead(std::int64_t key) const;
+  void Grow();
+  std::int32_t CellOf(float v) const;
+  static std::int64_t Key(std::int32_t x, std::int32_t y);
+
+  std::uint64_t frame_ = 0;
+  std::uint64_t liveVersion_ = 0;
+  std::uint64_t generation_ = 0;
+  bool built_ = false;
+  float cell_ = 1;
+  float maxRadius_ = 0;
+  std::vector<Node> nodes_;
+  // Open addressing: a cell and the head of its node list, side by side so that a probe
+  // reads one place; key -1 marks a free slot.
+  struct Slot {
+    std::int64_t key;
+    std::int32_t head;
+  };
+  std::vector<Slot> slots_;
+  std::size_t usedSlots_ = 0;
+  // Colliders at positions that are not finite, tested by every ray.
+  std::int32_t anywhere_ = -1;
+};
+
+}  // namespace duomatch
