@@ -32,9 +32,24 @@ std::vector<Collider2D*>& Registry() {
   return colliders;
 }
 
-std::uint64_t& RegistryVersion() {
-  static std::uint64_t version = 0;
-  return version;
+struct JoinLog {
+  std::vector<ObjectRef<Collider2D>> joined;
+  std::uint64_t number = 0;
+};
+
+JoinLog& Joins() {
+  static JoinLog log;
+  return log;
+}
+
+// Kept to a few times the live colliders, so that a long run does not grow it for ever.
+void RecordJoin(Collider2D& collider, std::size_t live) {
+  JoinLog& log = Joins();
+  if (log.joined.size() >= 4 * live + 1024) {
+    log.joined.clear();
+    ++log.number;
+  }
+  log.joined.emplace_back(collider);
 }
 
 bool OnLayer(const Collider2D& collider, std::string_view layer) {
@@ -165,7 +180,7 @@ void Collider2D::OnEnable() {
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
   if (at == colliders.end() || *at != this) {
     colliders.insert(at, this);
-    ++RegistryVersion();
+    RecordJoin(*this, colliders.size());
   }
 }
 
@@ -178,7 +193,6 @@ void Collider2D::Unregister() {
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
   if (at != colliders.end() && *at == this) {
     colliders.erase(at);
-    ++RegistryVersion();
   }
 }
 
@@ -306,8 +320,12 @@ const std::vector<Collider2D*>& Physics2D::LiveColliders() {
   return Registry();
 }
 
-std::uint64_t Physics2D::LiveVersion() {
-  return RegistryVersion();
+const std::vector<ObjectRef<Collider2D>>& Physics2D::JoinedColliders() {
+  return Joins().joined;
+}
+
+std::uint64_t Physics2D::JoinLogNumber() {
+  return Joins().number;
 }
 
 }  // namespace duomatch::engine

@@ -110,10 +110,13 @@ struct Physics2D {
   static void RaycastAll(Vec2 origin, Vec2 direction, float distance, std::string_view layer,
                          std::vector<RaycastHit2D>& hits);
 
-  // The live colliders in instance id order, and a number that changes whenever one joins
-  // or leaves them, for a caller that keeps its own index of them.
+  // For a caller that keeps its own index of the live colliders: the live colliders in
+  // instance id order; those that have joined since the join log was last cleared, oldest
+  // first (some may have left since); and the number of the log, which changes when it is
+  // cleared.
   static const std::vector<Collider2D*>& LiveColliders();
-  static std::uint64_t LiveVersion();
+  static const std::vector<ObjectRef<Collider2D>>& JoinedColliders();
+  static std::uint64_t JoinLogNumber();
 };
 
 }  // namespace duomatch::engine

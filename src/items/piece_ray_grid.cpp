@@ -53,12 +53,16 @@ PieceRayGrid& PieceRayGrid::ForFrame() {
   // Matches may run on several threads, each with its own scene.
   thread_local PieceRayGrid grid;
   const std::uint64_t frame = engine::Time::frameCount();
-  const std::uint64_t live = engine::Physics2D::LiveVersion();
-  if (!grid.built_ || grid.frame_ != frame || grid.liveVersion_ != live) {
+  const std::uint64_t joinLog = engine::Physics2D::JoinLogNumber();
+  const std::size_t joins = engine::Physics2D::JoinedColliders().size();
+  if (!grid.built_ || grid.frame_ != frame || grid.joinLog_ != joinLog || grid.joinsSeen_ > joins) {
     grid.Rebuild();
     grid.frame_ = frame;
-    grid.liveVersion_ = live;
+    grid.joinLog_ = joinLog;
+    grid.joinsSeen_ = joins;
     grid.built_ = true;
+  } else if (grid.joinsSeen_ < joins) {
+    grid.AddJoined();
   }
   return grid;
 }
@@ -117,6 +121,18 @@ void PieceRayGrid::Rebuild() {
   }
 }
 
+void PieceRayGrid::AddJoined() {
+  const std::vector<engine::ObjectRef<engine::Collider2D>>& joined =
+      engine::Physics2D::JoinedColliders();
+  for (; joinsSeen_ < joined.size(); ++joinsSeen_) {
+    const engine::Collider2D* collider = joined[joinsSeen_].get();
+    if (collider != nullptr && collider->isActiveAndEnabled() &&
+        collider->gameObject().layer == kPieceLayer) {
+      Add(*collider);
+    }
+  }
+}
+
 void PieceRayGrid::Add(const engine::Collider2D& collider) {
   const engine::Vec2 centre = collider.worldCenter();
   const float radius = BoundingRadius(collider);
@@ -138,9 +154,13 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   float bestDistance = 0;
   float bestZ = 0;
   const auto test = [&](const Node& node) {
-    const engine::Collider2D& collider = *node.collider;
-    if (&collider == best || &collider.gameObject() == skip)
+    // A collider that has left the live set, or the layer, since it was recorded.
+    const engine::Collider2D* live = node.collider.get();
+    if (live == nullptr || live == best || !live->isActiveAndEnabled() ||
+        &live->gameObject() == skip || live->gameObject().layer != kPieceLayer) {
       return;
+    }
+    const engine::Collider2D& collider = *live;
     const std::optional<engine::RayEntry> entry = collider.CastRay(origin, dir, length);
     if (!entry)
       return;

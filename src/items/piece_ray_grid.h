@@ -4,14 +4,16 @@
 // colliders near it instead of every collider of the layer (which made a full refill
 // quadratic in the squares).
 //
-// The grid is rebuilt at its first use in a frame and whenever a collider joins or leaves
-// the layer's registry; a piece that moves later in the frame is added again where it now
-// is. A cell may keep a collider that has left it, which costs a test but never hides one.
+// The grid is rebuilt at its first use in a frame; a collider that joins later in the frame
+// is added from the engine's join log, and a piece that moves later in the frame is added
+// again where it now is. A cell may keep a collider that has left it or the live set,
+// which costs a test but never hides one.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/object.h"
 
 namespace duomatch {
 
@@ -23,7 +25,7 @@ class GameObject;
 
 class PieceRayGrid {
  public:
-  // The grid of the running frame, rebuilt when the frame or the live colliders have changed.
+  // The grid of the running frame, with the colliders that have joined since it was built.
   static PieceRayGrid& ForFrame();
   // Records where a piece's spacing collider now is, when the grid is that of the running frame.
   static void Moved(Item& piece);
@@ -36,11 +38,12 @@ class PieceRayGrid {
 
  private:
   struct Node {
-    const engine::Collider2D* collider = nullptr;
+    engine::ObjectRef<const engine::Collider2D> collider;
     std::int32_t next = -1;
   };
 
   void Rebuild();
+  void AddJoined();
   void Add(const engine::Collider2D& collider);
   std::int32_t& Head(std::int64_t key);
   const std::int32_t* FindHead(std::int64_t key) const;
@@ -49,7 +52,8 @@ class PieceRayGrid {
   static std::int64_t Key(std::int32_t x, std::int32_t y);
 
   std::uint64_t frame_ = 0;
-  std::uint64_t liveVersion_ = 0;
+  std::uint64_t joinLog_ = 0;
+  std::size_t joinsSeen_ = 0;
   std::uint64_t generation_ = 0;
   bool built_ = false;
   float cell_ = 1;
