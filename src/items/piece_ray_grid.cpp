@@ -52,12 +52,14 @@ bool Finite(engine::Vec2 v) {
 PieceRayGrid& PieceRayGrid::ForFrame() {
   // Matches may run on several threads, each with its own scene.
   thread_local PieceRayGrid grid;
-  const std::uint64_t frame = engine::Time::frameCount();
   const std::uint64_t joinLog = engine::Physics2D::JoinLogNumber();
   const std::size_t joins = engine::Physics2D::JoinedColliders().size();
-  if (!grid.built_ || grid.frame_ != frame || grid.joinLog_ != joinLog || grid.joinsSeen_ > joins) {
+  // Built again when the join log was cleared, and when moves have left many more
+  // records than there are colliders.
+  const std::size_t live = engine::Physics2D::LiveColliders().size();
+  if (!grid.built_ || grid.joinLog_ != joinLog || grid.joinsSeen_ > joins ||
+      grid.nodes_.size() > 4 * live + 1024) {
     grid.Rebuild();
-    grid.frame_ = frame;
     grid.joinLog_ = joinLog;
     grid.joinsSeen_ = joins;
     grid.built_ = true;

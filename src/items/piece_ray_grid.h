@@ -4,10 +4,12 @@
 // colliders near it instead of every collider of the layer (which made a full refill
 // quadratic in the squares).
 //
-// The grid is rebuilt at its first use in a frame; a collider that joins later in the frame
-// is added from the engine's join log, and a piece that moves later in the frame is added
-// again where it now is. A cell may keep a collider that has left it or the live set,
-// which costs a test but never hides one.
+// The grid lasts from frame to frame: a collider that joins the live set is added from the
+// engine's join log at the next query, and the places that move pieces (falls, landings,
+// teleports, swaps, new pieces of a conversion) record where a piece now is. A cell may
+// keep a collider that has left it or the live set, which costs a test but never hides
+// one; a piece moved without a record would be missed, which debug builds catch by
+// checking every answer against the scene-wide cast.
 
 #include <cstdint>
 #include <vector>
@@ -25,9 +27,9 @@ class GameObject;
 
 class PieceRayGrid {
  public:
-  // The grid of the running frame, with the colliders that have joined since it was built.
+  // The grid, with the colliders that have joined since the last query.
   static PieceRayGrid& ForFrame();
-  // Records where a piece's spacing collider now is, when the grid is that of the running frame.
+  // Records where a piece's spacing collider now is.
   static void Moved(Item& piece);
 
   // The collider of the piece layer that the ray from `origin` along unit `dir` within
@@ -51,7 +53,6 @@ class PieceRayGrid {
   std::int32_t CellOf(float v) const;
   static std::int64_t Key(std::int32_t x, std::int32_t y);
 
-  std::uint64_t frame_ = 0;
   std::uint64_t joinLog_ = 0;
   std::size_t joinsSeen_ = 0;
   std::uint64_t generation_ = 0;

@@ -107,12 +107,22 @@ TEST_F(PieceRayGridTest, FollowsPiecesThatMoveOrComeAndGoWithinTheFrame) {
   CheckAll();
 }
 
-TEST_F(PieceRayGridTest, IsBuiltAgainInTheNextFrame) {
-  CheckAll();
-  // Moved without telling the grid: a new frame sees them.
-  ScatterAll();
-  scene_.Tick(0.01);
-  CheckAll();
+TEST_F(PieceRayGridTest, KeepsUpWithPiecesOverFrames) {
+  for (int frame = 0; frame < 4; ++frame) {
+    for (std::size_t i = static_cast<std::size_t>(frame); i < pieces_.size(); i += 4) {
+      Scatter(*pieces_[i]);
+      PieceRayGrid::Moved(*pieces_[i]);
+    }
+    // One piece back to the pool, and one taken out and put where it stood.
+    const std::size_t gone = static_cast<std::size_t>(frame) * 7 + 1;
+    const engine::Vec3 at = pieces_[gone]->transform().position();
+    pool_->PutBack(pieces_[gone]->gameObject());
+    Item& again = TakePiece();
+    again.transform().SetPosition(at);
+    pieces_[gone] = &again;
+    scene_.Tick(0.01);
+    CheckAll();
+  }
 }
 
 TEST_F(PieceRayGridTest, TiesGoToTheColliderNearestTheViewerThenTheOldest) {
