@@ -18,6 +18,8 @@ namespace duomatch {
 namespace {
 
 constexpr std::int64_t kFreeSlot = -1;
+// The key of a collider at a position that is not finite; no cell has it.
+constexpr std::int64_t kAnywhere = -1;
 constexpr float kMinCell = 0.5f;
 // The layer of the pieces' colliders, the one the spacing rays are cast on.
 constexpr std::string_view kPieceLayer = "Item";
@@ -78,16 +80,16 @@ void PieceRayGrid::Moved(Item& piece) {
   PieceRayGrid& grid = ForFrame();
   const engine::Vec2 centre = collider->worldCenter();
   const float radius = BoundingRadius(*collider);
-  if (Finite(centre) && std::isfinite(radius)) {
-    const std::int64_t key = Key(grid.CellOf(centre.x), grid.CellOf(centre.y));
-    if (radius <= grid.maxRadius_ && piece.fallGridGeneration == grid.generation_ &&
-        piece.fallGridCell == key) {
+  if (piece.fallGridGeneration == grid.generation_) {
+    // The piece's last record is given up unless it still holds.
+    Node& last = grid.nodes_[piece.fallGridNode];
+    if (last.collider == collider && last.key == grid.KeyOf(centre, radius) &&
+        radius <= grid.maxRadius_) {
       return;
     }
-    piece.fallGridGeneration = grid.generation_;
-    piece.fallGridCell = key;
+    last.collider.Reset();
   }
-  grid.Add(*collider);
+  grid.Add(*collider, &piece, centre, radius);
 }
 
 void PieceRayGrid::Rebuild() {
@@ -136,17 +138,36 @@ void PieceRayGrid::AddJoined() {
 }
 
 void PieceRayGrid::Add(const engine::Collider2D& collider) {
-  const engine::Vec2 centre = collider.worldCenter();
-  const float radius = BoundingRadius(collider);
-  if (!Finite(centre) || !std::isfinite(radius)) {
-    nodes_.push_back({&collider, anywhere_});
-    anywhere_ = static_cast<std::int32_t>(nodes_.size() - 1);
-    return;
+  // A piece's own collider is recorded on the piece, so that its moves replace the record.
+  Item* piece = collider.gameObject().GetComponent<Item>();
+  if (piece != nullptr && piece->SpacingCollider() != &collider)
+    piece = nullptr;
+  Add(collider, piece, collider.worldCenter(), BoundingRadius(collider));
+}
+
+void PieceRayGrid::Add(const engine::Collider2D& collider, Item* piece, engine::Vec2 centre,
+                       float radius) {
+  const std::int64_t key = KeyOf(centre, radius);
+  const auto index = static_cast<std::int32_t>(nodes_.size());
+  if (key == kAnywhere) {
+    nodes_.push_back({&collider, key, anywhere_});
+    anywhere_ = index;
+  } else {
+    maxRadius_ = std::max(maxRadius_, radius);
+    std::int32_t& head = Head(key);
+    nodes_.push_back({&collider, key, head});
+    head = index;
   }
-  maxRadius_ = std::max(maxRadius_, radius);
-  std::int32_t& head = Head(Key(CellOf(centre.x), CellOf(centre.y)));
-  nodes_.push_back({&collider, head});
-  head = static_cast<std::int32_t>(nodes_.size() - 1);
+  if (piece != nullptr) {
+    piece->fallGridGeneration = generation_;
+    piece->fallGridNode = static_cast<std::size_t>(index);
+  }
+}
+
+std::int64_t PieceRayGrid::KeyOf(engine::Vec2 centre, float radius) const {
+  if (!Finite(centre) || !std::isfinite(radius))
+    return kAnywhere;
+  return Key(CellOf(centre.x), CellOf(centre.y));
 }
 
 const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Vec2 dir,

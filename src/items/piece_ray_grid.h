@@ -40,13 +40,17 @@ class PieceRayGrid {
 
  private:
   struct Node {
+    // Reset when the piece has been recorded again elsewhere.
     engine::ObjectRef<const engine::Collider2D> collider;
+    std::int64_t key = 0;
     std::int32_t next = -1;
   };
 
   void Rebuild();
   void AddJoined();
   void Add(const engine::Collider2D& collider);
+  void Add(const engine::Collider2D& collider, Item* piece, engine::Vec2 centre, float radius);
+  std::int64_t KeyOf(engine::Vec2 centre, float radius) const;
   std::int32_t& Head(std::int64_t key);
   const std::int32_t* FindHead(std::int64_t key) const;
   void Grow();
