@@ -10,7 +10,6 @@
 
 #include "engine/game_object.h"
 #include "engine/physics2d.h"
-#include "engine/scene.h"
 #include "engine/transform.h"
 #include "items/item.h"
 
