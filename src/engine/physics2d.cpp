@@ -32,6 +32,26 @@ std::vector<Collider2D*>& Registry() {
   return colliders;
 }
 
+struct JoinLog {
+  std::vector<ObjectRef<Collider2D>> joined;
+  std::uint64_t number = 0;
+};
+
+JoinLog& Joins() {
+  static JoinLog log;
+  return log;
+}
+
+// Kept to a few times the live colliders, so that a long run does not grow it for ever.
+void RecordJoin(Collider2D& collider, std::size_t live) {
+  JoinLog& log = Joins();
+  if (log.joined.size() >= 4 * live + 1024) {
+    log.joined.clear();
+    ++log.number;
+  }
+  log.joined.emplace_back(collider);
+}
+
 bool OnLayer(const Collider2D& collider, std::string_view layer) {
   return layer.empty() || collider.gameObject().layer == layer;
 }
@@ -158,8 +178,10 @@ Vec2 Collider2D::worldCenter() const {
 void Collider2D::OnEnable() {
   auto& colliders = Registry();
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
-  if (at == colliders.end() || *at != this)
+  if (at == colliders.end() || *at != this) {
     colliders.insert(at, this);
+    RecordJoin(*this, colliders.size());
+  }
 }
 
 void Collider2D::OnDisable() {
@@ -169,8 +191,9 @@ void Collider2D::OnDisable() {
 void Collider2D::Unregister() {
   auto& colliders = Registry();
   const auto at = std::lower_bound(colliders.begin(), colliders.end(), this, ByInstanceId);
-  if (at != colliders.end() && *at == this)
+  if (at != colliders.end() && *at == this) {
     colliders.erase(at);
+  }
 }
 
 float CircleCollider2D::worldRadius() const {
@@ -291,6 +314,18 @@ void Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::str
   if (std::isnan(distance))
     distance = 0;
   CastAll(origin, direction, distance, layer, hits);
+}
+
+const std::vector<Collider2D*>& Physics2D::LiveColliders() {
+  return Registry();
+}
+
+const std::vector<ObjectRef<Collider2D>>& Physics2D::JoinedColliders() {
+  return Joins().joined;
+}
+
+std::uint64_t Physics2D::JoinLogNumber() {
+  return Joins().number;
 }
 
 }  // namespace duomatch::engine

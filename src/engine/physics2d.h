@@ -17,6 +17,7 @@
 // the cast direction (the usual 2D engine default); callers that must skip their own
 // collider filter it out of the *All results.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,14 @@ struct Physics2D {
   // The same hits, into `hits` (cleared first), for a caller that keeps the list.
   static void RaycastAll(Vec2 origin, Vec2 direction, float distance, std::string_view layer,
                          std::vector<RaycastHit2D>& hits);
+
+  // For a caller that keeps its own index of the live colliders: the live colliders in
+  // instance id order; those that have joined since the join log was last cleared, oldest
+  // first (some may have left since); and the number of the log, which changes when it is
+  // cleared.
+  static const std::vector<Collider2D*>& LiveColliders();
+  static const std::vector<ObjectRef<Collider2D>>& JoinedColliders();
+  static std::uint64_t JoinLogNumber();
 };
 
 }  // namespace duomatch::engine

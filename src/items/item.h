@@ -100,10 +100,10 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   Square* neighborSquare = nullptr;
   // The swap partner; during destruction, the piece that caused it.
   Item* switchItem = nullptr;
-  // Where the falling piece grid last recorded this piece, so that a piece that stays in
-  // its cell is not recorded again.
+  // The piece ray grid's last record of this piece, so that a piece that stays in its
+  // cell is not recorded again and one that leaves it drops the old record.
   std::uint64_t fallGridGeneration = 0;
-  std::int64_t fallGridCell = 0;
+  std::size_t fallGridNode = 0;
 
   // Inspection copy of the kind; a difference converts the piece.
   ItemsTypes debugType = ItemsTypes::NONE;

@@ -23,6 +23,7 @@
 #include "items/item.h"
 #include "items/item_events.h"
 #include "items/object_pooler.h"
+#include "items/piece_ray_grid.h"
 
 namespace duomatch {
 namespace {
@@ -380,6 +381,7 @@ engine::Task Item::ChangeTypeRoutine(std::function<void(Item*)> callback,
     fresh->CheckSquareBelow();
     at->SetItem(fresh);
     fresh->transform().SetPosition(at->transform().position());
+    PieceRayGrid::Moved(*fresh);
   }
 
   nextType = ItemsTypes::NONE;

@@ -24,9 +24,9 @@
 #include "engine/sound_base.h"
 #include "engine/text_format.h"
 #include "engine/transform.h"
-#include "items/falling_piece_grid.h"
 #include "items/item.h"
 #include "items/object_pooler.h"
+#include "items/piece_ray_grid.h"
 
 namespace duomatch {
 namespace {
@@ -62,45 +62,39 @@ engine::Vec2 Position2D(const engine::Component& c) {
   return c.transform().position().xy();
 }
 
-#ifndef NDEBUG
-// Every falling pool piece tested, as a check of the grid in debug builds.
-bool AnyPoolPieceOnRay(const ObjectPooler& pool, const Item& self, engine::Vec2 origin,
-                       engine::Vec2 unit) {
-  for (const ObjectPooler::PooledObject& entry : pool.pooledObjects) {
-    const engine::GameObject* object = entry.object.get();
-    if (object == nullptr || !object->activeInHierarchy() || entry.item == &self ||
-        entry.item == nullptr || !entry.item->falling) {
-      continue;
-    }
-    const engine::Collider2D* collider = AsItem(entry.item)->SpacingCollider();
-    if (collider != nullptr && collider->CastRay(origin, unit, kRayLength + 1e-3f))
-      return true;
+// The first collider of the piece layer on the ray, leaving out `self`'s own, as the
+// scene-wide cast sorts them.
+const engine::Collider2D* FirstOnRayByCast(const engine::GameObject& self, engine::Vec2 origin,
+                                           engine::Vec2 dir) {
+  // Kept for its capacity: every falling piece casts in every frame. Casts do not nest.
+  thread_local std::vector<engine::RaycastHit2D> hits;
+  engine::Physics2D::RaycastAll(origin, dir, kRayLength, kItemLayer, hits);
+  for (const engine::RaycastHit2D& hit : hits) {
+    if (&hit.collider->gameObject() != &self)
+      return hit.collider;
   }
-  return false;
+  return nullptr;
 }
-#endif
 
-// Only a falling piece met first on the spacing ray can hold a piece back. The scene-wide
-// cast sorts every hit into a new list, so it is asked only when the collider of some
-// other falling piece meets the ray at all, which in a full refill is about one step in
-// twenty. Every piece comes from the pool; without one, the cast is always made.
-bool FallingPieceOnRay(const Item& self, engine::Vec2 origin, engine::Vec2 dir) {
-  const ObjectPooler* pool = ObjectPooler::Instance();
-  if (pool == nullptr)
-    return true;
-  // The cast's own unit vector, and a little more reach, so that rounding can only make
-  // this test say yes more often than the cast.
-  const engine::Vec2 unit = dir / dir.Magnitude();
-  const bool near =
-      FallingPieceGrid::ForFrame(*pool).AnyFallingOnRay(self, origin, unit, kRayLength + 1e-3f);
+// The same collider from the grid of the pieces near the ray. Debug builds check every
+// answer against the scene-wide cast.
+const engine::Collider2D* FirstOnRay(const engine::GameObject& self, engine::Vec2 origin,
+                                     engine::Vec2 dir) {
+  const float length = dir.Magnitude();
+  if (!(length > 1e-6f))
+    return FirstOnRayByCast(self, origin, dir);  // a point test, not a ray
+  // The cast's own unit vector, so that both meet the same colliders at the same distances.
+  const engine::Vec2 unit = dir / length;
+  const engine::Collider2D* first =
+      PieceRayGrid::ForFrame().FirstHit(origin, unit, kRayLength, &self);
 #ifndef NDEBUG
-  if (near != AnyPoolPieceOnRay(*pool, self, origin, unit)) {
-    std::fprintf(stderr, "falling piece grid disagrees with the pool at frame %llu\n",
+  if (first != FirstOnRayByCast(self, origin, dir)) {
+    std::fprintf(stderr, "piece ray grid disagrees with the cast at frame %llu\n",
                  static_cast<unsigned long long>(engine::Time::frameCount()));
     std::abort();
   }
 #endif
-  return near;
+  return first;
 }
 
 // The running match, or what a piece sees outside one.
@@ -183,7 +177,7 @@ void Item::StartFallingTo(std::vector<Waypoint> waypoints) {
   if (waypoints.empty())
     throw std::invalid_argument("fall of '" + gameObject().name() + "' without a path");
   falling = true;
-  FallingPieceGrid::Moved(*this);
+  PieceRayGrid::Moved(*this);
   StartCoroutine(FallingCor(std::move(waypoints), true, {}));
 }
 
@@ -238,7 +232,7 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
     fallListener->OnFallStarted(this);
   needFall = false;
   falling = true;
-  FallingPieceGrid::Moved(*this);
+  PieceRayGrid::Moved(*this);
 
   FallState f;
   f.waypoints = std::move(waypoints);
@@ -306,6 +300,7 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
   if (callback)
     callback();
   transform().SetPosition(f.destPos);
+  PieceRayGrid::Moved(*this);
   if (!needFall) {
     itemAnimTransform->localPosition = defaultTransformPosition;
     itemAnimTransform->localScale = defaultTransformScale;
@@ -333,7 +328,7 @@ void Item::FallStep(FallState& f) {
   f.fracJourney = c * f.sideFall * static_cast<float>(now - f.startTime) / f.distance;
   const engine::Vec2 at = engine::LerpUnclamped(f.startPos.xy(), f.destPos.xy(), f.fracJourney);
   transform().SetPosition({at.x, at.y, 0});
-  FallingPieceGrid::Moved(*this);
+  PieceRayGrid::Moved(*this);
 }
 
 bool Item::HeldBehind(const FallState& f) const {
@@ -344,25 +339,17 @@ bool Item::HeldBehind(const FallState& f) const {
   const engine::Vec2 towardsSquare = (Position2D(*square) - f.startPos.xy()).Normalized();
   if (!SameDirection(dir, towardsSquare) || !SameDirection(dir, square->direction))
     return false;
-  const engine::Vec2 origin = pos - dir * kRayBack;
-  if (!FallingPieceOnRay(*this, origin, dir))
+  const engine::Collider2D* first = FirstOnRay(gameObject(), pos - dir * kRayBack, dir);
+  if (first == nullptr)
     return false;
-  // Kept for its capacity: every falling piece casts in every frame. Casts do not nest.
-  thread_local std::vector<engine::RaycastHit2D> hits;
-  engine::Physics2D::RaycastAll(origin, dir, kRayLength, kItemLayer, hits);
-  for (const engine::RaycastHit2D& hit : hits) {
-    if (&hit.collider->gameObject() == &gameObject())
-      continue;
-    const Item* other = hit.collider->gameObject().GetComponentInParent<Item>();
-    if (other == nullptr || !other->falling || !ShouldSkipItem(*other))
-      return false;
-    // Only a piece ahead in the direction of travel holds this one back. The ray starts
-    // behind the piece, so two pieces close together see each other; if the one ahead
-    // were held by the one behind as well, both would wait for ever.
-    const engine::Vec2 towardsOther = Position2D(*other) - pos;
-    return towardsOther.x * dir.x + towardsOther.y * dir.y > 0;
-  }
-  return false;
+  const Item* other = first->gameObject().GetComponentInParent<Item>();
+  if (other == nullptr || !other->falling || !ShouldSkipItem(*other))
+    return false;
+  // Only a piece ahead in the direction of travel holds this one back. The ray starts
+  // behind the piece, so two pieces close together see each other; if the one ahead
+  // were held by the one behind as well, both would wait for ever.
+  const engine::Vec2 towardsOther = Position2D(*other) - pos;
+  return towardsOther.x * dir.x + towardsOther.y * dir.y > 0;
 }
 
 void Item::ClaimNextSquare(FallState& f) {
@@ -383,6 +370,7 @@ void Item::TakeThroughTeleport(FallState& f) {
   const float squareHeight = square->GetField() != nullptr ? square->GetField()->squareHeight : 0;
   const engine::Vec2 back = square->GetReverseDirection() * squareHeight;
   transform().SetPosition({f.destPos.x + back.x, f.destPos.y + back.y, f.destPos.z - kDepth});
+  PieceRayGrid::Moved(*this);
   SetJustCreatedItem(true);
   falling = false;
   CustomLog::Log(engine::Format("Time to fall {0}", engine::Time::time() - f.startTime),

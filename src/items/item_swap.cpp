@@ -21,6 +21,7 @@
 #include "items/item.h"
 #include "items/item_events.h"
 #include "items/match_port.h"
+#include "items/piece_ray_grid.h"
 
 namespace duomatch {
 
@@ -134,6 +135,8 @@ engine::Task Move(SwapPieces pieces, Vec3 draggedFrom, Vec3 draggedTo, Vec3 part
     distCovered = CoveredSince(startTime);
     pieces.dragged->transform().SetPosition(engine::Lerp(draggedFrom, draggedTo, distCovered));
     pieces.partner->transform().SetPosition(engine::Lerp(partnerFrom, partnerTo, distCovered));
+    PieceRayGrid::Moved(*pieces.dragged);
+    PieceRayGrid::Moved(*pieces.partner);
     co_await engine::NextFixedStep();
     if (!pieces.Alive())
       co_return;
