@@ -355,6 +355,93 @@ TEST_P(LayerTiming, ABlockLosesNoLayerWhileOneIsLeaving) {
 INSTANTIATE_TEST_SUITE_P(Specials, LayerTiming, testing::ValuesIn(kLayerTimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EffectLengthCase {
+  const char* name;
+  MoveMatches matches;  // what the move has found, for colours 1 (square 1) and 3 (square 3)
+  int layersLeft;       // of the solid block of three on square 4, beside both
+  friend void PrintTo(const EffectLengthCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const EffectLengthCase kEffectLengthCases[] = {
+    // Both effects end together: the block loses one layer, the other leaving.
+    {"OneMatchEach", {2, {0, 1, 0, 1}}, 2},
+    // Colour 1 matched twice plays its line effect first and strikes 0.3 s after colour 3,
+    // once the first layer has left.
+    {"AColourMatchedTwicePlaysLonger", {2, {0, 2, 0, 0}}, 1},
+    // From the move's third match every plain piece plays the line effect, from the
+    // fourth the longer show too: both still strike together.
+    {"TheThirdMatchLengthensEveryEffect", {3, {0, 2, 0, 1}}, 2},
+    {"TheFourthMatchLengthensEveryEffect", {4, {0, 2, 0, 1}}, 2},
+};
+
+class EffectLengths : public testing::TestWithParam<EffectLengthCase> {};
+
+TEST_P(EffectLengths, GrowWithTheMovesMatches) {
+  const EffectLengthCase& c = GetParam();
+  ColourGrid grid = Board({"012", "320", "201"}, {"...", "...", "..."});
+  grid.SetBlock(4, BlockKind::kSolid, 3);
+  DestroyWithEffects(grid, {1, 3}, {}, -1, c.matches);
+  EXPECT_EQ(grid.blockLayers(4), c.layersLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, EffectLengths, testing::ValuesIn(kEffectLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EffectLengths, MatchesAreGroupsOfOneColour) {
+  // Row 0 holds a run of 1s and a run of 2s side by side; the 1s of column 0 join the
+  // first into one group.
+  const ColourGrid grid = ColourGrid::FromRows({"111222", "100000", "100000"});
+  const MoveMatches matches = CountMatches(grid, {0, 1, 2, 3, 4, 5, 6, 12});
+  EXPECT_EQ(matches.total, 2);
+  EXPECT_EQ(matches.ofColour[1], 1);
+  EXPECT_EQ(matches.ofColour[2], 1);
+}
+
+struct FirstSearchCase {
+  const char* name;
+  SquareSet destroyed;  // in column 0 of "12", "03", "01", "02", the marmalade on square 6
+  bool entry;           // square 0 is an entry square
+  SquareSet damaged;    // counted afterwards
+  friend void PrintTo(const FirstSearchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const FirstSearchCase kFirstSearchCases[] = {
+    // The piece on square 0 is not destroyed: its fall into the marmalade's square is
+    // counted, the search starts when it ends, before the plain pieces' damage.
+    {"APieceThatStaysFalls", {2, 4, 6}, false, {4, 6}},
+    // Every piece above the marmalade is destroyed: their falls go uncounted and the
+    // search waits for the effects, so none of the damage counts.
+    {"OnlyDestroyedPiecesFall", {0, 2, 4, 6}, false, {}},
+    // New pieces entering the column are counted.
+    {"NewPiecesEnter", {0, 2, 4, 6}, true, {2, 4, 6}},
+};
+
+class FirstSearch : public testing::TestWithParam<FirstSearchCase> {};
+
+TEST_P(FirstSearch, StartsOnceTheCountedFallsEnd) {
+  const FirstSearchCase& c = GetParam();
+  ColourGrid grid = Board({"12", "03", "01", "02"}, {"..", "..", "..", "M."});
+  grid.SetEntry(0, c.entry);
+  DestroyWithEffects(grid, c.destroyed);
+  SquareSet damaged;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Damaged(s))
+      damaged.insert(s);
+  }
+  EXPECT_EQ(damaged, c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, FirstSearch, testing::ValuesIn(kFirstSearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpecialMoves, WhatABombTakesCountsAsAMatch) {
+  // The bomb's take is no run on the board, yet it counts as a match of the colour taken.
+  ColourGrid grid = Board(kSwapRows, {"B...", "...."});
+  const SwapDecision swap = DecideSwap(grid, 0, 1);
+  EXPECT_EQ(swap.bombColour, 1);
+  EXPECT_TRUE(swap.matched.empty());
+}
+
 struct WireRequestCase {
   const char* name;
   int wires;

@@ -257,6 +257,32 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
   return time + most * kFallPerSquare + kRestAfterFall;
 }
 
+// True when a piece that is not being destroyed falls into one of the squares `emptied`:
+// one above it in its chain with no wire between, or a new piece entering the chain. The
+// board counts only such falls; pieces being destroyed fall unnoticed, so without a
+// counted fall the search waits for every effect to end.
+bool CountedFallInto(const ColourGrid& grid, const SquareSet& emptied) {
+  for (const std::vector<int>& chain : *grid.SharedChains()) {
+    bool gapBelow = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const int s = *it;
+      if (grid.wires(s) > 0) {
+        gapBelow = false;
+        continue;
+      }
+      if (emptied.count(s) != 0) {
+        gapBelow = true;
+        continue;
+      }
+      if (gapBelow && grid.at(s) >= 0 && grid.at(s) < kDoomed)
+        return true;
+    }
+    if (gapBelow && grid.IsEntry(chain.front()))
+      return true;
+  }
+  return false;
+}
+
 SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
   SquareSet emptied;
   for (int s : squares) {
@@ -266,8 +292,20 @@ SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
   return emptied;
 }
 
-int EffectLength(int colour, int specialColour) {
-  return colour == specialColour ? kSpecialEffectLength : kEffectLength;
+// Line effects play first from a move's third match on (or for a colour matched twice in
+// this destruction), and a longer show before them from its fourth.
+constexpr int kLineEffectLength = 30;
+constexpr int kSequenceShowLength = 40;
+
+int EffectLength(int colour, int specialColour, const MoveMatches& matches) {
+  int length = colour == specialColour ? kSpecialEffectLength : kEffectLength;
+  const bool twice = colour >= 0 && colour < kColourCount &&
+                     matches.ofColour[static_cast<std::size_t>(colour)] > 1;
+  if (matches.total >= 4)
+    length += kSequenceShowLength + kLineEffectLength;
+  else if (matches.total == 3 || twice)
+    length += kLineEffectLength;
+  return length;
 }
 
 // Pieces being destroyed while they fall carry, on top of their colour, the time their
@@ -317,7 +355,7 @@ class Timeline {
 }  // namespace
 
 void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
-                        int specialColour) {
+                        int specialColour, const MoveMatches& matches) {
   SquareSet atOnce;
   SquareSet spirals;
   LayerHits hit;
@@ -331,7 +369,7 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
     if (GoesAtOnce(grid, s))
       atOnce.insert(s);
     else if (Goes(grid, s))
-      timeline.Doom(s, EffectLength(grid.at(s), specialColour));
+      timeline.Doom(s, EffectLength(grid.at(s), specialColour, matches));
   }
   DestroyPieces(grid, atOnce);
   // While the others play their effect, the pieces above emptied squares fall into them,
@@ -339,12 +377,12 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
   // Once those falls have ended the board searches for matches while effects still play,
   // so in the match's first swap too the damage after that counts.
   SquareSet emptied = Emptied(grid, atOnce);
-  int searchAt = emptied.empty() ? -1 : FallsEnd(grid, emptied, 0);
+  int searchAt = CountedFallInto(grid, emptied) ? FallsEnd(grid, emptied, 0) : -1;
   Damage(grid, atOnce, grid.searched(), hit, &spirals);
   for (int n : spirals) {
     // A spiral a wire's damage reached may also have been asked itself.
     if (grid.at(n) < kDoomed)
-      timeline.Doom(n, EffectLength(grid.at(n), specialColour));
+      timeline.Doom(n, EffectLength(grid.at(n), specialColour, matches));
   }
   for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
     if (!emptied.empty())
@@ -356,11 +394,34 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
     for (int n : spirals)
-      timeline.Doom(n, time + EffectLength(grid.at(n), specialColour));
+      timeline.Doom(n, time + EffectLength(grid.at(n), specialColour, matches));
     emptied = Emptied(grid, ending);
-    if (!emptied.empty() && (searchAt < 0 || time < searchAt))
+    if ((searchAt < 0 || time < searchAt) && CountedFallInto(grid, emptied))
       searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
   }
+}
+
+MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs) {
+  MoveMatches matches;
+  SquareSet seen;
+  for (int start : runs) {
+    if (!seen.insert(start).second)
+      continue;
+    const int colour = grid.at(start);
+    std::vector<int> open{start};
+    while (!open.empty()) {
+      const int s = open.back();
+      open.pop_back();
+      for (int n : CrossNeighbours(grid, s)) {
+        if (runs.count(n) != 0 && grid.at(n) == colour && seen.insert(n).second)
+          open.push_back(n);
+      }
+    }
+    ++matches.total;
+    if (colour >= 0 && colour < kColourCount)
+      ++matches.ofColour[static_cast<std::size_t>(colour)];
+  }
+  return matches;
 }
 
 void DamageAround(ColourGrid& grid, const SquareSet& squares) {
@@ -391,8 +452,10 @@ void CollectFirst(ColourGrid& grid) {
 
 }  // namespace
 
-int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
+int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar) {
   int points = 0;
+  int ownCount = 0;
+  int& found = matchesSoFar != nullptr ? *matchesSoFar : ownCount;
   CollectFirst(grid);
   for (;;) {
     const SquareSet collected = CollectableIngredients(grid);
@@ -407,9 +470,12 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps) {
       points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
       ++steps;
     }
+    MoveMatches matches = CountMatches(grid, runs);
+    found += matches.total;
+    matches.total = found;
     SquareSet destroyed = runs;
     destroyed.insert(collected.begin(), collected.end());
-    DestroyWithEffects(grid, destroyed, {}, rules.specialColour);
+    DestroyWithEffects(grid, destroyed, {}, rules.specialColour, matches);
     FallAndRefill(grid);
   }
 }
@@ -466,9 +532,11 @@ SwapDecision DecideSwapped(const ColourGrid& swapped, int a, int b, Piece pa, Pi
     return decision;
   decision.valid = true;
   decision.destroyed = matched;
+  decision.matched = matched;
   decision.scores = match;
   if (bomb) {
     const SquareSet targets = BombTargets(swapped, a, b);
+    decision.bombColour = pa == Piece::kColourBomb ? swapped.at(a) : swapped.at(b);
     for (int s : targets) {
       if (!decision.destroyed.insert(s).second)
         decision.twice.insert(s);
@@ -521,11 +589,20 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
       outcome.points =
           Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
     // A swap that destroys nothing starts no cascade: the board is at rest as it is.
+    int matchesFound = 0;
     if (!swap.destroyed.empty()) {
-      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour);
+      MoveMatches matches = CountMatches(grid, swap.matched);
+      if (swap.bombColour >= 0) {
+        // What a colour bomb takes counts as a match of the colour it takes.
+        ++matches.total;
+        if (swap.bombColour < kColourCount)
+          ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
+      }
+      matchesFound = matches.total;
+      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour, matches);
       grid.SetSearched();
       FallAndRefill(grid);
-      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps, &matchesFound);
     }
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
@@ -536,7 +613,7 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
           grid.set(s, colours->Next());
       }
       outcome.refillSteps.push_back(grid.StateString());
-      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps);
+      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps, &matchesFound);
     }
   }
   outcome.finalBoard = grid.StateString();

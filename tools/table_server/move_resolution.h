@@ -3,6 +3,7 @@
 // cascade with placeholder pieces until rest, then one refill step after another with the
 // server's colours, each resolved in turn.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -55,6 +56,17 @@ SquareSet TakenAlong(const ColourGrid& grid, const SquareSet& squares);
 std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
                             const SquareSet& askedTwice);
 
+// The matches a move has found so far: a plain piece's effect plays longer once the move
+// has found three or more, and longer still from four, or when its colour has more than
+// one match in the destruction under way.
+struct MoveMatches {
+  int total = 0;
+  std::array<int, kColourCount> ofColour{};
+};
+
+// The matches among `runs`: groups of pieces of one colour joined in a row or a column.
+MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs);
+
 // Destroys what `squares` and the special pieces among them take: an ingredient that can
 // still fall stays, a wire keeps its piece and loses a wire (a piece asked again once its
 // wires are gone goes); then the damage of every square emptied. Special pieces but
@@ -62,7 +74,8 @@ std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
 // pieces above squares emptied before fall meanwhile, destroyed ones too, so the damage
 // of theirs strikes where they are then.
 void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares,
-                        const SquareSet& askedTwice = {}, int specialColour = -1);
+                        const SquareSet& askedTwice = {}, int specialColour = -1,
+                        const MoveMatches& matches = {});
 
 // Ingredients that have come down to their chain's end: they leave the board.
 SquareSet CollectableIngredients(const ColourGrid& grid);
@@ -75,12 +88,16 @@ SquareSet CollectableIngredients(const ColourGrid& grid);
 void DamageAround(ColourGrid& grid, const SquareSet& squares);
 
 // Destroys the runs of the settled board until none is left; returns the points.
-int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps);
+// `matchesSoFar`, when given, holds the matches the move found before and gains these.
+int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps,
+                   int* matchesSoFar = nullptr);
 
 // What the swap of squares a and b does, as both clients decide it.
 struct SwapDecision {
   bool valid = false;   // an invalid swap is undone
   SquareSet destroyed;  // the matches around both pieces and what a colour bomb takes
+  SquareSet matched;    // the matches alone
+  int bombColour = -1;  // the colour a colour bomb takes, if one was swapped
   SquareSet twice;      // pieces in a match that the colour bomb takes too
   bool scores = false;  // a match was announced, so the destroyed pieces earn points
 };
