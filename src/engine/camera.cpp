@@ -11,22 +11,11 @@ namespace duomatch::engine {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
 // Live cameras, kept sorted by instance id so that Main() does not depend on the order
 // in which cameras were enabled.
 std::vector<Camera*>& Registry() {
   static std::vector<Camera*> cameras;
   return cameras;
-}
-
-Vec3 RotateZ(Vec3 v, float degrees) {
-  if (degrees == 0)
-    return v;
-  const float rad = degrees * kDegToRad;
-  const float c = std::cos(rad);
-  const float s = std::sin(rad);
-  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
 }
 
 bool ByInstanceId(const Camera* a, const Camera* b) {

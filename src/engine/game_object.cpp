@@ -10,21 +10,6 @@
 
 namespace duomatch::engine {
 
-namespace {
-
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
-Vec3 RotateZ(Vec3 v, float degrees) {
-  if (degrees == 0)
-    return v;
-  const float rad = degrees * kDegToRad;
-  const float c = std::cos(rad);
-  const float s = std::sin(rad);
-  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
-}
-
-}  // namespace
-
 GameObject::GameObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 

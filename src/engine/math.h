@@ -86,6 +86,18 @@ constexpr Vec3 Scale(Vec3 a, Vec3 b) {
   return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+// `v` turned by `degrees` about the z axis (counter-clockwise); z stays.
+inline Vec3 RotateZ(Vec3 v, float degrees) {
+  if (degrees == 0)
+    return v;
+  const float rad = degrees * kDegToRad;
+  const float c = std::cos(rad);
+  const float s = std::sin(rad);
+  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+}
+
 inline float Distance(Vec2 a, Vec2 b) {
   return (a - b).Magnitude();
 }

@@ -11,8 +11,6 @@ namespace duomatch::engine {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
 Vec2 Rotate(Vec2 v, float degrees) {
   if (degrees == 0)
     return v;
