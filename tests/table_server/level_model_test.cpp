@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/server_grid_reads.h"
 #include "table_server/level_generator.h"
 #include "table_server/move_resolution.h"
 
@@ -378,12 +379,7 @@ TEST_P(BigBlocks, BreakAllTheirSquaresAtOnce) {
     EXPECT_EQ(grid.IsBlock(s), !c.breaks) << s;
     EXPECT_EQ(grid.BigAnchor(s), c.breaks ? -1 : 9) << s;
   }
-  SquareSet damaged;
-  for (int s = 0; s < grid.size(); ++s) {
-    if (grid.Damaged(s))
-      damaged.insert(s);
-  }
-  EXPECT_EQ(damaged, c.damaged);
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BigBlocks, testing::ValuesIn(kBigBlockCases),

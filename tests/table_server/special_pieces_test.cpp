@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/server_grid_reads.h"
 #include "table_server/level_generator.h"
 #include "table_server/move_resolution.h"
 
@@ -294,12 +295,7 @@ TEST_P(DamageWhereTheyLand, DestroyedPiecesFallIntoSquaresEmptiedFirst) {
     grid.SetSearched();
   DestroyWithEffects(grid, {2, 4, 6});
   EXPECT_EQ(grid.at(3) == kEmpty, c.spiralGoes);
-  SquareSet damaged;
-  for (int s = 0; s < grid.size(); ++s) {
-    if (grid.Damaged(s))
-      damaged.insert(s);
-  }
-  EXPECT_EQ(damaged, c.damaged);
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
   // Whatever the order, the column's three pieces go and the piece above closes up.
   FallAndRefill(grid);
   EXPECT_EQ(grid.at(6), 1);
@@ -423,12 +419,7 @@ TEST_P(FirstSearch, StartsOnceTheCountedFallsEnd) {
   ColourGrid grid = Board({"12", "03", "01", "02"}, {"..", "..", "..", "M."});
   grid.SetEntry(0, c.entry);
   DestroyWithEffects(grid, c.destroyed);
-  SquareSet damaged;
-  for (int s = 0; s < grid.size(); ++s) {
-    if (grid.Damaged(s))
-      damaged.insert(s);
-  }
-  EXPECT_EQ(damaged, c.damaged);
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Specials, FirstSearch, testing::ValuesIn(kFirstSearchCases),
