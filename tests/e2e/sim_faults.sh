@@ -5,11 +5,15 @@
 set -euo pipefail
 duomatch=$1
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# The host processes' throw-away folders go here, so that what they leave behind shows.
+tmp=$(mktemp -d)
+trap 'rm -f "$out"; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; tail -20 "$out"; exit 1; }
 
-"$duomatch" sim --levels mixed --faults all --matches 24 --seed 1 --moves 4 --jobs 4 \
-  > "$out" 2>/dev/null || fail "sim exit code"
+TMPDIR=$tmp "$duomatch" sim --levels mixed --faults all --matches 24 --seed 1 --moves 4 \
+  --jobs 4 > "$out" 2>/dev/null || fail "sim exit code"
+# Killed apps included, no host leaves its preference folder behind.
+[ -z "$(ls -A "$tmp")" ] || fail "left behind: $(ls "$tmp" | head -3)"
 grep -q '^total: matches 24 failed 0 ' "$out" || fail "failed matches"
 for fault in pause reconnect restart late clock leave; do
   line=$(grep "^faults $fault: " "$out") || fail "no line for $fault"

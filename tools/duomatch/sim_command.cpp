@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,9 @@ class HostProcess {
   bool WaitForExit(int timeoutMs, int* status);
 
   pid_t pid_ = -1;
+  // The folder the child makes its throw-away preferences in. A killed child cannot remove
+  // its own, so the relay removes this one once the child has ended.
+  std::filesystem::path tempFolder_;
   int toChild_ = -1;
   int fromChild_ = -1;
   int timeoutMs_;
@@ -90,6 +95,35 @@ class HostProcess {
   std::string buffer_;
   std::vector<nlohmann::json> calls_;
 };
+// Where the host would make its own temporary folder: TMPDIR when set, else memory-backed
+// /dev/shm when writable (as the host chooses), else the system's temporary folder.
+std::filesystem::path TemporaryRoot() {
+  const char* chosen = std::getenv("TMPDIR");
+  if (chosen != nullptr && *chosen != '\0')
+    return chosen;
+  if (access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+std::filesystem::path MakeChildTempFolder() {
+  std::string pattern = (TemporaryRoot() / "duomatch-sim-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw HostProcessError("cannot create a temporary folder");
+  return pattern;
+}
+
+// This process's environment with TMPDIR naming `folder`.
+std::vector<std::string> ChildEnvironment(const std::filesystem::path& folder) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).substr(0, 7) != "TMPDIR=")
+      environment.emplace_back(*e);
+  }
+  environment.push_back("TMPDIR=" + folder.string());
+  return environment;
+}
+
 HostProcess::HostProcess(const std::string& executable, const std::vector<std::string>& args,
                          int timeoutMs, Recording& recording)
     : timeoutMs_(timeoutMs), recording_(recording) {
@@ -105,6 +139,13 @@ HostProcess::HostProcess(const std::string& executable, const std::vector<std::s
   for (std::string& a : argv)
     raw.push_back(a.data());
   raw.push_back(nullptr);
+  tempFolder_ = MakeChildTempFolder();
+  // Built before the fork: the child of a threaded process may not allocate.
+  std::vector<std::string> environment = ChildEnvironment(tempFolder_);
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0)
     throw HostProcessError("cannot fork");
@@ -114,7 +155,7 @@ HostProcess::HostProcess(const std::string& executable, const std::vector<std::s
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0)
       dup2(devNull, STDERR_FILENO);
-    execv(executable.c_str(), raw.data());
+    execve(executable.c_str(), raw.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -129,13 +170,11 @@ HostProcess::~HostProcess() {
   CloseInput();
   if (fromChild_ >= 0)
     close(fromChild_);
-  if (pid_ <= 0)
-    return;
   // End of input ends the host; give it a moment, then stop it.
-  if (WaitForExit(2000, nullptr))
-    return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  if (pid_ > 0 && !WaitForExit(2000, nullptr))
+    Kill();
+  std::error_code ignored;
+  std::filesystem::remove_all(tempFolder_, ignored);
 }
 
 void HostProcess::CloseInput() {
