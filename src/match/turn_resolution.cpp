@@ -120,8 +120,9 @@ bool CandyBoard::BoardAtRest(const std::vector<CombinePtr>& combines) const {
          field->GetEmptySquares().empty() && !checkMatchesAgain;
 }
 
-void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
-  std::vector<const Combine*> valid;
+void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines, CascadeLists& lists) {
+  std::vector<const Combine*>& valid = lists.valid;
+  valid.clear();
   for (const CombinePtr& combine : combines) {
     if (!combine || (!combine->items.empty() && !CanBeDestroyed(*combine)))
       continue;
@@ -138,7 +139,8 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
     if (chosen != nullptr)
       chosen->SetNextType(combine->nextType);
   }
-  std::vector<Item*> destroyed;
+  std::vector<Item*>& destroyed = lists.destroyed;
+  destroyed.clear();
   for (const Combine* combine : valid) {
     destroyed.insert(destroyed.end(), combine->items.begin(), combine->items.end());
   }
@@ -235,7 +237,7 @@ engine::Task CandyBoard::FallingDown() {
     // Matches present after the first pass's waits are marked on the second pass.
     if (destLoopIterations < 2)
       continue;
-    MarkMatches(combines);
+    MarkMatches(combines, lists);
   }
   spareCascadeLists_ = std::move(lists);
   if (CustomLog::Enabled()) {
