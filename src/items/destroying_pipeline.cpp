@@ -25,10 +25,15 @@ engine::ConditionAwaiter WaitOn(std::shared_ptr<CustomYieldInstruction> wait) {
 
 std::shared_ptr<const DestroyBunch> DestroyingPipeline::DestroyItems(
     const std::vector<Item*>& items, Delays delays, std::function<void()> callback) {
-  auto bunch = std::make_shared<DestroyBunch>();
+  // The last issued bunch is taken again once nothing else holds it: a cascade hands a
+  // bunch over on every pass.
+  std::shared_ptr<DestroyBunch> bunch = std::move(spare_);
+  if (bunch == nullptr || bunch.use_count() != 1)
+    bunch = std::make_shared<DestroyBunch>();
   bunch->items.assign(items.begin(), items.end());
   bunch->callback = std::move(callback);
   bunch->delays = std::move(delays);
+  bunch->issued = false;
   pipeline.push_back(bunch);
   return bunch;
 }
@@ -73,6 +78,10 @@ engine::Task DestroyingPipeline::Run() {
       bunch->issued = true;
       if (bunch->callback)
         bunch->callback();
+      // Kept for a later bunch, without the caller's callback and waits.
+      bunch->callback = nullptr;
+      bunch->delays = {};
+      spare_ = bunch;
     }
     co_await engine::NextFixedStep();
   }

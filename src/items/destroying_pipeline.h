@@ -77,6 +77,8 @@ class DestroyingPipeline : public engine::Component {
 
  private:
   engine::Task Run();
+  // The last issued bunch, for reuse by the next one.
+  std::shared_ptr<DestroyBunch> spare_;
 };
 
 // Hands pieces to the live pipeline and keeps its caller waiting until their requests

@@ -534,6 +534,27 @@ TEST_F(PipelineTest, PolledWaitAndItsRenewalEndWhenTheBunchIsIssued) {
   EXPECT_TRUE(issuedAtCallback);
 }
 
+// Bunches handed over one after another, each released once issued (as the cascade's
+// passes do): each waits for its own requests and runs its own callback once.
+TEST_F(PipelineTest, BunchesHandedOverInTurnEachWaitAndCallBackOnce) {
+  std::vector<int> calls(3, 0);
+  for (int row = 0; row < 3; ++row) {
+    const std::vector<Item*> pieces = Row(row);
+    std::shared_ptr<const DestroyBunch> bunch =
+        b.pipeline->DestroyItems(pieces, {}, [&calls, row] { ++calls[row]; });
+    EXPECT_FALSE(bunch->issued) << "row " << row;
+    ASSERT_EQ(bunch->items.size(), pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(bunch->items[i].get(), pieces[i]) << "row " << row;
+    ASSERT_TRUE(b.RunUntil([&] { return bunch->issued; }, 0.2, kDt)) << "row " << row;
+    for (const Item* piece : pieces)
+      EXPECT_TRUE(piece->destroying) << "row " << row;
+    bunch.reset();
+    b.Frame(kDt);
+  }
+  EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
+}
+
 TEST(PipelineSetupTest, SecondPipelineRemovesItselfAndNoPipelineCannotBeWaitedOn) {
   PieceBoard b;
   engine::GameObject& second = b.s.scene.CreateObject("second");
