@@ -31,8 +31,10 @@ void Collect(const GameObject& object, Vec2 screen, const Camera* camera, Graphi
     return;
   if (const Canvas* nested = object.GetComponent<Canvas>(); nested != nullptr && !nested->enabled())
     return;
-  for (Graphic* graphic : object.GetComponents<Graphic>()) {
-    if (Hit(*graphic, screen, camera))
+  // The object's own list, read in place: a press walks every object under the canvases.
+  for (const auto& component : object.components()) {
+    Graphic* graphic = detail::ComponentCast<Graphic>(component.get());
+    if (graphic != nullptr && Hit(*graphic, screen, camera))
       top = graphic;
   }
   for (const GameObject* child : object.children())

@@ -1,5 +1,7 @@
 #include "host/game_stuck_checker.h"
 
+#include <string_view>
+
 #include "board/field_board.h"
 #include "engine/custom_log.h"
 #include "engine/scene.h"
@@ -16,10 +18,12 @@ CandyBoard* Controller() {
   return CandyBoard::Singelton.get();
 }
 
-std::string BoardString() {
+// The board's own text, read in place: a sample copies it into the checker's string,
+// whose room lasts from sample to sample.
+std::string_view BoardString() {
   CandyBoard* controller = Controller();
   if (controller == nullptr || controller->field == nullptr)
-    return "";
+    return {};
   return controller->field->GetBoardString();
 }
 
@@ -89,7 +93,7 @@ void GameStuckChecker::Update() {
 
   if (tempTimer <= 0) {
     tempTimer = boardCheckThreshold;
-    newBoardState = BoardString();
+    newBoardState.assign(BoardString());
     if (newBoardState != oldBoardState) {
       ResetTimer();
       oldBoardState = newBoardState;

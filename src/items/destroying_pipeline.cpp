@@ -23,13 +23,19 @@ engine::ConditionAwaiter WaitOn(std::shared_ptr<CustomYieldInstruction> wait) {
   return engine::WaitWhile([wait = std::move(wait)] { return wait->keepWaiting(); });
 }
 
-void DestroyingPipeline::DestroyItems(const std::vector<Item*>& items, Delays delays,
-                                      std::function<void()> callback) {
-  auto bunch = std::make_shared<DestroyBunch>();
+std::shared_ptr<const DestroyBunch> DestroyingPipeline::DestroyItems(
+    const std::vector<Item*>& items, Delays delays, std::function<void()> callback) {
+  // The last issued bunch is taken again once nothing else holds it: a cascade hands a
+  // bunch over on every pass.
+  std::shared_ptr<DestroyBunch> bunch = std::move(spare_);
+  if (bunch == nullptr || bunch.use_count() != 1)
+    bunch = std::make_shared<DestroyBunch>();
   bunch->items.assign(items.begin(), items.end());
   bunch->callback = std::move(callback);
   bunch->delays = std::move(delays);
-  pipeline.push_back(std::move(bunch));
+  bunch->issued = false;
+  pipeline.push_back(bunch);
+  return bunch;
 }
 
 void DestroyingPipeline::Awake() {
@@ -69,8 +75,13 @@ engine::Task DestroyingPipeline::Run() {
       if (delays.after)
         co_await WaitOn(delays.after);
       pipeline.erase(pipeline.begin() + static_cast<std::ptrdiff_t>(i));
+      bunch->issued = true;
       if (bunch->callback)
         bunch->callback();
+      // Kept for a later bunch, without the caller's callback and waits.
+      bunch->callback = nullptr;
+      bunch->delays = {};
+      spare_ = bunch;
     }
     co_await engine::NextFixedStep();
   }
@@ -78,20 +89,22 @@ engine::Task DestroyingPipeline::Run() {
 
 WaitWhileDestroyPipeline::WaitWhileDestroyPipeline(const std::vector<Item*>& destroyItems,
                                                    Delays delays)
-    : finished_(std::make_shared<bool>(false)) {
+    : bunch_(HandOver(destroyItems, std::move(delays))) {}
+
+std::shared_ptr<const DestroyBunch> WaitWhileDestroyPipeline::HandOver(
+    const std::vector<Item*>& destroyItems, Delays delays) {
   DestroyingPipeline* pipeline = DestroyingPipeline::THIS;
   if (pipeline == nullptr)
     throw std::logic_error("no destroy pipeline to hand pieces to");
-  pipeline->DestroyItems(destroyItems, std::move(delays),
-                         [finished = finished_] { *finished = true; });
+  return pipeline->DestroyItems(destroyItems, std::move(delays), {});
 }
 
 std::shared_ptr<CustomYieldInstruction> WaitWhileDestroyPipeline::Renew() const {
-  return std::shared_ptr<WaitWhileDestroyPipeline>(new WaitWhileDestroyPipeline(finished_));
+  return std::shared_ptr<WaitWhileDestroyPipeline>(new WaitWhileDestroyPipeline(bunch_));
 }
 
 engine::ConditionAwaiter WaitWhileDestroyPipeline::operator co_await() const {
-  return engine::WaitWhile([finished = finished_] { return !*finished; });
+  return engine::WaitWhile([bunch = bunch_] { return !bunch->issued; });
 }
 
 }  // namespace duomatch

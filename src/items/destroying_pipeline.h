@@ -52,6 +52,8 @@ struct DestroyBunch {
   std::vector<engine::ObjectRef<Item>> items;
   std::function<void()> callback;
   Delays delays;
+  // Set once every request of the bunch has been issued, as the callback runs.
+  bool issued = false;
 };
 
 class DestroyingPipeline : public engine::Component {
@@ -63,8 +65,10 @@ class DestroyingPipeline : public engine::Component {
   std::vector<std::shared_ptr<DestroyBunch>> pipeline;
 
   // Appends a bunch holding its own copy of `items`. `callback` runs once every request
-  // of the bunch has been issued (not when the effects end).
-  void DestroyItems(const std::vector<Item*>& items, Delays delays, std::function<void()> callback);
+  // of the bunch has been issued (not when the effects end). Returns the bunch, for a wait
+  // on its `issued`.
+  std::shared_ptr<const DestroyBunch> DestroyItems(const std::vector<Item*>& items, Delays delays,
+                                                   std::function<void()> callback);
 
  protected:
   void Awake() override;
@@ -73,6 +77,8 @@ class DestroyingPipeline : public engine::Component {
 
  private:
   engine::Task Run();
+  // The last issued bunch, for reuse by the next one.
+  std::shared_ptr<DestroyBunch> spare_;
 };
 
 // Hands pieces to the live pipeline and keeps its caller waiting until their requests
@@ -82,17 +88,19 @@ class WaitWhileDestroyPipeline final : public CustomYieldInstruction {
  public:
   WaitWhileDestroyPipeline(const std::vector<Item*>& destroyItems, Delays delays);
 
-  bool currentDestroyFinished() const { return *finished_; }
-  bool keepWaiting() override { return !*finished_; }
+  bool currentDestroyFinished() const { return bunch_->issued; }
+  bool keepWaiting() override { return !bunch_->issued; }
   // Waiting again on a renewed object waits for the same bunch.
   std::shared_ptr<CustomYieldInstruction> Renew() const override;
   engine::ConditionAwaiter operator co_await() const;
 
  private:
-  explicit WaitWhileDestroyPipeline(std::shared_ptr<bool> finished)
-      : finished_(std::move(finished)) {}
-  // Shared with the bunch's callback, which may run after this object is gone.
-  std::shared_ptr<bool> finished_;
+  static std::shared_ptr<const DestroyBunch> HandOver(const std::vector<Item*>& destroyItems,
+                                                      Delays delays);
+  explicit WaitWhileDestroyPipeline(std::shared_ptr<const DestroyBunch> bunch)
+      : bunch_(std::move(bunch)) {}
+  // Kept here too: the pipeline lets go of a bunch once it is issued.
+  std::shared_ptr<const DestroyBunch> bunch_;
 };
 
 // Waits, at least one frame, while `wait` keeps waiting.

@@ -244,10 +244,21 @@ class CandyBoard : public engine::Component {
   // Waits for the HUD to settle, then announces the level.
   engine::Task EnterLevel();
   bool BoardAtRest(const std::vector<CombinePtr>& combines) const;
-  void MarkMatches(const std::vector<CombinePtr>& combines);
-  // Waits while a piece on the board now is being destroyed; `watched` is the caller's
-  // list, refilled here, so that a pass allocates no list of its own.
-  engine::Task WaitForDestruction(std::vector<engine::ObjectRef<Item>>& watched);
+  // The lists a cascade loop refills pass by pass. One set is lent to each run of the loop
+  // and handed back when it ends, so that later cascades reuse its room instead of
+  // growing new lists in their frames; a run that finds none lent out starts empty ones.
+  struct CascadeLists {
+    std::vector<BoardPiece*> onBoard;
+    std::vector<Item*> marked;
+    std::vector<engine::ObjectRef<Item>> pieces;
+    std::vector<engine::ObjectRef<Item>> destroying;
+    std::vector<const Combine*> valid;
+    std::vector<Item*> destroyed;
+  };
+  void MarkMatches(const std::vector<CombinePtr>& combines, CascadeLists& lists);
+  // Waits while a piece on the board now is being destroyed; the pieces watched go to
+  // `lists.destroying`, so that a pass allocates no list of its own.
+  engine::Task WaitForDestruction(CascadeLists& lists);
   // Asks the ingredients resting at the end of their chain to leave; true when one goes.
   bool CollectIngredients();
   std::vector<CollectAnimation*> CollectTargets() const;
@@ -264,6 +275,7 @@ class CandyBoard : public engine::Component {
   ControllerMatchPort matchPort_{*this};
   ControllerCommands commands_{*this};
   std::vector<std::function<void()>> unsubscribers_;
+  CascadeLists spareCascadeLists_;
 };
 
 }  // namespace duomatch

@@ -2,6 +2,9 @@
 // and closes a seat's turn.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "board/field_board.h"
 #include "board/linq_utils.h"
@@ -23,11 +26,35 @@ namespace {
 
 using ItemRefs = std::vector<engine::ObjectRef<Item>>;
 
-// Refills `refs` with the Items behind `pieces`, keeping its room.
+// Refills `refs` with the Items behind `pieces`, keeping its room (grown once to the
+// whole list, not a step at a time).
 void SetRefs(ItemRefs& refs, const std::vector<BoardPiece*>& pieces) {
   refs.clear();
+  refs.reserve(pieces.size());
   for (BoardPiece* piece : pieces)
     refs.emplace_back(AsItem(piece));
+}
+
+// Refills `out` with the pieces on the board's squares as the board lists them: square
+// order, a piece on several squares once, optionally without those being destroyed. The
+// loop asks for them in many frames of a cascade; the list keeps its room.
+void ListPieces(const FieldBoard& field, bool nonDestroying, std::vector<BoardPiece*>& out) {
+  out.clear();
+  for (const Square* square : field.squaresArray) {
+    BoardPiece* piece = square != nullptr ? square->item() : nullptr;
+    if (piece == nullptr || (nonDestroying && piece->destroying) ||
+        std::find(out.begin(), out.end(), piece) != out.end()) {
+      continue;
+    }
+    out.push_back(piece);
+  }
+#ifndef NDEBUG
+  if (out != field.GetItems(false, nullptr, nonDestroying)) {
+    std::fprintf(stderr, "cascade piece list differs from the board's at frame %llu\n",
+                 static_cast<unsigned long long>(engine::Time::frameCount()));
+    std::abort();
+  }
+#endif
 }
 
 // Whether a piece on a square of the board, not being destroyed, passes `test`: a look
@@ -93,8 +120,9 @@ bool CandyBoard::BoardAtRest(const std::vector<CombinePtr>& combines) const {
          field->GetEmptySquares().empty() && !checkMatchesAgain;
 }
 
-void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
-  std::vector<const Combine*> valid;
+void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines, CascadeLists& lists) {
+  std::vector<const Combine*>& valid = lists.valid;
+  valid.clear();
   for (const CombinePtr& combine : combines) {
     if (!combine || (!combine->items.empty() && !CanBeDestroyed(*combine)))
       continue;
@@ -111,7 +139,8 @@ void CandyBoard::MarkMatches(const std::vector<CombinePtr>& combines) {
     if (chosen != nullptr)
       chosen->SetNextType(combine->nextType);
   }
-  std::vector<Item*> destroyed;
+  std::vector<Item*>& destroyed = lists.destroyed;
+  destroyed.clear();
   for (const Combine* combine : valid) {
     destroyed.insert(destroyed.end(), combine->items.begin(), combine->items.end());
   }
@@ -143,8 +172,10 @@ bool CandyBoard::CollectIngredients() {
   return collected;
 }
 
-engine::Task CandyBoard::WaitForDestruction(ItemRefs& items) {
-  SetRefs(items, field->GetItems());
+engine::Task CandyBoard::WaitForDestruction(CascadeLists& lists) {
+  ListPieces(*field, false, lists.onBoard);
+  ItemRefs& items = lists.destroying;
+  SetRefs(items, lists.onBoard);
   const double start = engine::Time::time();
   // Like every wait, this one hands control back at least once.
   do {
@@ -163,16 +194,17 @@ engine::Task CandyBoard::WaitForDestruction(ItemRefs& items) {
 
 engine::Task CandyBoard::FallingDown() {
   FindMatchesStarted = true;
-  for (BoardPiece* item : field->GetItems(false, nullptr, true)) {
+  // The pass's lists live in the task frame for the whole loop: waits refer to them, and
+  // GCC 12 destroys loop-body locals of a suspended coroutine twice when it is stopped.
+  CascadeLists lists = std::exchange(spareCascadeLists_, {});
+  std::vector<Item*>& marked = lists.marked;
+  ItemRefs& pieces = lists.pieces;
+  ListPieces(*field, true, lists.onBoard);
+  for (BoardPiece* item : lists.onBoard) {
     if (item->anim != nullptr)
       item->anim->StopPlayback();
   }
   destLoopIterations = 0;
-  // The pass's lists live in the task frame for the whole loop: waits refer to them, and
-  // GCC 12 destroys loop-body locals of a suspended coroutine twice when it is stopped.
-  std::vector<Item*> marked;
-  ItemRefs pieces;
-  ItemRefs destroying;
   std::vector<CollectAnimation*> collecting;
   std::vector<CombinePtr> combines;
   for (;;) {
@@ -180,16 +212,18 @@ engine::Task CandyBoard::FallingDown() {
     ++destLoopIterations;
     marked.clear();
     if (AnyPieceOnBoard(*field, [](const Item& p) { return p.destroyNext; })) {
-      for (BoardPiece* onBoard : field->GetItems(false, nullptr, true)) {
+      ListPieces(*field, true, lists.onBoard);
+      for (BoardPiece* onBoard : lists.onBoard) {
         if (Item* item = AsItem(onBoard); item->destroyNext)
           marked.push_back(item);
       }
     }
     if (!marked.empty())
       co_await WaitWhileDestroyPipeline(marked, Delays{});
-    co_await WaitForDestruction(destroying);
+    co_await WaitForDestruction(lists);
     co_await engine::WaitWhile([this] { return StopFall(); });
-    SetRefs(pieces, field->GetItems());
+    ListPieces(*field, false, lists.onBoard);
+    SetRefs(pieces, lists.onBoard);
     co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
@@ -203,8 +237,9 @@ engine::Task CandyBoard::FallingDown() {
     // Matches present after the first pass's waits are marked on the second pass.
     if (destLoopIterations < 2)
       continue;
-    MarkMatches(combines);
+    MarkMatches(combines, lists);
   }
+  spareCascadeLists_ = std::move(lists);
   if (CustomLog::Enabled()) {
     CustomLog::Log("Final Board State: " + field->GetBoardString(), LogType::debug);
   }

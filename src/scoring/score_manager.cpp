@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "board/field_board.h"
 #include "engine/camera.h"
@@ -39,6 +38,10 @@ template <class... Args>
 void Debug(std::string_view pattern, const Args&... args) {
   if (CustomLog::isLogginEnabled.load(std::memory_order_relaxed))
     CustomLog::Log(engine::Format(pattern, args...), LogType::debug);
+}
+
+bool Contains(const std::vector<std::int32_t>& ids, std::int32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 std::string PositionText(engine::Vec3 p) {
@@ -217,11 +220,11 @@ bool ScoreManager::isExistingCombine(const Combine& combine) const {
   return existing;
 }
 
-void ScoreManager::MarkScored(const std::unordered_set<std::int32_t>& destroyed) {
+void ScoreManager::MarkScored(const std::vector<std::int32_t>& destroyed) {
   sequenceScored_.resize(sequence.size(), false);
   for (std::size_t i = 0; i < sequence.size(); ++i) {
     for (const Item* item : sequence[i].items) {
-      if (item != nullptr && destroyed.count(item->instanceID) != 0) {
+      if (item != nullptr && Contains(destroyed, item->instanceID)) {
         sequenceScored_[i] = true;
         break;
       }
@@ -231,19 +234,23 @@ void ScoreManager::MarkScored(const std::unordered_set<std::int32_t>& destroyed)
 
 void ScoreManager::OnItemsDestroy(const std::vector<Item*>& items) {
   // A piece in two crossing matches is listed twice; it is destroyed and scored once.
-  std::vector<Item*> list;
-  std::unordered_set<std::int32_t> seen;
+  pendingQuietIDs_.clear();
+  batch_.clear();
   for (Item* item : items) {
-    if (seen.insert(item->instanceID).second)
-      list.push_back(item);
+    if (!Contains(pendingQuietIDs_, item->instanceID)) {
+      pendingQuietIDs_.push_back(item->instanceID);
+      batch_.push_back(item);
+    }
   }
+  const std::vector<Item*>& list = batch_;
   destroyCount = static_cast<std::int32_t>(list.size());
-  pendingQuietIDs_ = seen;
   if (list.empty())
     return;
-  MarkScored(seen);
-  Debug("On Items Destroy items {0} of color {1}, pos {2}", list.size(), list.front()->color(),
-        PositionText(MiddlePosition(list)));
+  MarkScored(pendingQuietIDs_);
+  if (CustomLog::Enabled()) {
+    Debug("On Items Destroy items {0} of color {1}, pos {2}", list.size(), list.front()->color(),
+          PositionText(MiddlePosition(list)));
+  }
   // Pieces destroyed without an announced match earn nothing.
   if (combines.empty())
     return;
@@ -328,8 +335,11 @@ void ScoreManager::onPostItemsDestroyed() {
 void ScoreManager::OnItemDestroyEndedWithoutEffect(const Item& item) {
   // Once per reported piece: a piece asked twice (two matches, a second request) or one
   // outside the batch takes nothing off the count.
-  if (pendingQuietIDs_.erase(item.instanceID) != 0)
+  const auto pending = std::find(pendingQuietIDs_.begin(), pendingQuietIDs_.end(), item.instanceID);
+  if (pending != pendingQuietIDs_.end()) {
+    pendingQuietIDs_.erase(pending);
     onPostItemsDestroyed();
+  }
 }
 
 void ScoreManager::CandiesFallStateChanged(bool falling) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -124,12 +123,16 @@ class ScoreManager : public engine::Component, public DestructionScoring {
   void OnDestroy() override;
 
  private:
-  // Marks the recorded matches that hold a destroyed piece.
-  void MarkScored(const std::unordered_set<std::int32_t>& destroyed);
+  // Marks the recorded matches that hold a destroyed piece (`destroyed`: instanceIDs).
+  void MarkScored(const std::vector<std::int32_t>& destroyed);
   // Per entry of `sequence`: one of its pieces has been destroyed since it was recorded.
   std::vector<bool> sequenceScored_;
-  // instanceIDs of the last reported batch not yet counted down without an effect.
-  std::unordered_set<std::int32_t> pendingQuietIDs_;
+  // instanceIDs of the last reported batch not yet counted down without an effect, each
+  // once. Short lists (a batch is one pass's matches), kept for their room: a batch comes
+  // with every pass of a cascade.
+  std::vector<std::int32_t> pendingQuietIDs_;
+  // The pieces of the batch being scored, each once.
+  std::vector<Item*> batch_;
   engine::Task PlayBurstSound();
   ScoreView* FreeScoreView() const;
   TrailEffect* CreateTrail(engine::Vec3 origin);

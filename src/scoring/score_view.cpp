@@ -99,7 +99,8 @@ void ScoreView::StartZoomScale(float duration, std::function<void()> OnComplete,
 }
 
 void ScoreView::StartBounceEffect(std::int32_t points, std::function<void()> onComplete) {
-  CustomLog::Log(engine::Format("score {0} {1}", score, points), LogType::debug);
+  if (CustomLog::Enabled())
+    CustomLog::Log(engine::Format("score {0} {1}", score, points), LogType::debug);
   score += points;
   ShowText("+" + std::to_string(score));
   engine::GameObject* background = Background();

@@ -170,11 +170,13 @@ OrientationGameCameraHandle::CameraParameters OrientationGameCameraHandle::GetCa
     const engine::Vec3 screenMiddle = camera->ScreenToWorldPoint({width * 0.5f, height * 0.5f, 0});
     offset = (centre - screenMiddle).xy();
   }
-  CustomLog::Log(engine::Format("Size Fit {0}, Field Rect {1}, Offset {2}, TopRect {3}, "
-                                "CenterREct {4}",
-                                height - A.height, RectText(F), VecText({offset.x, offset.y - F.y}),
-                                RectText(T), RectText(A)),
-                 LogType::debug);
+  if (CustomLog::Enabled()) {
+    CustomLog::Log(engine::Format("Size Fit {0}, Field Rect {1}, Offset {2}, TopRect {3}, "
+                                  "CenterREct {4}",
+                                  height - A.height, RectText(F),
+                                  VecText({offset.x, offset.y - F.y}), RectText(T), RectText(A)),
+                   LogType::debug);
+  }
   const engine::Vec2 boardPosition = board != nullptr ? board->GetPosition() : engine::Vec2{};
   const engine::Vec2 fieldOffset =
       offsetFollowsBoard ? offsetFieldPosition - engine::Vec2{0, F.y} : offsetFieldPosition;

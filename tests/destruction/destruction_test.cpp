@@ -509,6 +509,52 @@ TEST_F(PipelineTest, WaitingCallerGoesOnOnceTheRequestsAreIssued) {
   EXPECT_LT(b.time(), 0.1);
 }
 
+// The wait as a polled object (the form a bunch's own delays take): it and its renewed
+// copy keep waiting until the bunch's requests are issued, and read the same bunch the
+// pipeline marks as issued when its callback runs.
+TEST_F(PipelineTest, PolledWaitAndItsRenewalEndWhenTheBunchIsIssued) {
+  const std::vector<Item*> three = Row(0);
+  WaitWhileDestroyPipeline wait(three, {});
+  const std::shared_ptr<CustomYieldInstruction> renewed = wait.Renew();
+  ASSERT_EQ(b.pipeline->pipeline.size(), 1u);
+  const std::shared_ptr<const DestroyBunch> queued = b.pipeline->pipeline.front();
+  EXPECT_TRUE(wait.keepWaiting());
+  EXPECT_TRUE(renewed->keepWaiting());
+  EXPECT_FALSE(queued->issued);
+
+  bool issuedAtCallback = false;
+  std::shared_ptr<const DestroyBunch> second;
+  second = b.pipeline->DestroyItems(Row(1), {}, [&] { issuedAtCallback = second->issued; });
+  ASSERT_TRUE(b.RunUntil([&] { return !wait.keepWaiting(); }, 0.2, kDt));
+  EXPECT_FALSE(renewed->keepWaiting());
+  EXPECT_TRUE(wait.currentDestroyFinished());
+  for (const Item* piece : three)
+    EXPECT_TRUE(piece->destroying);
+  ASSERT_TRUE(b.RunUntil([&] { return second->issued; }, 0.2, kDt));
+  EXPECT_TRUE(issuedAtCallback);
+}
+
+// Bunches handed over one after another, each released once issued (as the cascade's
+// passes do): each waits for its own requests and runs its own callback once.
+TEST_F(PipelineTest, BunchesHandedOverInTurnEachWaitAndCallBackOnce) {
+  std::vector<int> calls(3, 0);
+  for (int row = 0; row < 3; ++row) {
+    const std::vector<Item*> pieces = Row(row);
+    std::shared_ptr<const DestroyBunch> bunch =
+        b.pipeline->DestroyItems(pieces, {}, [&calls, row] { ++calls[row]; });
+    EXPECT_FALSE(bunch->issued) << "row " << row;
+    ASSERT_EQ(bunch->items.size(), pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(bunch->items[i].get(), pieces[i]) << "row " << row;
+    ASSERT_TRUE(b.RunUntil([&] { return bunch->issued; }, 0.2, kDt)) << "row " << row;
+    for (const Item* piece : pieces)
+      EXPECT_TRUE(piece->destroying) << "row " << row;
+    bunch.reset();
+    b.Frame(kDt);
+  }
+  EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
+}
+
 TEST(PipelineSetupTest, SecondPipelineRemovesItselfAndNoPipelineCannotBeWaitedOn) {
   PieceBoard b;
   engine::GameObject& second = b.s.scene.CreateObject("second");
