@@ -57,7 +57,7 @@ PieceRayGrid& PieceRayGrid::ForFrame() {
   // colliders.
   const std::size_t live = engine::Physics2D::LiveColliders().size();
   if (!grid.built_ || grid.joinLog_ != joinLog || grid.joinsSeen_ > joins ||
-      grid.nodes_.size() > 4 * live + 1024) {
+      grid.nodes_.size() > 4 * live + 1024 || grid.denseStale_) {
     grid.Rebuild();
     grid.joinLog_ = joinLog;
     grid.joinsSeen_ = joins;
@@ -131,6 +131,8 @@ void PieceRayGrid::PlaceDenseCells() {
   }
   denseWidth_ = denseHeight_ = 0;
   dense_.clear();
+  denseStale_ = false;
+  denseCapped_ = false;
   if (x0 > x1)
     return;
   constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
@@ -139,10 +141,12 @@ void PieceRayGrid::PlaceDenseCells() {
   y0 = std::max(lo, y0 - kDenseMargin);
   x1 = std::min(hi, x1 + kDenseMargin);
   y1 = std::min(hi, y1 + kDenseMargin);
+  if (!DenseFits(x0, y0, x1, y1)) {
+    denseCapped_ = true;
+    return;
+  }
   const std::int64_t width = x1 - x0 + 1;
   const std::int64_t height = y1 - y0 + 1;
-  if (width > kMaxDenseCells || height > kMaxDenseCells || width * height > kMaxDenseCells)
-    return;
   denseX_ = static_cast<std::int32_t>(x0);
   denseY_ = static_cast<std::int32_t>(y0);
   denseWidth_ = static_cast<std::uint32_t>(width);
@@ -355,6 +359,13 @@ std::int32_t* PieceRayGrid::DenseHead(std::int32_t x, std::int32_t y) const {
   return &dense_[static_cast<std::size_t>(dy * denseWidth_ + dx)];
 }
 
+bool PieceRayGrid::DenseFits(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                             std::int64_t y1) {
+  const std::int64_t width = x1 - x0 + 1;
+  const std::int64_t height = y1 - y0 + 1;
+  return width <= kMaxDenseCells && height <= kMaxDenseCells && width * height <= kMaxDenseCells;
+}
+
 std::int32_t& PieceRayGrid::Head(const Node& node) const {
   return node.anywhere ? anywhere_ : Head(node.cellX, node.cellY);
 }
@@ -375,6 +386,18 @@ const std::int32_t* PieceRayGrid::FindHead(std::int32_t x, std::int32_t y) const
 std::int32_t& PieceRayGrid::Head(std::int32_t x, std::int32_t y) const {
   if (std::int32_t* head = DenseHead(x, y))
     return *head;
+  if (!denseCapped_ && !denseStale_) {
+    // Pieces have come out of the plain array, e.g. entering above the board: a build
+    // takes them in while the spread stays within the cap.
+    const std::int64_t x0 = denseWidth_ > 0 ? denseX_ : x;
+    const std::int64_t y0 = denseHeight_ > 0 ? denseY_ : y;
+    const std::int64_t x1 = denseWidth_ > 0 ? x0 + denseWidth_ - 1 : x;
+    const std::int64_t y1 = denseHeight_ > 0 ? y0 + denseHeight_ - 1 : y;
+    denseStale_ = DenseFits(std::min<std::int64_t>(x0, x) - kDenseMargin,
+                            std::min<std::int64_t>(y0, y) - kDenseMargin,
+                            std::max<std::int64_t>(x1, x) + kDenseMargin,
+                            std::max<std::int64_t>(y1, y) + kDenseMargin);
+  }
   if (2 * (usedSlots_ + 1) > slots_.size())
     Grow();
   const std::int64_t key = Key(x, y);

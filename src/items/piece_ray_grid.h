@@ -76,6 +76,7 @@ class PieceRayGrid {
   std::int32_t& Head(std::int32_t x, std::int32_t y) const;
   const std::int32_t* FindHead(std::int32_t x, std::int32_t y) const;
   std::int32_t* DenseHead(std::int32_t x, std::int32_t y) const;
+  static bool DenseFits(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
   void Grow() const;
   std::int32_t CellOf(float v) const;
   static std::int64_t Key(std::int32_t x, std::int32_t y);
@@ -95,6 +96,11 @@ class PieceRayGrid {
   std::uint32_t denseWidth_ = 0;
   std::uint32_t denseHeight_ = 0;
   mutable std::vector<std::int32_t> dense_;
+  // The colliders of the last build were spread too wide for the plain array.
+  bool denseCapped_ = false;
+  // A collider was put in a cell beyond the plain array that a build would take in: the
+  // next query builds again.
+  mutable bool denseStale_ = false;
   // Open addressing: a cell and the head of its node list, side by side so that a probe
   // reads one place; key -1 marks a free slot.
   struct Slot {
