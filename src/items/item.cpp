@@ -15,7 +15,6 @@
 #include "engine/transform.h"
 #include "items/color_component.h"
 #include "items/object_pooler.h"
-#include "items/piece_ray_grid.h"
 
 namespace duomatch {
 
@@ -190,7 +189,7 @@ void Item::OnEnable() {
 void Item::Start() {
   if (nextType != ItemsTypes::NONE && square != nullptr) {
     transform().SetPosition(square->transform().position());
-    PieceRayGrid::Moved(*this);
+    RecordMove();
     falling = false;
     CustomLog::Log("stop fall", LogType::debug);
   }

@@ -318,6 +318,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The storage of the last fall's path, kept for its capacity: the next path is written
   // into it instead of a new allocation for every fall.
   std::vector<Waypoint> spareFallPath_;
+  // Tells the falls' index of pieces where this piece now is, after a move outside a fall.
+  void RecordMove();
   std::vector<Waypoint> TakeSpareFallPath();
   void KeepSpareFallPath(std::vector<Waypoint>&& path);
 };

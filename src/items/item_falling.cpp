@@ -171,6 +171,10 @@ std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
   return path;
 }
 
+void Item::RecordMove() {
+  PieceRayGrid::Moved(*this);
+}
+
 std::vector<Waypoint> Item::TakeSpareFallPath() {
   std::vector<Waypoint> path = std::move(spareFallPath_);
   spareFallPath_ = {};

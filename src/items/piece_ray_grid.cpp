@@ -359,8 +359,7 @@ std::int32_t* PieceRayGrid::DenseHead(std::int32_t x, std::int32_t y) const {
   return &dense_[static_cast<std::size_t>(dy * denseWidth_ + dx)];
 }
 
-bool PieceRayGrid::DenseFits(std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                             std::int64_t y1) {
+bool PieceRayGrid::DenseFits(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   const std::int64_t width = x1 - x0 + 1;
   const std::int64_t height = y1 - y0 + 1;
   return width <= kMaxDenseCells && height <= kMaxDenseCells && width * height <= kMaxDenseCells;
@@ -393,10 +392,9 @@ std::int32_t& PieceRayGrid::Head(std::int32_t x, std::int32_t y) const {
     const std::int64_t y0 = denseHeight_ > 0 ? denseY_ : y;
     const std::int64_t x1 = denseWidth_ > 0 ? x0 + denseWidth_ - 1 : x;
     const std::int64_t y1 = denseHeight_ > 0 ? y0 + denseHeight_ - 1 : y;
-    denseStale_ = DenseFits(std::min<std::int64_t>(x0, x) - kDenseMargin,
-                            std::min<std::int64_t>(y0, y) - kDenseMargin,
-                            std::max<std::int64_t>(x1, x) + kDenseMargin,
-                            std::max<std::int64_t>(y1, y) + kDenseMargin);
+    denseStale_ = DenseFits(
+        std::min<std::int64_t>(x0, x) - kDenseMargin, std::min<std::int64_t>(y0, y) - kDenseMargin,
+        std::max<std::int64_t>(x1, x) + kDenseMargin, std::max<std::int64_t>(y1, y) + kDenseMargin);
   }
   if (2 * (usedSlots_ + 1) > slots_.size())
     Grow();
