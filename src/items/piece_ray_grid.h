@@ -1,13 +1,13 @@
 #pragma once
-// The live colliders of the piece layer, falling and resting pieces alike, bucketed by the
+// The live colliders, falling and resting pieces alike, bucketed by the
 // cell of space they were seen in, so that a spacing ray is tested only against the
 // colliders near it instead of every collider of the layer (which made a full refill
 // quadratic in the squares).
 //
 // The grid lasts from frame to frame: a collider that joins the live set is added from the
 // engine's join log at the next query, and the places that move pieces (falls, landings,
-// teleports, swaps, new pieces of a conversion) record where a piece now is. Each collider
-// has one record, moved from cell to cell with its piece, holding the circle around it
+// teleports, swaps, new pieces of a conversion) record where a piece now is. Each piece
+// has one record, moved from cell to cell with it, holding the circle around it
 // where it was last seen: a ray casts only against the colliders whose circle it meets.
 // Colliders of every layer are kept and the layer is read when a ray is tested, so that
 // an object that changes layer is neither missed nor met by mistake. A piece moved
