@@ -60,6 +60,9 @@ class BoardPiece : public engine::Component {
   engine::Animator* anim = nullptr;
   bool destroying = false;
   bool tutorialItem = false;
+  // The number of the last board selection that took this piece, so that a selection
+  // over the squares lists a piece on several squares once without searching its list.
+  mutable std::uint64_t selectionMark = 0;
   std::optional<ItemForEditor> itemForEditor;
   // Told when the piece's falls start and stop (the board, for the pieces it creates).
   OnFallListener* fallListener = nullptr;

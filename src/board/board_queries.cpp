@@ -1,6 +1,7 @@
 // Selections over the board, the line search over the grid, and the board's copy.
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -52,13 +53,20 @@ bool StillRunning(const ILongDestroyable* d) {
 std::vector<BoardPiece*> FieldBoard::GetItems(bool onlySimple,
                                               const std::vector<BoardPiece*>* exceptItems,
                                               bool nonDestroying) const {
+  // Numbered over all threads, so that a mark is never one made by another selection.
+  static std::atomic<std::uint64_t> selections{0};
+  const std::uint64_t mark = selections.fetch_add(1, std::memory_order_relaxed) + 1;
   std::vector<BoardPiece*> items;
   items.reserve(squaresArray.size());
   for (const Square* square : squaresArray) {
     BoardPiece* piece = square != nullptr ? square->item() : nullptr;
-    if (piece == nullptr || (exceptItems != nullptr && Contains(*exceptItems, piece)) ||
-        (onlySimple && !IsPlain(*piece)) || (nonDestroying && piece->destroying) ||
-        Contains(items, piece)) {
+    // Every test after the first reads only the piece, so a piece seen once, taken or
+    // not, is passed over when met again.
+    if (piece == nullptr || piece->selectionMark == mark)
+      continue;
+    piece->selectionMark = mark;
+    if ((exceptItems != nullptr && Contains(*exceptItems, piece)) ||
+        (onlySimple && !IsPlain(*piece)) || (nonDestroying && piece->destroying)) {
       continue;
     }
     items.push_back(piece);

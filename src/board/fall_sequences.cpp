@@ -174,8 +174,22 @@ std::vector<Square*> FieldBoard::GetTopRow() const {
 
 std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* destSquare,
                                                std::vector<Square*> list) const {
+  std::vector<Waypoint> path;
+  FillWaypoints(startSquare, destSquare, list, path);
+  return path;
+}
+
+void FieldBoard::GetWaypoints(Square* startSquare, Square* destSquare,
+                              std::vector<Waypoint>& path) const {
+  static const std::vector<Square*> none;
+  FillWaypoints(startSquare, destSquare, none, path);
+}
+
+void FieldBoard::FillWaypoints(Square* startSquare, Square* destSquare,
+                               const std::vector<Square*>& list,
+                               std::vector<Waypoint>& path) const {
   // The squares after `list`: the start (when `list` is empty) and each free next one.
-  // Walked twice, to count and to fill, so that a fall's path is one allocation.
+  // Walked twice, to count and to fill, so that a fall's path is one allocation at most.
   const auto walk = [&](auto&& visit) {
     std::size_t steps = 0;
     bool first = list.empty();
@@ -195,20 +209,19 @@ std::vector<Waypoint> FieldBoard::GetWaypoints(Square* startSquare, Square* dest
   };
   std::size_t count = list.size();
   walk([&count](Square*) { ++count; });
+  path.clear();
   // Room, too, for the squares the fall may still claim beyond its target, so that the
-  // fall task's path grows in place instead of moving once more. An empty path stays
-  // unallocated: the caller then builds another.
+  // fall task's path grows in place instead of moving once more. An empty path asks for
+  // no room: the caller then builds another.
   if (count > 0 && destSquare != nullptr) {
     count += static_cast<std::size_t>(std::max(destSquare->orderInSequence, 0));
   }
-  std::vector<Waypoint> path;
   path.reserve(count);
   const auto add = [&path](Square* s) { path.emplace_back(s->transform().position(), s); };
   for (Square* s : list) {
     add(s);
   }
   walk(add);
-  return path;
 }
 
 void FieldBoard::OnFallStarted(BoardPiece* item) {

@@ -140,6 +140,8 @@ class FieldBoard : public BoardGrid, public OnFallListener {
   // squares already on the path (callers pass an empty one).
   std::vector<Waypoint> GetWaypoints(Square* startSquare, Square* destSquare,
                                      std::vector<Square*> list = {}) const;
+  // The same path written into `path` (cleared first), whose capacity is reused.
+  void GetWaypoints(Square* startSquare, Square* destSquare, std::vector<Waypoint>& path) const;
   void OnFallStarted(BoardPiece* item) override;
   void OnFallStopped(BoardPiece* item) override;
 
@@ -188,6 +190,9 @@ class FieldBoard : public BoardGrid, public OnFallListener {
 
  private:
   void CreateSquares();
+  // A fall's path into `path`: the squares of `list`, then those walked from startSquare.
+  void FillWaypoints(Square* startSquare, Square* destSquare, const std::vector<Square*>& list,
+                     std::vector<Waypoint>& path) const;
   // The walks along fall links, each with the links it follows and where it ends:
   // Previous - an entry-square search: previous links through holes, ending at an entry
   //            square that is not a hole;

@@ -24,20 +24,23 @@ bool ByInstanceId(const Collider2D* a, const Collider2D* b) {
   return a->instanceId() < b->instanceId();
 }
 
-// Live colliders sorted by instance id.
-std::vector<Collider2D*>& Registry() {
-  static std::vector<Collider2D*> colliders;
-  return colliders;
-}
+// Live colliders sorted by instance id. Plain globals, constant-initialised, so that the
+// queries asked for every falling piece in every frame pass no guard of a local static.
+constinit std::vector<Collider2D*> registry;
 
 struct JoinLog {
   std::vector<ObjectRef<Collider2D>> joined;
   std::uint64_t number = 0;
 };
 
+constinit JoinLog joinLog;
+
+std::vector<Collider2D*>& Registry() {
+  return registry;
+}
+
 JoinLog& Joins() {
-  static JoinLog log;
-  return log;
+  return joinLog;
 }
 
 // Kept to a few times the live colliders, so that a long run does not grow it for ever.
@@ -199,6 +202,12 @@ float CircleCollider2D::worldRadius() const {
   return radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
 }
 
+BoundingCircle CircleCollider2D::Bounds() const {
+  Vec3 scale;
+  const Vec2 centre = transform().TransformPoint(Vec3(offset), scale).xy();
+  return {centre, radius * std::max(std::fabs(scale.x), std::fabs(scale.y))};
+}
+
 bool CircleCollider2D::OverlapPoint(Vec2 world) const {
   const float r = worldRadius();
   return (world - worldCenter()).SqrMagnitude() <= r * r;
@@ -234,6 +243,14 @@ Vec2 BoxCollider2D::HalfExtents() const {
 
 float BoxCollider2D::Angle() const {
   return transform().eulerAngles().z;
+}
+
+BoundingCircle BoxCollider2D::Bounds() const {
+  Vec3 scale;
+  const Vec2 centre = transform().TransformPoint(Vec3(offset), scale).xy();
+  const float hx = size.x * scale.x / 2;
+  const float hy = size.y * scale.y / 2;
+  return {centre, std::sqrt(hx * hx + hy * hy)};
 }
 
 bool BoxCollider2D::OverlapPoint(Vec2 world) const {

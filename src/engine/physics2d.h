@@ -29,6 +29,12 @@ namespace duomatch::engine {
 
 inline constexpr std::string_view kAllLayers{};
 
+// A circle around a shape, in world space.
+struct BoundingCircle {
+  Vec2 centre;
+  float radius = 0;
+};
+
 // Where a ray enters a shape: distance along the ray and the surface normal there.
 struct RayEntry {
   float distance = 0;
@@ -44,6 +50,9 @@ class Collider2D : public Component {
 
   // The shape's centre in world space.
   Vec2 worldCenter() const;
+  // A circle around the shape at its centre, from one walk up the parents; for an index
+  // that places colliders by where they are.
+  virtual BoundingCircle Bounds() const = 0;
   virtual bool OverlapPoint(Vec2 world) const = 0;
   // The entry of the ray from `origin` along unit `direction` within `maxDistance`
   // (may be infinite); nullopt when it misses. An origin inside gives distance 0.
@@ -64,6 +73,7 @@ class CircleCollider2D final : public Collider2D {
 
   // Radius in world units.
   float worldRadius() const;
+  BoundingCircle Bounds() const override;
   bool OverlapPoint(Vec2 world) const override;
   std::optional<RayEntry> CastRay(Vec2 origin, Vec2 direction, float maxDistance) const override;
 };
@@ -72,6 +82,7 @@ class BoxCollider2D final : public Collider2D {
  public:
   Vec2 size = Vec2::One();
 
+  BoundingCircle Bounds() const override;
   bool OverlapPoint(Vec2 world) const override;
   std::optional<RayEntry> CastRay(Vec2 origin, Vec2 direction, float maxDistance) const override;
 

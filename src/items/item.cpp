@@ -189,6 +189,7 @@ void Item::OnEnable() {
 void Item::Start() {
   if (nextType != ItemsTypes::NONE && square != nullptr) {
     transform().SetPosition(square->transform().position());
+    RecordMove();
     falling = false;
     CustomLog::Log("stop fall", LogType::debug);
   }

@@ -315,6 +315,13 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   engine::TaskHandle protectionTick_;
   engine::ObjectRef<engine::Collider2D> spacingCollider_;
   bool spacingColliderFound_ = false;
+  // The storage of the last fall's path, kept for its capacity: the next path is written
+  // into it instead of a new allocation for every fall.
+  std::vector<Waypoint> spareFallPath_;
+  // Tells the falls' index of pieces where this piece now is, after a move outside a fall.
+  void RecordMove();
+  std::vector<Waypoint> TakeSpareFallPath();
+  void KeepSpareFallPath(std::vector<Waypoint>&& path);
 };
 
 // The piece class of the templates: two template flags and the piece-interface queries.

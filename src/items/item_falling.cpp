@@ -154,11 +154,11 @@ void Item::ReplaceCurrentSquareToFalling(Square& target) {
 }
 
 std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
-  std::vector<Waypoint> path;
+  std::vector<Waypoint> path = TakeSpareFallPath();
   if (const FieldBoard* board = targetSquare.GetField()) {
-    path = board->GetWaypoints(previousSquare, &targetSquare);
+    board->GetWaypoints(previousSquare, &targetSquare, path);
     if (path.empty() && !targetSquare.isEnterPoint)
-      path = board->GetWaypoints(targetSquare.enterSquare, &targetSquare);
+      board->GetWaypoints(targetSquare.enterSquare, &targetSquare, path);
   }
   if (path.empty()) {
     // With room for the squares the fall may still claim below the target, as the fall
@@ -171,9 +171,27 @@ std::vector<Waypoint> Item::GenerateWaypoints(Square& targetSquare) {
   return path;
 }
 
+void Item::RecordMove() {
+  PieceRayGrid::Moved(*this);
+}
+
+std::vector<Waypoint> Item::TakeSpareFallPath() {
+  std::vector<Waypoint> path = std::move(spareFallPath_);
+  spareFallPath_ = {};
+  path.clear();
+  return path;
+}
+
+void Item::KeepSpareFallPath(std::vector<Waypoint>&& path) {
+  if (path.capacity() > spareFallPath_.capacity())
+    spareFallPath_ = std::move(path);
+}
+
 void Item::StartFallingTo(std::vector<Waypoint> waypoints) {
-  if (falling || !needFall || fallingID != 0)
+  if (falling || !needFall || fallingID != 0) {
+    KeepSpareFallPath(std::move(waypoints));
     return;
+  }
   if (waypoints.empty())
     throw std::invalid_argument("fall of '" + gameObject().name() + "' without a path");
   falling = true;
@@ -287,6 +305,8 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
   if (previousSquare != nullptr && previousSquare->item() == this)
     previousSquare->SetItem(nullptr);
   f.destPos = TowardsViewer(f.waypoints.back().destPosition);
+  // The path is done with: a fall that starts during the rest below writes into it.
+  KeepSpareFallPath(std::move(f.waypoints));
   if (anim != nullptr)
     anim->SetTrigger("stop");
   if (f.distance > kDropSoundDistance && f.animate)
@@ -379,7 +399,9 @@ void Item::TakeThroughTeleport(FallState& f) {
     fallListener->OnFallStopped(this);
   fallingID = 0;
   needFall = true;
-  std::vector<Waypoint> last;
+  // The running path's storage carries the last step: this fall ends here.
+  std::vector<Waypoint> last = std::move(f.waypoints);
+  last.clear();
   last.emplace_back(square->transform().position(), square);
   StartFallingTo(std::move(last));
 }

@@ -17,24 +17,16 @@ namespace duomatch {
 namespace {
 
 constexpr std::int64_t kFreeSlot = -1;
-// The key of a collider at a position that is not finite; no cell has it.
-constexpr std::int64_t kAnywhere = -1;
 constexpr float kMinCell = 0.5f;
+constexpr float kCellsPerRadius = 2;
+// Float noise allowed between the circle of a record and the collider's own shape.
+constexpr float kBoundSlack = 1e-3f;
+// Cells of plain array around the colliders of a build, for pieces entering from above
+// the board and the like; a spread wider than the cap leaves every cell in the table.
+constexpr std::int64_t kDenseMargin = 8;
+constexpr std::int64_t kMaxDenseCells = 1 << 18;
 // The layer of the pieces' colliders, the one the spacing rays are cast on.
 constexpr std::string_view kPieceLayer = "Item";
-
-// A circle around the collider's shape.
-float BoundingRadius(const engine::Collider2D& collider) {
-  if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&collider))
-    return circle->worldRadius();
-  if (const auto* box = dynamic_cast<const engine::BoxCollider2D*>(&collider)) {
-    const engine::Vec3 scale = collider.transform().lossyScale();
-    const float hx = box->size.x * scale.x / 2;
-    const float hy = box->size.y * scale.y / 2;
-    return std::sqrt(hx * hx + hy * hy);
-  }
-  return std::numeric_limits<float>::infinity();
-}
 
 // The first slot to probe for a cell, in a table of `size` slots (a power of two). The
 // top bits of the product: its low bits would follow only the low bits of the key, the
@@ -50,16 +42,22 @@ bool Finite(engine::Vec2 v) {
 
 }  // namespace
 
-PieceRayGrid& PieceRayGrid::ForFrame() {
+PieceRayGrid& PieceRayGrid::Instance() {
   // Matches may run on several threads, each with its own scene.
   thread_local PieceRayGrid grid;
+  return grid;
+}
+
+PieceRayGrid& PieceRayGrid::ForFrame() {
+  PieceRayGrid& grid = Instance();
   const std::uint64_t joinLog = engine::Physics2D::JoinLogNumber();
   const std::size_t joins = engine::Physics2D::JoinedColliders().size();
-  // Built again when the join log was cleared, and when moves have left many more
-  // records than there are colliders.
+  // Built again when the join log was cleared, and when colliders that joined again
+  // without a piece to keep their record have left many more records than there are
+  // colliders.
   const std::size_t live = engine::Physics2D::LiveColliders().size();
   if (!grid.built_ || grid.joinLog_ != joinLog || grid.joinsSeen_ > joins ||
-      grid.nodes_.size() > 4 * live + 1024) {
+      grid.nodes_.size() > 4 * live + 1024 || grid.denseStale_) {
     grid.Rebuild();
     grid.joinLog_ = joinLog;
     grid.joinsSeen_ = joins;
@@ -72,23 +70,13 @@ PieceRayGrid& PieceRayGrid::ForFrame() {
 
 void PieceRayGrid::Moved(Item& piece) {
   const engine::Collider2D* collider = piece.SpacingCollider();
-  if (collider == nullptr || !collider->isActiveAndEnabled() ||
-      collider->gameObject().layer != kPieceLayer) {
+  if (collider == nullptr || !collider->isActiveAndEnabled())
     return;
-  }
-  PieceRayGrid& grid = ForFrame();
-  const engine::Vec2 centre = collider->worldCenter();
-  const float radius = BoundingRadius(*collider);
-  if (piece.fallGridGeneration == grid.generation_) {
-    // The piece's last record is given up unless it still holds.
-    Node& last = grid.nodes_[piece.fallGridNode];
-    if (last.collider == collider && last.key == grid.KeyOf(centre, radius) &&
-        radius <= grid.maxRadius_) {
-      return;
-    }
-    last.collider.Reset();
-  }
-  grid.Add(*collider, &piece, centre, radius);
+  // Into the grid as it stands: joins waiting for the next query find this record and
+  // update it, and a grid built again reads every collider where it is.
+  PieceRayGrid& grid = Instance();
+  if (grid.built_)
+    grid.Add(*collider, &piece, collider->Bounds());
 }
 
 void PieceRayGrid::Rebuild() {
@@ -102,26 +90,68 @@ void PieceRayGrid::Rebuild() {
   static std::atomic<std::uint64_t> generations{0};
   generation_ = generations.fetch_add(1, std::memory_order_relaxed) + 1;
   const std::vector<engine::Collider2D*>& live = engine::Physics2D::LiveColliders();
-  // A cell about a piece's radius across: a ray then meets a few cells of one piece each.
-  // The size only sets the speed; the reach of a ray is taken from the colliders recorded.
+  // A cell twice a piece's radius across: a ray along a column then meets two or three
+  // cells of a few pieces each. The size only sets the speed; the reach of a ray is taken
+  // from the colliders recorded.
   float radius = maxRadius_;
   if (radius <= 0) {
     for (const engine::Collider2D* collider : live) {
       if (collider->gameObject().layer != kPieceLayer)
         continue;
-      const float r = BoundingRadius(*collider);
+      const float r = collider->Bounds().radius;
       if (std::isfinite(r))
         radius = std::max(radius, r);
     }
   }
-  cell_ = std::max(kMinCell, radius);
+  cell_ = std::max(kMinCell, kCellsPerRadius * radius);
+  perCell_ = 1 / cell_;
   maxRadius_ = 0;
   if (slots_.empty())
     slots_.assign(64, Slot{kFreeSlot, -1});
-  for (const engine::Collider2D* collider : live) {
-    if (collider->gameObject().layer == kPieceLayer)
-      Add(*collider);
+  PlaceDenseCells();
+  for (const engine::Collider2D* collider : live)
+    Add(*collider);
+}
+
+void PieceRayGrid::PlaceDenseCells() {
+  std::int64_t x0 = std::numeric_limits<std::int64_t>::max();
+  std::int64_t y0 = x0;
+  std::int64_t x1 = std::numeric_limits<std::int64_t>::min();
+  std::int64_t y1 = x1;
+  for (const engine::Collider2D* collider : engine::Physics2D::LiveColliders()) {
+    const engine::BoundingCircle at = collider->Bounds();
+    if (!Finite(at.centre) || !std::isfinite(at.radius))
+      continue;
+    const std::int64_t x = CellOf(at.centre.x);
+    const std::int64_t y = CellOf(at.centre.y);
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
   }
+  denseWidth_ = denseHeight_ = 0;
+  dense_.clear();
+  denseStale_ = false;
+  denseCapped_ = false;
+  if (x0 > x1)
+    return;
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  x0 = std::max(lo, x0 - kDenseMargin);
+  y0 = std::max(lo, y0 - kDenseMargin);
+  x1 = std::min(hi, x1 + kDenseMargin);
+  y1 = std::min(hi, y1 + kDenseMargin);
+  if (!DenseFits(x0, y0, x1, y1)) {
+    denseCapped_ = true;
+    return;
+  }
+  const std::int64_t width = x1 - x0 + 1;
+  const std::int64_t height = y1 - y0 + 1;
+  denseX_ = static_cast<std::int32_t>(x0);
+  denseY_ = static_cast<std::int32_t>(y0);
+  denseWidth_ = static_cast<std::uint32_t>(width);
+  denseHeight_ = static_cast<std::uint32_t>(height);
+  dense_.assign(static_cast<std::size_t>(width * height), -1);
 }
 
 void PieceRayGrid::AddJoined() {
@@ -129,10 +159,8 @@ void PieceRayGrid::AddJoined() {
       engine::Physics2D::JoinedColliders();
   for (; joinsSeen_ < joined.size(); ++joinsSeen_) {
     const engine::Collider2D* collider = joined[joinsSeen_].get();
-    if (collider != nullptr && collider->isActiveAndEnabled() &&
-        collider->gameObject().layer == kPieceLayer) {
+    if (collider != nullptr && collider->isActiveAndEnabled())
       Add(*collider);
-    }
   }
 }
 
@@ -141,32 +169,75 @@ void PieceRayGrid::Add(const engine::Collider2D& collider) {
   Item* piece = collider.gameObject().GetComponent<Item>();
   if (piece != nullptr && piece->SpacingCollider() != &collider)
     piece = nullptr;
-  Add(collider, piece, collider.worldCenter(), BoundingRadius(collider));
+  Add(collider, piece, collider.Bounds());
 }
 
-void PieceRayGrid::Add(const engine::Collider2D& collider, Item* piece, engine::Vec2 centre,
-                       float radius) {
-  const std::int64_t key = KeyOf(centre, radius);
-  const auto index = static_cast<std::int32_t>(nodes_.size());
-  if (key == kAnywhere) {
-    nodes_.push_back({&collider, key, anywhere_});
-    anywhere_ = index;
-  } else {
-    maxRadius_ = std::max(maxRadius_, radius);
-    std::int32_t& head = Head(key);
-    nodes_.push_back({&collider, key, head});
-    head = index;
+void PieceRayGrid::Add(const engine::Collider2D& collider, Item* piece,
+                       const engine::BoundingCircle& at) {
+  const bool anywhere = !Finite(at.centre) || !std::isfinite(at.radius);
+  const std::int32_t x = anywhere ? 0 : CellOf(at.centre.x);
+  const std::int32_t y = anywhere ? 0 : CellOf(at.centre.y);
+  if (!anywhere)
+    maxRadius_ = std::max(maxRadius_, at.radius);
+  std::int32_t index = -1;
+  if (piece != nullptr && piece->fallGridGeneration == generation_) {
+    index = static_cast<std::int32_t>(piece->fallGridNode);
+    Node& node = nodes_[piece->fallGridNode];
+    if (node.collider == &collider) {
+      // The piece's record follows it.
+      node.centre = at.centre;
+      node.radius = at.radius;
+      if (node.linked && node.anywhere == anywhere && node.cellX == x && node.cellY == y)
+        return;
+      Unlink(index);
+    } else {
+      Unlink(index);
+      node.collider.Reset();
+      index = -1;
+    }
   }
-  if (piece != nullptr) {
-    piece->fallGridGeneration = generation_;
-    piece->fallGridNode = static_cast<std::size_t>(index);
+  if (index < 0) {
+    index = static_cast<std::int32_t>(nodes_.size());
+    Node& node = nodes_.emplace_back();
+    node.collider = &collider;
+    node.owner = &collider.gameObject();
+    node.centre = at.centre;
+    node.radius = at.radius;
+    if (piece != nullptr) {
+      piece->fallGridGeneration = generation_;
+      piece->fallGridNode = static_cast<std::size_t>(index);
+    }
   }
+  Node& node = nodes_[static_cast<std::size_t>(index)];
+  node.anywhere = anywhere;
+  node.cellX = x;
+  node.cellY = y;
+  Link(index);
 }
 
-std::int64_t PieceRayGrid::KeyOf(engine::Vec2 centre, float radius) const {
-  if (!Finite(centre) || !std::isfinite(radius))
-    return kAnywhere;
-  return Key(CellOf(centre.x), CellOf(centre.y));
+void PieceRayGrid::Link(std::int32_t index) const {
+  Node& node = nodes_[static_cast<std::size_t>(index)];
+  std::int32_t& head = Head(node);
+  node.linked = true;
+  node.prev = -1;
+  node.next = head;
+  if (head >= 0)
+    nodes_[static_cast<std::size_t>(head)].prev = index;
+  head = index;
+}
+
+void PieceRayGrid::Unlink(std::int32_t index) const {
+  Node& node = nodes_[static_cast<std::size_t>(index)];
+  if (!node.linked)
+    return;
+  node.linked = false;
+  if (node.prev >= 0)
+    nodes_[static_cast<std::size_t>(node.prev)].next = node.next;
+  else
+    Head(node) = node.next;
+  if (node.next >= 0)
+    nodes_[static_cast<std::size_t>(node.next)].prev = node.prev;
+  node.next = node.prev = -1;
 }
 
 const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Vec2 dir,
@@ -175,13 +246,27 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const engine::Collider2D* best = nullptr;
   float bestDistance = 0;
   float bestZ = 0;
-  const auto test = [&](const Node& node) {
-    // A collider that has left the live set, or the layer, since it was recorded.
+  const auto test = [&](std::int32_t index) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    // The ray passes the circle around the collider where it was recorded: no cast.
+    // Written so that a centre or radius that is not finite is always cast against.
+    const engine::Vec2 rel = node.centre - origin;
+    const float along = std::clamp(rel.x * dir.x + rel.y * dir.y, 0.0f, length);
+    const float bound = node.radius * (1 + kBoundSlack) + kBoundSlack;
+    if ((rel - dir * along).SqrMagnitude() > bound * bound)
+      return;
+    // The caster's own, known by its object without a look-up: while the collider
+    // lives the object is its own, and a collider that is gone is passed over anyway.
+    if (node.owner == skip)
+      return;
+    // A collider that has left the live set leaves its cell until it joins again.
     const engine::Collider2D* live = node.collider.get();
-    if (live == nullptr || live == best || !live->isActiveAndEnabled() ||
-        &live->gameObject() == skip || live->gameObject().layer != kPieceLayer) {
+    if (live == nullptr || !live->isActiveAndEnabled()) {
+      Unlink(index);
       return;
     }
+    if (live == best || live->gameObject().layer != kPieceLayer)
+      return;
     const engine::Collider2D& collider = *live;
     const std::optional<engine::RayEntry> entry = collider.CastRay(origin, dir, length);
     if (!entry)
@@ -196,15 +281,21 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
     }
   };
   const auto walk = [&](std::int32_t head) {
-    for (std::int32_t i = head; i >= 0; i = nodes_[static_cast<std::size_t>(i)].next)
-      test(nodes_[static_cast<std::size_t>(i)]);
+    // The next node is read first: a test may take its node off the list.
+    for (std::int32_t i = head; i >= 0;) {
+      const std::int32_t next = nodes_[static_cast<std::size_t>(i)].next;
+      test(i);
+      i = next;
+    }
   };
   walk(anywhere_);
   const engine::Vec2 end = origin + dir * length;
   if (!Finite(origin) || !Finite(end)) {
     // No cell bounds such a ray: every collider is tested.
-    for (const Node& node : nodes_)
-      test(node);
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (nodes_[i].linked && !nodes_[i].anywhere)
+        test(static_cast<std::int32_t>(i));
+    }
     return best;
   }
   const float reach = maxRadius_ + 1e-3f;
@@ -212,9 +303,22 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const std::int32_t x1 = CellOf(std::max(origin.x, end.x) + reach);
   const std::int32_t y0 = CellOf(std::min(origin.y, end.y) - reach);
   const std::int32_t y1 = CellOf(std::max(origin.y, end.y) + reach);
+  if (DenseHead(x0, y0) != nullptr && DenseHead(x1, y1) != nullptr) {
+    // The common case, every cell in the plain array: its rows are read in place.
+    const std::size_t width = denseWidth_;
+    const auto first = static_cast<std::size_t>(x0 - denseX_);
+    const auto last = static_cast<std::size_t>(x1 - denseX_);
+    for (auto row = static_cast<std::size_t>(y0 - denseY_);
+         row <= static_cast<std::size_t>(y1 - denseY_); ++row) {
+      const std::int32_t* heads = dense_.data() + row * width;
+      for (std::size_t col = first; col <= last; ++col)
+        walk(heads[col]);
+    }
+    return best;
+  }
   for (std::int32_t x = x0; x <= x1; ++x) {
     for (std::int32_t y = y0; y <= y1; ++y) {
-      if (const std::int32_t* head = FindHead(Key(x, y)))
+      if (const std::int32_t* head = FindHead(x, y))
         walk(*head);
       if (y == std::numeric_limits<std::int32_t>::max())
         break;
@@ -226,11 +330,17 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
 }
 
 std::int32_t PieceRayGrid::CellOf(float v) const {
-  // Clamped, which keeps the order of cells, so a clamped ray still covers its pieces.
-  const double c = std::floor(static_cast<double>(v) / cell_);
-  const double lo = std::numeric_limits<std::int32_t>::min();
-  const double hi = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(c, lo, hi));
+  // Floored and clamped, which keeps the order of cells, so a clamped ray still covers its
+  // pieces. By hand: the library's floor is a call on the plain x86-64 target, and this is
+  // asked four times a ray.
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  const float c = v * perCell_;
+  if (!(c > -kLimit))
+    return std::numeric_limits<std::int32_t>::min();
+  if (c >= kLimit)
+    return std::numeric_limits<std::int32_t>::max();
+  const auto truncated = static_cast<std::int32_t>(c);
+  return c < static_cast<float>(truncated) ? truncated - 1 : truncated;
 }
 
 std::int64_t PieceRayGrid::Key(std::int32_t x, std::int32_t y) {
@@ -241,7 +351,28 @@ std::int64_t PieceRayGrid::Key(std::int32_t x, std::int32_t y) {
   return static_cast<std::int64_t>(key == static_cast<std::uint64_t>(kFreeSlot) ? key - 1 : key);
 }
 
-const std::int32_t* PieceRayGrid::FindHead(std::int64_t key) const {
+std::int32_t* PieceRayGrid::DenseHead(std::int32_t x, std::int32_t y) const {
+  const auto dx = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) - denseX_);
+  const auto dy = static_cast<std::uint64_t>(static_cast<std::int64_t>(y) - denseY_);
+  if (dx >= denseWidth_ || dy >= denseHeight_)
+    return nullptr;
+  return &dense_[static_cast<std::size_t>(dy * denseWidth_ + dx)];
+}
+
+bool PieceRayGrid::DenseFits(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  const std::int64_t width = x1 - x0 + 1;
+  const std::int64_t height = y1 - y0 + 1;
+  return width <= kMaxDenseCells && height <= kMaxDenseCells && width * height <= kMaxDenseCells;
+}
+
+std::int32_t& PieceRayGrid::Head(const Node& node) const {
+  return node.anywhere ? anywhere_ : Head(node.cellX, node.cellY);
+}
+
+const std::int32_t* PieceRayGrid::FindHead(std::int32_t x, std::int32_t y) const {
+  if (const std::int32_t* head = DenseHead(x, y))
+    return head;
+  const std::int64_t key = Key(x, y);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = FirstSlot(key, slots_.size());; i = (i + 1) & mask) {
     if (slots_[i].key == key)
@@ -251,9 +382,23 @@ const std::int32_t* PieceRayGrid::FindHead(std::int64_t key) const {
   }
 }
 
-std::int32_t& PieceRayGrid::Head(std::int64_t key) {
+std::int32_t& PieceRayGrid::Head(std::int32_t x, std::int32_t y) const {
+  if (std::int32_t* head = DenseHead(x, y))
+    return *head;
+  if (!denseCapped_ && !denseStale_) {
+    // Pieces have come out of the plain array, e.g. entering above the board: a build
+    // takes them in while the spread stays within the cap.
+    const std::int64_t x0 = denseWidth_ > 0 ? denseX_ : x;
+    const std::int64_t y0 = denseHeight_ > 0 ? denseY_ : y;
+    const std::int64_t x1 = denseWidth_ > 0 ? x0 + denseWidth_ - 1 : x;
+    const std::int64_t y1 = denseHeight_ > 0 ? y0 + denseHeight_ - 1 : y;
+    denseStale_ = DenseFits(
+        std::min<std::int64_t>(x0, x) - kDenseMargin, std::min<std::int64_t>(y0, y) - kDenseMargin,
+        std::max<std::int64_t>(x1, x) + kDenseMargin, std::max<std::int64_t>(y1, y) + kDenseMargin);
+  }
   if (2 * (usedSlots_ + 1) > slots_.size())
     Grow();
+  const std::int64_t key = Key(x, y);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = FirstSlot(key, slots_.size());; i = (i + 1) & mask) {
     if (slots_[i].key == key)
@@ -266,7 +411,7 @@ std::int32_t& PieceRayGrid::Head(std::int64_t key) {
   }
 }
 
-void PieceRayGrid::Grow() {
+void PieceRayGrid::Grow() const {
   std::vector<Slot> slots(slots_.size() * 2, Slot{kFreeSlot, -1});
   const std::size_t mask = slots.size() - 1;
   for (const Slot& slot : slots_) {

@@ -154,6 +154,64 @@ TEST_F(PieceRayGridTest, LeavesOutTheCastersOwnCollider) {
   EXPECT_EQ(Answer(ahead.gameObject(), ray), self.SpacingCollider());
 }
 
+TEST_F(PieceRayGridTest, ReadsTheLayerWhenARayIsCast) {
+  // Pieces that leave the piece layer after the grid has seen them, and pieces that come
+  // to it only then, each with and without a move recorded afterwards.
+  CheckAll();
+  struct Case {
+    std::size_t piece;
+    const char* layer;
+    bool moved;
+  };
+  const Case cases[] = {{3, "Default", false}, {8, "Default", true}, {13, "Board", false}};
+  for (const Case& c : cases) {
+    pieces_[c.piece]->gameObject().layer = c.layer;
+    if (c.moved) {
+      Scatter(*pieces_[c.piece]);
+      PieceRayGrid::Moved(*pieces_[c.piece]);
+    }
+  }
+  CheckAll();
+  for (const Case& c : cases)
+    pieces_[c.piece]->gameObject().layer = "Item";
+  CheckAll();
+  // One that joins off the layer and is put on it later, in the path of a ray.
+  Item& late = *pieces_[20];
+  pool_->PutBack(late.gameObject());
+  Item& again = TakePiece();
+  again.gameObject().layer = "Default";
+  again.transform().SetPosition({0, 9, 0});
+  const Ray ray{{-1, 9}, {1, 0}};
+  EXPECT_EQ(Answer(pieces_[21]->gameObject(), ray), Expected(pieces_[21]->gameObject(), ray));
+  again.gameObject().layer = "Item";
+  EXPECT_EQ(Expected(pieces_[21]->gameObject(), ray), again.SpacingCollider());
+  EXPECT_EQ(Answer(pieces_[21]->gameObject(), ray), again.SpacingCollider());
+  pieces_[20] = &again;
+  CheckAll();
+}
+
+TEST_F(PieceRayGridTest, FollowsPiecesPastTheCellsItWasBuiltAround) {
+  // Built around pieces near the middle, then pieces move far out and back one by one
+  // with their moves recorded, across frames.
+  for (Item* piece : pieces_)
+    piece->transform().SetPosition({Uniform(-1, 1), Uniform(-1, 1), 0});
+  scene_.Tick(0.01);
+  CheckAll();
+  const float spots[][2] = {{40, 0}, {-40, 30}, {5000, 5000}, {0, 2}};
+  for (std::size_t i = 0; i < std::size(spots); ++i) {
+    for (std::size_t p = i; p < pieces_.size(); p += 4) {
+      pieces_[p]->transform().SetPosition(
+          {spots[i][0] + Uniform(-2, 2), spots[i][1] + Uniform(-2, 2), 0});
+      PieceRayGrid::Moved(*pieces_[p]);
+    }
+    const Ray ray{{spots[i][0] - 3, spots[i][1]}, {1, 0}};
+    EXPECT_EQ(Answer(pieces_[0]->gameObject(), ray), Expected(pieces_[0]->gameObject(), ray))
+        << "spot " << i;
+    scene_.Tick(0.01);
+    CheckAll();
+  }
+}
+
 TEST_F(PieceRayGridTest, BigPiecesAndFarRaysStillMeet) {
   for (Item* piece : pieces_)
     piece->transform().localScale = {3, 3, 1};
