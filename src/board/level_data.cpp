@@ -190,7 +190,7 @@ std::int32_t SaturatedCount(std::size_t size) {
 // included, it gives up and the text is read through the tree.
 class DirectLevelReader final : public nlohmann::json_sax<json> {
  public:
-  explicit DirectLevelReader(BoardData& out) : out_(out) {}
+  explicit DirectLevelReader(BoardData& out) : out_(out) { frames_.reserve(kDeepestLevel); }
   bool Finished() const { return finished_; }
 
   bool null() override { return false; }
@@ -267,6 +267,8 @@ class DirectLevelReader final : public nlohmann::json_sax<json> {
     X,
     Y,
   };
+  // Root, level, fields, field, squares, square, item or cell.
+  static constexpr std::size_t kDeepestLevel = 8;
   struct KeyName {
     Kind kind;
     std::string_view name;
