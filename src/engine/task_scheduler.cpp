@@ -403,6 +403,12 @@ void TaskScheduler::AddTimedWait(const TimedEntry& e) {
   if (lane == lanes_.end() && lanes_.size() < kMaxLanes) {
     lanes_.push_back({e.durationNanos, 0, {}});
     lane = lanes_.end() - 1;
+  } else if (lane == lanes_.end()) {
+    // Lengths come and go over a match: an empty lane takes the new one.
+    lane = std::find_if(lanes_.begin(), lanes_.end(),
+                        [](const TimedLane& l) { return l.entries.empty(); });
+    if (lane != lanes_.end())
+      lane->durationNanos = e.durationNanos;
   }
   if (lane != lanes_.end() &&
       (lane->entries.empty() || lane->entries.back().dueNanos <= e.dueNanos)) {
