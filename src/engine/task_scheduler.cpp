@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ class RecordTable {
   std::uint32_t freeHead_ = 0;
 };
 
-RecordTable& Records() {
+// Inlined: every wait and every check of a handle looks a record up.
+[[gnu::always_inline]] inline RecordTable& Records() {
   static RecordTable table;
   return table;
 }
@@ -134,9 +136,9 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
   } else {
     r->wait = WaitKind::Seconds;
     // Clamped so that a huge wait cannot overflow; 1e11 s is "forever" here.
-    const double nanos = std::min(seconds, 1e11) * 1e9;
-    r->untilNanos = r->scheduler->timeNanos() + static_cast<std::int64_t>(nanos + 0.5);
-    r->scheduler->QueueTimedFrameWait(leaf.promise().record, r->generation, r->untilNanos);
+    const auto nanos = static_cast<std::int64_t>(std::min(seconds, 1e11) * 1e9 + 0.5);
+    r->untilNanos = r->scheduler->timeNanos() + nanos;
+    r->scheduler->QueueTimedFrameWait(leaf.promise().record, r->generation, r->untilNanos, nanos);
     return;
   }
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
@@ -340,9 +342,29 @@ void TaskScheduler::ReleaseOwner(TaskOwner& owner) {
   }
 }
 
+namespace {
+
+constexpr std::int64_t kToleranceNanos = 1000;
+
+// Orders the timed heap by due time, earliest on top.
+constexpr auto kDueLater = [](const auto& a, const auto& b) { return a.dueNanos > b.dueNanos; };
+constexpr auto kStartedEarlier = [](const auto& a, const auto& b) { return a.seq < b.seq; };
+
+}  // namespace
+
 void TaskScheduler::BeginFrame() {
   frameWaiting_.insert(frameWaiting_.end(), frameIncoming_.begin(), frameIncoming_.end());
   frameIncoming_.clear();
+  for (const TimedEntry& e : timedIncoming_)
+    AddTimedWait(e);
+#ifndef NDEBUG
+  timedCheck_.insert(timedCheck_.end(), timedIncoming_.begin(), timedIncoming_.end());
+#endif
+  timedIncoming_.clear();
+  // The entry of a task stopped in a long wait stays until its time; when such entries
+  // could outnumber the live tasks, they are dropped.
+  if (timedCount_ > 2 * liveCount_ + 64)
+    DropStoppedTimedWaits();
 }
 
 void TaskScheduler::RunAll(std::vector<Entry>& list) {
@@ -366,66 +388,164 @@ void TaskScheduler::RunEndOfFrame() {
   RunAll(endRunning_);
 }
 
+bool TaskScheduler::IsWaitingFor(const TimedEntry& e) const {
+  const TaskRecord& r = Records()[e.index];
+  return r.generation == e.generation && r.live && r.wait == WaitKind::Seconds;
+}
+
+void TaskScheduler::AddTimedWait(const TimedEntry& e) {
+  ++timedCount_;
+  // Most waits are of a few lengths (a piece's tick, a pause after a fall); a wait of
+  // another length, or one due before the last of its lane, goes to the heap.
+  constexpr std::size_t kMaxLanes = 16;
+  auto lane = std::find_if(lanes_.begin(), lanes_.end(),
+                           [&e](const TimedLane& l) { return l.durationNanos == e.durationNanos; });
+  if (lane == lanes_.end() && lanes_.size() < kMaxLanes) {
+    lanes_.push_back({e.durationNanos, 0, {}});
+    lane = lanes_.end() - 1;
+  } else if (lane == lanes_.end()) {
+    // Lengths come and go over a match: an empty lane takes the new one.
+    lane = std::find_if(lanes_.begin(), lanes_.end(),
+                        [](const TimedLane& l) { return l.entries.empty(); });
+    if (lane != lanes_.end())
+      lane->durationNanos = e.durationNanos;
+  }
+  if (lane != lanes_.end() &&
+      (lane->entries.empty() || lane->entries.back().dueNanos <= e.dueNanos)) {
+    lane->entries.push_back(e);
+    return;
+  }
+  timed_.push_back(e);
+  std::push_heap(timed_.begin(), timed_.end(), kDueLater);
+}
+
+void TaskScheduler::DropStoppedTimedWaits() {
+  const auto stopped = [this](const TimedEntry& e) { return !IsWaitingFor(e); };
+  timedCount_ = 0;
+  for (TimedLane& lane : lanes_) {
+    lane.entries.erase(lane.entries.begin(),
+                       lane.entries.begin() + static_cast<std::ptrdiff_t>(lane.head));
+    lane.head = 0;
+    std::erase_if(lane.entries, stopped);
+    timedCount_ += lane.entries.size();
+  }
+  std::erase_if(timed_, stopped);
+  std::make_heap(timed_.begin(), timed_.end(), kDueLater);
+  timedCount_ += timed_.size();
+  std::erase_if(timedCheck_, stopped);
+}
+
+void TaskScheduler::TakeDueTimedWaits(std::int64_t limitNanos) {
+  dueTimed_.clear();
+  for (TimedLane& lane : lanes_) {
+    std::vector<TimedEntry>& entries = lane.entries;
+    while (lane.head < entries.size() && entries[lane.head].dueNanos <= limitNanos)
+      dueTimed_.push_back(entries[lane.head++]);
+    if (lane.head == entries.size()) {
+      entries.clear();
+      lane.head = 0;
+    } else if (lane.head > 32 && lane.head * 2 > entries.size()) {
+      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(lane.head));
+      lane.head = 0;
+    }
+  }
+  while (!timed_.empty() && timed_.front().dueNanos <= limitNanos) {
+    std::pop_heap(timed_.begin(), timed_.end(), kDueLater);
+    dueTimed_.push_back(timed_.back());
+    timed_.pop_back();
+  }
+  timedCount_ -= dueTimed_.size();
+  if (!std::is_sorted(dueTimed_.begin(), dueTimed_.end(), kStartedEarlier))
+    std::sort(dueTimed_.begin(), dueTimed_.end(), kStartedEarlier);
+}
+
+// Debug builds keep every timed wait in a plain list as well and abort when the lanes
+// and the heap hand out another set of due waits than a look at each wait finds.
+void TaskScheduler::CheckDueTimedWaits(std::int64_t limitNanos) {
+  std::vector<std::uint64_t> expected;
+  std::erase_if(timedCheck_, [&](const TimedEntry& e) {
+    if (e.dueNanos > limitNanos)
+      return false;
+    if (IsWaitingFor(e))
+      expected.push_back(e.seq);
+    return true;
+  });
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::uint64_t> taken;
+  for (const TimedEntry& e : dueTimed_) {
+    if (IsWaitingFor(e))
+      taken.push_back(e.seq);
+  }
+  if (taken != expected) {
+    PlatformLog(LogLevel::Error, "frame tasks: the timed waits due in this frame were lost");
+    std::abort();
+  }
+}
+
+bool TaskScheduler::PollFrameWait(const Entry& e, double& realNow) {
+  TaskRecord& r = Records()[e.index];
+  if (r.generation != e.generation || !r.live)
+    return true;
+  bool ready = false;
+  switch (r.wait) {
+    case WaitKind::NextFrame:
+      ready = true;
+      break;
+    case WaitKind::Realtime:
+      if (realNow < 0)
+        realNow = Clock().RealSeconds();
+      ready = realNow + 1e-6 >= r.untilReal;
+      break;
+    case WaitKind::While:
+    case WaitKind::Until:
+      try {
+        ready = r.condition() == (r.wait == WaitKind::Until);
+      } catch (...) {
+        r.conditionError = std::current_exception();
+        ready = true;
+      }
+      // The condition may have stopped this very task.
+      if (r.generation != e.generation || !r.live)
+        return true;
+      if (ready)
+        r.condition = nullptr;
+      break;
+    case WaitKind::Handle:
+      ready = r.waitee.IsFinished();
+      break;
+    default:
+      return true;  // not a polled wait any more: drop the entry
+  }
+  if (!ready)
+    return false;
+  Step(e.index);
+  return true;
+}
+
 void TaskScheduler::RunFramePhase() {
-  RecordTable& table = Records();
-  const std::int64_t now = timeNanos_;
-  constexpr std::int64_t kToleranceNanos = 1000;
+  const std::int64_t limit = timeNanos_ + kToleranceNanos;
+  TakeDueTimedWaits(limit);
+#ifndef NDEBUG
+  CheckDueTimedWaits(limit);
+#endif
   double realNow = -1;
   std::size_t kept = 0;
-  // A timed wait not yet due is kept without a look at its record, so the entry of a
-  // task stopped meanwhile stays until its time; when such entries could outnumber the
-  // live tasks, this pass looks at every record and drops them.
-  const bool sweep = frameWaiting_.size() > 2 * liveCount_ + 64;
-  // Due entries are resumed in the order they started waiting; the rest keep their
-  // order. Waits registered meanwhile go to frameIncoming_ (due next frame).
+  std::size_t timedNext = 0;
+  // Polled and due timed waits are resumed together in the order they started waiting;
+  // the polled waits that go on waiting keep their order. Waits registered meanwhile go
+  // to the incoming lists (due next frame at the earliest).
   for (std::size_t i = 0; i < frameWaiting_.size(); ++i) {
     const Entry e = frameWaiting_[i];
-    if (!sweep && e.dueNanos > now + kToleranceNanos) {
+    for (; timedNext < dueTimed_.size() && dueTimed_[timedNext].seq < e.seq; ++timedNext) {
+      if (IsWaitingFor(dueTimed_[timedNext]))
+        Step(dueTimed_[timedNext].index);
+    }
+    if (!PollFrameWait(e, realNow))
       frameWaiting_[kept++] = e;
-      continue;
-    }
-    TaskRecord& r = table[e.index];
-    if (r.generation != e.generation || !r.live)
-      continue;
-    bool ready = false;
-    switch (r.wait) {
-      case WaitKind::NextFrame:
-        ready = true;
-        break;
-      case WaitKind::Seconds:
-        ready = now + kToleranceNanos >= r.untilNanos;
-        break;
-      case WaitKind::Realtime:
-        if (realNow < 0)
-          realNow = Clock().RealSeconds();
-        ready = realNow + 1e-6 >= r.untilReal;
-        break;
-      case WaitKind::While:
-      case WaitKind::Until:
-        try {
-          ready = r.condition() == (r.wait == WaitKind::Until);
-        } catch (...) {
-          r.conditionError = std::current_exception();
-          ready = true;
-        }
-        // The condition may have stopped this very task.
-        if (r.generation != e.generation || !r.live)
-          continue;
-        if (ready)
-          r.condition = nullptr;
-        break;
-      case WaitKind::Handle:
-        ready = r.waitee.IsFinished();
-        break;
-      default:
-        ready = false;  // not a frame wait any more: drop the entry
-        continue;
-    }
-    if (ready) {
-      Step(e.index);
-    } else {
-      frameWaiting_[kept++] = e;
-    }
+  }
+  for (; timedNext < dueTimed_.size(); ++timedNext) {
+    if (IsWaitingFor(dueTimed_[timedNext]))
+      Step(dueTimed_[timedNext].index);
   }
   frameWaiting_.resize(kept);
 }

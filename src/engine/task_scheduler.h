@@ -3,7 +3,6 @@
 // tasks through Component::StartCoroutine and waits with the functions of task.h.
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,38 +57,68 @@ class TaskScheduler {
 
   // Internal, used by the wait functions.
   void QueueFrameWait(std::uint32_t index, std::uint32_t generation) {
-    frameIncoming_.push_back({index, generation});
+    frameIncoming_.push_back({index, generation, nextSeq_++});
   }
-  // A wait for game time: the entry keeps the time it is due.
-  void QueueTimedFrameWait(std::uint32_t index, std::uint32_t generation, std::int64_t dueNanos) {
-    frameIncoming_.push_back({index, generation, dueNanos});
+  // A wait for game time: kept apart by the time it is due, so that it costs nothing in
+  // the frames before that time.
+  void QueueTimedFrameWait(std::uint32_t index, std::uint32_t generation, std::int64_t dueNanos,
+                           std::int64_t durationNanos) {
+    timedIncoming_.push_back({dueNanos, nextSeq_++, index, generation, durationNanos});
   }
   void QueueEndOfFrameWait(std::uint32_t index, std::uint32_t generation) {
-    endIncoming_.push_back({index, generation});
+    endIncoming_.push_back({index, generation, 0});
   }
   void QueueFixedWait(std::uint32_t index, std::uint32_t generation) {
-    fixedIncoming_.push_back({index, generation});
+    fixedIncoming_.push_back({index, generation, 0});
   }
   void Stop(std::uint32_t index);
 
  private:
+  // `seq` numbers the frame waits in the order they began: due waits resume in that order,
+  // whether they are timed or polled.
   struct Entry {
     std::uint32_t index;
     std::uint32_t generation;
-    // For a wait for game time, when it is due, so that the many long waits are passed
-    // over without a look at their records; the lowest value for every other wait.
-    std::int64_t dueNanos = std::numeric_limits<std::int64_t>::min();
+    std::uint64_t seq;
+  };
+  struct TimedEntry {
+    std::int64_t dueNanos;
+    std::uint64_t seq;
+    std::uint32_t index;
+    std::uint32_t generation;
+    std::int64_t durationNanos;
+  };
+  // The waits of one length, which come due in the order they began as long as game
+  // time does not go back; the first `head` entries have been taken.
+  struct TimedLane {
+    std::int64_t durationNanos = 0;
+    std::size_t head = 0;
+    std::vector<TimedEntry> entries;
   };
 
   void Step(std::uint32_t index);
   void Finish(std::uint32_t index);
   void RunAll(std::vector<Entry>& list);
+  bool IsWaitingFor(const TimedEntry& e) const;
+  void AddTimedWait(const TimedEntry& e);
+  void TakeDueTimedWaits(std::int64_t limitNanos);
+  void DropStoppedTimedWaits();
+  void CheckDueTimedWaits(std::int64_t limitNanos);
+  // Returns false when the entry's task waits on (the entry is kept).
+  bool PollFrameWait(const Entry& e, double& realNow);
 
   const std::int64_t& timeNanos_;
   std::uint32_t sceneTasks_ = 0;  // head of the list of tasks without an owner
   std::size_t liveCount_ = 0;
-  std::vector<Entry> frameWaiting_;   // due in this frame's task phase or later
+  std::uint64_t nextSeq_ = 0;
+  std::vector<Entry> frameWaiting_;   // polled waits due in this frame's task phase or later
   std::vector<Entry> frameIncoming_;  // registered during this frame: due next frame
+  std::vector<TimedLane> lanes_;      // timed waits of the common lengths
+  std::vector<TimedEntry> timed_;     // the others: a min-heap by due time
+  std::size_t timedCount_ = 0;        // entries in lanes_ and timed_
+  std::vector<TimedEntry> timedIncoming_;
+  std::vector<TimedEntry> dueTimed_;    // this frame's due timed waits, in start order
+  std::vector<TimedEntry> timedCheck_;  // debug builds: every timed wait, unordered by time
   std::vector<Entry> endIncoming_;
   std::vector<Entry> endRunning_;
   std::vector<Entry> fixedIncoming_;

@@ -74,15 +74,19 @@ bool StillPresent(const engine::ObjectRef<Item>& ref) {
   return item != nullptr && item->gameObject().activeInHierarchy();
 }
 
+// These two run every frame of a cascade over every piece of the board: each reference is
+// resolved once, and the flag, false on most pieces, is read before the object's state.
 bool AnyDestroying(const ItemRefs& items) {
   return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
-    return StillPresent(ref) && ref->destroying;
+    const Item* item = ref.get();
+    return item != nullptr && item->destroying && item->gameObject().activeInHierarchy();
   });
 }
 
 bool AnyFalling(const ItemRefs& items) {
   return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
-    return StillPresent(ref) && ref->falling;
+    const Item* item = ref.get();
+    return item != nullptr && item->falling && item->gameObject().activeInHierarchy();
   });
 }
 

@@ -239,6 +239,49 @@ TEST(LevelDataRead, SquareKeysWithWrongTypesKeepDefaults) {
   }
 }
 
+// A key given twice counts once, with its last value; a last value of the wrong type leaves
+// the default, whatever came before it. Plain squares beside them read as usual.
+TEST(LevelDataRead, RepeatedKeysTakeTheirLastValue) {
+  const std::vector<SquareCase> cases = {
+      {"colour twice", R"({"item":{"Color":1,"Color":2}})",
+       [](SquareBlocks& s) { s.item.Color = 2; }},
+      {"colour then text", R"({"item":{"Color":1,"Color":"2"}})", [](SquareBlocks&) {}},
+      {"item twice", R"({"item":{"Color":3},"item":{"order":4}})",
+       [](SquareBlocks& s) { s.item.order = 4; }},
+      {"entry then not", R"({"enterSquare":true,"enterSquare":false})", [](SquareBlocks&) {}},
+      {"block then out of range", R"({"block":4,"block":99})", [](SquareBlocks&) {}},
+      {"position x twice", R"({"position":{"x":1,"y":2,"x":5}})",
+       [](SquareBlocks& s) {
+         s.position = {5, 2};
+       }},
+      {"direction twice", R"({"direction":{"x":0.5,"y":1},"direction":{"y":-1}})",
+       [](SquareBlocks& s) {
+         s.direction = {0.0f, -1.0f};
+       }},
+      {"unknown key between", R"({"item":{"Color":2},"note":[1,{"a":2}],"enterSquare":true})",
+       [](SquareBlocks& s) {
+         s.item.Color = 2;
+         s.enterSquare = true;
+       }},
+  };
+  for (const SquareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SquareBlocks expected;
+    c.expect(expected);
+    const std::optional<SquareBlocks> square = ReadSquare(c.json);
+    ASSERT_TRUE(square.has_value());
+    EXPECT_EQ(*square, expected);
+  }
+  // Repeated keys above the squares: the last field list and the last size count.
+  const BoardData board = ReadOrFail(
+      R"({"levelData":{"limit":5,"fields":[{"maxRows":2}],"limit":7,)"
+      R"("fields":[{"maxRows":3,"maxRows":4,"levelSquares":[{}],"levelSquares":[{},{}]}]}})");
+  EXPECT_EQ(board.levelData.limit, 7);
+  ASSERT_EQ(board.levelData.fields.size(), 1u);
+  EXPECT_EQ(board.levelData.fields[0].maxRows, 4);
+  EXPECT_EQ(board.levelData.fields[0].levelSquares.size(), 2u);
+}
+
 struct LevelCase {
   const char* name;
   const char* json;  // the levelData object

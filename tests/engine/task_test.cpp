@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -436,6 +438,125 @@ TEST_F(TaskTest, StoppedTimedWaitsNeverResumeAndDueWaitsKeepTheirOrder) {
     scene.Tick(0.01);
   // Due in one frame, waits resume in the order they began.
   EXPECT_EQ(log, (std::vector<std::string>{"early", "next frame", "late", "same frame as late"}));
+}
+
+// One wait of a task in the ordering test: game time, the next frame, or until a count of
+// resumptions is reached.
+struct PlannedWait {
+  enum Kind { Seconds, NextFrame, UntilCount } kind;
+  int value;  // milliseconds, or the count
+};
+
+struct ResumeLog {
+  std::vector<std::string> lines;
+  int resumed = 0;
+};
+
+Task RunPlan(ResumeLog* log, const Scene* scene, int id, std::vector<PlannedWait> plan) {
+  for (std::size_t step = 0; step < plan.size(); ++step) {
+    const PlannedWait wait = plan[step];
+    if (wait.kind == PlannedWait::Seconds) {
+      co_await WaitForSeconds(wait.value / 1000.0);
+    } else if (wait.kind == PlannedWait::NextFrame) {
+      co_await NextFrame();
+    } else {
+      co_await WaitUntil([log, wait] { return log->resumed >= wait.value; });
+    }
+    ++log->resumed;
+    log->lines.push_back(std::to_string(id) + "." + std::to_string(step) + "@" +
+                         std::to_string(scene->frameCount()));
+  }
+}
+
+// The frames and order in which the plans resume, by the rule of the waits: in each frame
+// the waits begun in earlier frames that are due (or whose count is reached when their
+// turn comes), one after another in the order they began.
+std::vector<std::string> ExpectedResumes(const std::vector<std::vector<PlannedWait>>& plans,
+                                         std::int64_t frameNanos, int frames) {
+  struct Pending {
+    std::size_t task;
+    std::size_t step;
+    int startFrame;
+    std::int64_t dueNanos;
+  };
+  std::vector<Pending> pending;  // in the order the waits began
+  const auto begin = [&](std::size_t task, std::size_t step, int frame) {
+    if (step >= plans[task].size())
+      return;
+    const PlannedWait& w = plans[task][step];
+    const std::int64_t due = frame * frameNanos + std::int64_t{w.value} * 1'000'000;
+    pending.push_back({task, step, frame, w.kind == PlannedWait::Seconds ? due : 0});
+  };
+  for (std::size_t task = 0; task < plans.size(); ++task)
+    begin(task, 0, 0);
+  std::vector<std::string> lines;
+  int resumed = 0;
+  for (int frame = 1; frame <= frames; ++frame) {
+    const std::int64_t now = frame * frameNanos;
+    std::vector<Pending> waiting;
+    waiting.swap(pending);
+    std::size_t next = 0;
+    for (; next < waiting.size() && waiting[next].startFrame < frame; ++next) {
+      const Pending p = waiting[next];
+      const PlannedWait& w = plans[p.task][p.step];
+      const bool due = w.kind == PlannedWait::Seconds     ? now + 1000 >= p.dueNanos
+                       : w.kind == PlannedWait::NextFrame ? true
+                                                          : resumed >= w.value;
+      if (!due) {
+        pending.push_back(p);
+        continue;
+      }
+      ++resumed;
+      lines.push_back(std::to_string(p.task) + "." + std::to_string(p.step) + "@" +
+                      std::to_string(frame));
+      begin(p.task, p.step + 1, frame);
+    }
+    // Waits begun in this frame go after those still waiting, as they began later.
+    std::vector<Pending> begunNow(pending.begin(), pending.end());
+    pending.clear();
+    for (const Pending& p : begunNow) {
+      if (p.startFrame < frame)
+        pending.push_back(p);
+    }
+    for (const Pending& p : begunNow) {
+      if (p.startFrame == frame)
+        pending.push_back(p);
+    }
+  }
+  return lines;
+}
+
+// Waits of many lengths (more than there are lanes for equal lengths), waits for the next
+// frame and waits for a count that earlier resumptions in the same frame may reach, all
+// interleaved: each resumes in the frame and at the place the rule gives.
+TEST_F(TaskTest, DueWaitsOfEveryKindResumeInTheOrderTheyBegan) {
+  std::mt19937 random(7);
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<std::uint32_t>(n));
+  };
+  std::vector<std::vector<PlannedWait>> plans(120);
+  for (std::vector<PlannedWait>& plan : plans) {
+    for (int step = 0; step < 6; ++step) {
+      const int kind = pick(10);
+      if (kind < 7) {
+        // Lengths fall between frames, so the due frame is plain: 5, 15, ... 245 ms.
+        plan.push_back({PlannedWait::Seconds, 10 * pick(25) + 5});
+      } else if (kind < 9) {
+        plan.push_back({PlannedWait::NextFrame, 0});
+      } else {
+        plan.push_back({PlannedWait::UntilCount, pick(400)});
+      }
+    }
+  }
+  ResumeLog log;
+  for (std::size_t id = 0; id < plans.size(); ++id)
+    worker.StartCoroutine(RunPlan(&log, &scene, static_cast<int>(id), plans[id]));
+  constexpr int kFrames = 120;
+  for (int i = 0; i < kFrames; ++i)
+    scene.Tick(0.01);
+  const std::vector<std::string> expected = ExpectedResumes(plans, 10'000'000, kFrames);
+  ASSERT_GT(expected.size(), 500u);
+  EXPECT_EQ(log.lines, expected);
 }
 
 // Fills N bytes of its own frame, waits `frames` frames, then counts the bytes changed.
