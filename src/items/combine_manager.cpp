@@ -1,9 +1,11 @@
 #include "items/combine_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -42,7 +44,17 @@ void AppendInt(std::string& out, std::int32_t value) {
   out.append(digits, end);
 }
 
+// A key no cell's head ever equals, for a cell whose neighbour after it cannot continue
+// its stretch; colours are 32-bit, so neither sentinel is a colour.
+constexpr std::int64_t kNoTail = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kNoHead = kNoTail + 1;
+// The masks hold a row or a column each.
+constexpr std::int32_t kMaskBits = 64;
+
 }  // namespace
+
+CombineManager::CombineManager() = default;
+CombineManager::~CombineManager() = default;
 
 Combine* CombineManager::RecordPool::Take() {
   while (next_ < records_.size()) {
@@ -62,9 +74,23 @@ const std::vector<CombinePtr>& CombineManager::GetCombines(
     FieldBoard& field, const std::vector<CombinePtr>*& allFoundCombines, ItemsTypes prioritise,
     bool invokeEvents) {
   prioritiseItem = prioritise;
+#ifndef NDEBUG
+  // The check scans first: listeners of this scan's notices may change the board.
+  if (!silent_) {
+    ScanPiecesForCheck(field, invokeEvents);
+    heardByCell_.clear();
+    heard_ = &heardByCell_;
+  }
+#endif
   Scan(field);
   allFoundCombines = &match3Combines;
-  Filter(dic, match3Combines, invokeEvents, result_);
+  Filter(byCell_ ? nullptr : &dic, match3Combines, invokeEvents, result_);
+#ifndef NDEBUG
+  heard_ = nullptr;
+  if (!silent_ && byCell_) {
+    CheckAgainst(*checker_);
+  }
+#endif
   return result_;
 }
 
@@ -72,6 +98,19 @@ const std::vector<CombinePtr>& CombineManager::GetCombines(FieldBoard& field, bo
                                                            ItemsTypes prioritise) {
   const std::vector<CombinePtr>* dropped = nullptr;
   return GetCombines(field, dropped, prioritise, invokeEvents);
+}
+
+Combine* CombineManager::RecordOf(const Item& piece) const {
+  if (!byCell_) {
+    return dic.Find(&piece);
+  }
+  const Square* square = piece.square;
+  if (square == nullptr || square->col < 0 || square->row < 0 || square->col >= maxCols ||
+      square->row >= maxRows) {
+    return nullptr;
+  }
+  const std::size_t n = CellNumber(piece);
+  return cellPiece_[n] == &piece ? CellRecord(n) : nullptr;
 }
 
 void CombineManager::Scan(FieldBoard& field) {
@@ -83,7 +122,8 @@ void CombineManager::Scan(FieldBoard& field) {
   result_.clear();
   dic.Clear();
   pool_.Rewind();
-  if (ReadGrid(field)) {
+  byCell_ = !silent_ && ReadGrid(field);
+  if (byCell_) {
     ScanGrid();
   } else {
     ScanPieces(field);
@@ -91,145 +131,267 @@ void CombineManager::Scan(FieldBoard& field) {
 }
 
 bool CombineManager::ReadGrid(FieldBoard& field) {
-  const std::size_t count = static_cast<std::size_t>(std::max(maxCols, 0)) *
-                            static_cast<std::size_t>(std::max(maxRows, 0));
-  cells_.resize(count);
+  if (maxCols <= 0 || maxRows <= 0 || maxCols > kMaskBits || maxRows > kMaskBits) {
+    return false;
+  }
+  const auto cols = static_cast<std::size_t>(maxCols);
+  const std::size_t count = cols * static_cast<std::size_t>(maxRows);
+  cellPiece_.resize(count);
+  cellColor_.resize(count);
+  tail_.resize(count);
   cellRecords_.resize(count);
+  written_.resize(count);
+  rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
+  colJoins_.assign(cols, 0);
+  const std::vector<Square*>& squares = field.squaresArray;
   bool onTheirSquares = true;
+  std::size_t n = 0;
   for (std::int32_t row = 0; row < maxRows; ++row) {
-    for (std::int32_t col = 0; col < maxCols; ++col) {
-      ScanCell& cell = cells_[static_cast<std::size_t>(col + maxCols * row)];
-      cell = ScanCell{};
-      Square* square = field.GetSquare(col, row, false);
+    for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
+      Square* square = n < squares.size() ? squares[n] : nullptr;
       Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
+      cellPiece_[n] = nullptr;
+      tail_[n] = kNoTail;
       if (piece == nullptr) {
         continue;
       }
-      cell.piece = piece;
-      cell.color = piece->scanColor;
 #ifndef NDEBUG
       CheckScanColor(*piece);
 #endif
-      cell.combinable = piece->Combinable;
-      cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
-                         piece->currentType == ItemsTypes::MULTICOLOR;
-      cell.moving = piece->falling || piece->destroying;
-      // Most squares have no walls at all.
-      const bool walled = !square->directionRestriction.empty();
-      cell.leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
-      cell.topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
       // The grid then gives the neighbours and positions the pieces' own squares give.
       onTheirSquares =
           onTheirSquares && piece->square == square && square->col == col && square->row == row;
+      if (piece->falling || piece->destroying) {
+        continue;
+      }
+      const std::int32_t color = piece->scanColor;
+      cellPiece_[n] = piece;
+      cellColor_[n] = color;
+      if (!piece->Combinable) {
+        continue;
+      }
+      // A colour bomb or an ingredient closes a stretch: no piece after it continues it.
+      const bool closes = piece->currentType == ItemsTypes::INGREDIENT ||
+                          piece->currentType == ItemsTypes::MULTICOLOR;
+      tail_[n] = closes ? kNoTail : color;
+      // Most squares have no walls at all.
+      const bool walled = !square->directionRestriction.empty();
+      const bool leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
+      const bool topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
+      if (col > 0 && leftOpen && tail_[n - 1] == color) {
+        rowJoins_[static_cast<std::size_t>(row)] |= std::uint64_t{1} << col;
+      }
+      if (row > 0 && topOpen && tail_[n - cols] == color) {
+        colJoins_[static_cast<std::size_t>(col)] |= std::uint64_t{1} << row;
+      }
     }
   }
   return onTheirSquares;
 }
 
-bool CombineManager::Continues(std::size_t n, std::size_t neighbour, bool open) const {
-  // CheckColor on the values read, for two pieces the scan visits.
-  const ScanCell& cell = cells_[n];
-  const ScanCell& next = cells_[neighbour];
-  return open && cell.piece != nullptr && !cell.moving && next.piece != nullptr && !next.moving &&
-         cell.combinable && next.combinable && cell.color == next.color && !next.endsStretch;
+namespace {
+
+// The stretches of a row's (column's) join mask, first cell and length, in order.
+template <typename Visit>
+void ForEachStretch(std::uint64_t joins, Visit visit) {
+  while (joins != 0) {
+    // Bit s joins cell s to cell s - 1, which starts the stretch.
+    const int s = std::countr_zero(joins);
+    const int joined = std::countr_one(joins >> s);
+    visit(s - 1, joined + 1);
+    joins &= ~(((std::uint64_t{1} << joined) - 1) << s);
+  }
 }
+
+std::uint64_t Bits(int first, int length) {
+  return (length >= kMaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << first;
+}
+
+}  // namespace
 
 void CombineManager::ScanGrid() {
   const auto cols = static_cast<std::size_t>(maxCols);
-  const auto at = [cols](std::int32_t col, std::int32_t row) {
-    return static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
-  };
-  const auto scanned = [this](std::size_t n) {
-    return cells_[n].piece != nullptr && !cells_[n].moving;
-  };
-  inRowRun_.assign(cells_.size(), 0);
-  // A record is made only where someone reads it: for the runs, and for the column
-  // stretch of every piece of a row run, whose record the filter looks up.
-  const auto build = [this, &at](std::int32_t first, std::int32_t end, std::int32_t line) {
-    const auto cell = [&](std::int32_t k) {
-      return vChecking ? PieceCell{line, k} : PieceCell{k, line};
-    };
-    const PieceCell start = cell(first);
-    Combine* record = MakeLoneRecord(cells_[at(start.col, start.row)], start);
-    for (std::int32_t k = first + 1; k < end; ++k) {
-      const PieceCell here = cell(k);
-      const PieceCell before = cell(k - 1);
-      const ScanCell& scannedCell = cells_[at(here.col, here.row)];
-      AddScanned(*record, *scannedCell.piece, here, scannedCell.color, &before);
-    }
-    return record;
-  };
-
+  if (++scanStamp_ == 0) {
+    // After four billion scans the stamps wrap; start the index afresh.
+    std::fill(cellRecords_.begin(), cellRecords_.end(), CellEntry{});
+    scanStamp_ = 1;
+  }
+  rowRunRows_.assign(cols, 0);
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
-    std::int32_t col = 0;
-    while (col < maxCols) {
-      if (!scanned(at(col, row))) {
-        ++col;
-        continue;
+    ForEachStretch(rowJoins_[static_cast<std::size_t>(row)], [&](int first, int length) {
+      if (length < 3) {
+        return;
       }
-      std::int32_t end = col + 1;
-      while (end < maxCols &&
-             Continues(at(end, row), at(end - 1, row), cells_[at(end, row)].leftOpen)) {
-        ++end;
+      BuildStretch(static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row), length,
+                   false);
+      for (int k = first; k < first + length; ++k) {
+        rowRunRows_[static_cast<std::size_t>(k)] |= std::uint64_t{1} << row;
       }
-      if (end - col >= 3) {
-        build(col, end, row);
-        for (std::int32_t k = col; k < end; ++k) {
-          inRowRun_[at(k, row)] = 1;
-        }
-      }
-      col = end;
-    }
+    });
   }
   vChecking = true;
+  // A record is made only where someone reads it: for the runs, and for the column
+  // stretch of every piece of a row run, whose record the filter looks up.
   for (std::int32_t col = 0; col < maxCols; ++col) {
-    std::int32_t row = 0;
-    while (row < maxRows) {
-      const std::size_t n = at(col, row);
-      if (!scanned(n)) {
-        cellRecords_[n] = {};
-        ++row;
-        continue;
+    const std::uint64_t inRowRun = rowRunRows_[static_cast<std::size_t>(col)];
+    ForEachStretch(colJoins_[static_cast<std::size_t>(col)], [&](int first, int length) {
+      if (length < 3 && (inRowRun & Bits(first, length)) == 0) {
+        return;
       }
-      std::int32_t end = row + 1;
-      while (end < maxRows &&
-             Continues(at(col, end), at(col, end - 1), cells_[at(col, end)].topOpen)) {
-        ++end;
+      const std::size_t start =
+          static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(first);
+      Combine* record = BuildStretch(start, length, true);
+      for (int k = 0; k < length; ++k) {
+        SetCellRecord(start + cols * static_cast<std::size_t>(k), record);
       }
-      bool read = end - row >= 3;
-      for (std::int32_t k = row; k < end && !read; ++k) {
-        read = inRowRun_[at(col, k)] != 0;
-      }
-      Combine* record = end - row >= 2 && read ? build(row, end, col) : nullptr;
-      for (std::int32_t k = row; k < end; ++k) {
-        cellRecords_[at(col, k)] = {record, end - row == 1};
-      }
-      row = end;
-    }
+    });
   }
-  for (std::size_t n = 0; n < cells_.size(); ++n) {
-    if (cellRecords_[n].record != nullptr) {
-      dic.Set(cells_[n].piece, cellRecords_[n].record);
-    }
-  }
-  // Of the pieces alone in their column stretch, the filter asks only for those of a run.
-  for (const CombinePtr& run : match3Combines) {
-    for (const Item* piece : run->items) {
-      const PieceCell cell = CellOf(*piece);
-      const std::size_t n = at(cell.col, cell.row);
-      if (cellRecords_[n].alone) {
-        cellRecords_[n] = {MakeLoneRecord(cells_[n], cell), false};
-        dic.Set(piece, cellRecords_[n].record);
+  // The pieces of runs alone in their column stretch, the only others the filter asks
+  // for, get a record of their own.
+  for (std::size_t r = 0; r < match3Combines.size(); ++r) {
+    const Combine& run = *match3Combines[r];
+    for (const Item* piece : run.items) {
+      const std::size_t n = CellNumber(*piece);
+      if (CellRecord(n) == nullptr) {
+        SetCellRecord(n, BuildStretch(n, 1, false));
       }
     }
   }
 }
 
-Combine* CombineManager::MakeLoneRecord(const ScanCell& cell, PieceCell at) {
-  Combine* record = pool_.Take();
-  AddScanned(*record, *cell.piece, at, cell.color, nullptr);
-  return record;
+Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bool vertical) {
+  const std::size_t step = vertical ? static_cast<std::size_t>(maxCols) : 1;
+  const auto cellAt = [this](std::size_t n) {
+    return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
+                     static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
+  };
+  Combine& record = *pool_.Take();
+  record.items.resize(static_cast<std::size_t>(length));
+  for (std::int32_t k = 0; k < length; ++k) {
+    record.items[static_cast<std::size_t>(k)] =
+        cellPiece_[first + step * static_cast<std::size_t>(k)];
+  }
+  // Added one by one, a row stretch counts its length across and one down, a column
+  // stretch the other way round; the positions are those of the pieces that set them.
+  const std::size_t last = first + step * static_cast<std::size_t>(length - 1);
+  const PieceCell firstCell = cellAt(first);
+  const PieceCell lastCell = cellAt(last);
+  const auto position = [](PieceCell cell) {
+    return engine::Vec2{static_cast<float>(cell.col), static_cast<float>(cell.row)};
+  };
+  record.addingItem = cellPiece_[last];
+  record.color = cellColor_[last];
+  if (vertical && length > 1) {
+    record.hCount = 1;
+    record.vCount = length;
+    record.latestItemPositionH = position(firstCell);
+    record.latestItemPositionV = position(lastCell);
+  } else {
+    record.hCount = length;
+    record.vCount = 1;
+    record.latestItemPositionH = position(lastCell);
+  }
+  if (length >= 3) {
+    if (!silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+      // The lines adding the pieces one by one writes, from the third piece on.
+      Combine counts;
+      for (std::int32_t k = 2; k < length; ++k) {
+        counts.hCount = vertical ? 1 : k + 1;
+        counts.vCount = vertical ? k + 1 : 1;
+        LogCounts("adding combine to dictionary for Item ",
+                  *record.items[static_cast<std::size_t>(k)], counts);
+      }
+    }
+    match3Combines.push_back(record.shared_from_this());
+  }
+  return &record;
+}
+
+std::size_t CombineManager::CellNumber(const Item& piece) const {
+  // Only pieces the grid holds on their own squares reach here.
+  const Square& square = *piece.square;
+  return static_cast<std::size_t>(square.col) +
+         static_cast<std::size_t>(maxCols) * static_cast<std::size_t>(square.row);
+}
+
+Combine* CombineManager::CellRecord(std::size_t n) const {
+  const CellEntry& entry = cellRecords_[n];
+  return entry.stamp == scanStamp_ ? entry.record : nullptr;
+}
+
+void CombineManager::SetCellRecord(std::size_t n, Combine* record) {
+  cellRecords_[n] = {record, scanStamp_};
+}
+
+Combine* CombineManager::FindIn(CombineMap* d, const Item* piece) {
+  Combine* found = d != nullptr ? d->Find(piece) : CellRecord(CellNumber(*piece));
+  return found != nullptr ? found : pool_.Take();
+}
+
+Combine* CombineManager::ExchangeIn(CombineMap* d, const Item* piece, Combine* record) {
+  if (d != nullptr) {
+    return d->Exchange(piece, record);
+  }
+  const std::size_t n = CellNumber(*piece);
+  Combine* before = CellRecord(n);
+  SetCellRecord(n, record);
+  return before;
+}
+
+CombineManager::Snapshot CombineManager::SnapshotOf(const Combine* combine) {
+  if (combine == nullptr) {
+    return {};
+  }
+  return {combine->items,
+          combine->hCount,
+          combine->vCount,
+          combine->color,
+          combine->addingItem,
+          combine->latestItemPositionH,
+          combine->latestItemPositionV};
+}
+
+void CombineManager::ScanPiecesForCheck(FieldBoard& field, bool invokeEvents) {
+  if (checker_ == nullptr) {
+    checker_ = std::make_unique<CombineManager>();
+    checker_->silent_ = true;
+  }
+  CombineManager& byPiece = *checker_;
+  byPiece.heardByCell_.clear();
+  byPiece.heard_ = &byPiece.heardByCell_;
+  byPiece.prioritiseItem = prioritiseItem;
+  byPiece.Scan(field);
+  byPiece.Filter(&byPiece.dic, byPiece.match3Combines, invokeEvents, byPiece.result_);
+}
+
+void CombineManager::CheckAgainst(const CombineManager& byPiece) const {
+  const auto same = [](const std::vector<CombinePtr>& a, const std::vector<CombinePtr>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CombinePtr& x, const CombinePtr& y) {
+                        return SnapshotOf(x.get()) == SnapshotOf(y.get());
+                      });
+  };
+  const char* differs = nullptr;
+  if (!same(result_, byPiece.result_)) {
+    differs = "records";
+  } else if (!same(match3Combines, byPiece.match3Combines)) {
+    differs = "runs";
+  } else if (heardByCell_ != byPiece.heardByCell_) {
+    differs = "announcements";
+  }
+  // The scan by square keeps only the entries the filter reads.
+  for (std::size_t n = 0; differs == nullptr && n < cellPiece_.size(); ++n) {
+    const Combine* record = cellPiece_[n] != nullptr ? RecordOf(*cellPiece_[n]) : nullptr;
+    if (record != nullptr && !(SnapshotOf(record) == SnapshotOf(byPiece.dic.Find(cellPiece_[n])))) {
+      differs = "piece map";
+    }
+  }
+  if (differs != nullptr) {
+    std::fprintf(stderr, "board scan by square: its %s differ from the scan piece by piece\n",
+                 differs);
+    std::abort();
+  }
 }
 
 void CombineManager::CheckScanColor(const Item& piece) {
@@ -263,20 +425,6 @@ void CombineManager::ScanPieces(FieldBoard& field) {
           CheckMatches(piece, piece.color(), current);
         }
       }
-    }
-  }
-}
-
-void CombineManager::AddScanned(Combine& combine, Item& item, PieceCell at, std::int32_t pieceColor,
-                                const PieceCell* lastAt) {
-  combine.AddingItemAt(&item, at, pieceColor, lastAt);
-  if (combine.hCount > 2 || combine.vCount > 2) {
-    combine.color = pieceColor;
-    LogCounts("adding combine to dictionary for Item ", item, combine);
-    // The board scan builds one stretch at a time, so a record listed already is the
-    // last one listed.
-    if (match3Combines.empty() || match3Combines.back().get() != &combine) {
-      match3Combines.push_back(combine.shared_from_this());
     }
   }
 }
@@ -363,11 +511,11 @@ std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
                                                       const std::vector<CombinePtr>& foundCombines,
                                                       bool invokeEvents) {
   std::vector<CombinePtr> result;
-  Filter(d, foundCombines, invokeEvents, result);
+  Filter(&d, foundCombines, invokeEvents, result);
   return result;
 }
 
-void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                             bool invokeEvents, std::vector<CombinePtr>& result) {
   result.clear();
   merged_.clear();
@@ -393,17 +541,19 @@ void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundC
   }
 }
 
-void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                                       std::vector<CombinePtr>& result) {
   groups_.clear();
   groupParts_.clear();
   takenPieces_.clear();
   for (const CombinePtr& record : foundCombines) {
     Combine* c = record.get();
+    // Nothing is merged until this record joins, so a merged one stays so throughout.
+    const bool alreadyMerged = IsMerged(c);
     for (Item* piece : c->items) {
-      Combine* c2 = FindCombineInDic(piece, d);
+      Combine* c2 = FindIn(d, piece);
       LogCounts("Finding in dictionary for Item ", *piece, *c2);
-      if (c2 == c || IsMerged(c2) || IsMerged(c)) {
+      if (alreadyMerged || c2 == c || IsMerged(c2)) {
         continue;
       }
       if (!(c2->hCount > 2 || c2->vCount >= 3)) {
@@ -423,21 +573,21 @@ void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePt
       break;
     }
   }
-  WriteGroupPieces();
+  WriteGroupPieces(d);
 }
 
 bool CombineManager::IsGroup(const Combine* combine) const {
   return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
 }
 
-void CombineManager::PointAt(CombineMap& d, const Item* piece, Combine* group) {
-  Combine* before = d.Exchange(piece, group);
+void CombineManager::PointAt(CombineMap* d, const Item* piece, Combine* group) {
+  Combine* before = ExchangeIn(d, piece, group);
   if (before != group && before != nullptr && IsGroup(before)) {
     takenPieces_.push_back({before, piece});
   }
 }
 
-Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap& d) {
+Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap* d) {
   Combine* group = pool_.Take();
   group->hCount = run.hCount + other.hCount - 1;
   group->vCount = run.vCount + other.vCount - 1;
@@ -454,7 +604,7 @@ Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, Co
   return group;
 }
 
-void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap& d) {
+void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap* d) {
   group.hCount += run.hCount - 1;
   group.vCount += run.vCount - 1;
   groupParts_.push_back({&group, &run});
@@ -470,28 +620,40 @@ void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap& d
   }
 }
 
-void CombineManager::WriteGroupPieces() {
+void CombineManager::WriteGroupPieces(CombineMap* d) {
   // A group lists its newest run whole, then each older run, newest first, without the
   // pieces listed already; the first run it was started with comes last.
   for (Combine* group : groups_) {
     group->items.clear();
-    seen_.Clear();
+    if (d != nullptr) {
+      seen_.Clear();
+    } else if (++writtenStamp_ == 0) {
+      std::fill(written_.begin(), written_.end(), 0);
+      writtenStamp_ = 1;
+    }
     bool newest = true;
     for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
       if (part->group != group) {
         continue;
       }
       for (Item* piece : part->run->items) {
-        if (newest) {
-          seen_.Set(piece, group);
-          group->items.push_back(piece);
-        } else if (seen_.Exchange(piece, group) != group) {
+        if (!MarkWritten(d, piece, group) || newest) {
           group->items.push_back(piece);
         }
       }
       newest = false;
     }
   }
+}
+
+bool CombineManager::MarkWritten(CombineMap* d, const Item* piece, Combine* group) {
+  if (d != nullptr) {
+    return seen_.Exchange(piece, group) == group;
+  }
+  std::uint32_t& mark = written_[CellNumber(*piece)];
+  const bool was = mark == writtenStamp_;
+  mark = writtenStamp_;
+  return was;
 }
 
 bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
@@ -590,11 +752,16 @@ bool CombineManager::IsMerged(const Combine* combine) const {
 }
 
 void CombineManager::Announce(const Combine& combine) {
-  ItemEvents::RaiseCombineFound(combine);
+  if (heard_ != nullptr) {
+    heard_->push_back(SnapshotOf(&combine));
+  }
+  if (!silent_) {
+    ItemEvents::RaiseCombineFound(combine);
+  }
 }
 
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {
-  if (!CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+  if (silent_ || !CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
     return;
   }
   logLine_.assign(what);
