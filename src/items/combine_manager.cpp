@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -144,14 +145,20 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
   colJoins_.assign(cols, 0);
   const std::vector<Square*>& squares = field.squaresArray;
+  // Locals, so that the stores below need not reload what the loop reads.
+  Item** pieces = cellPiece_.data();
+  std::int32_t* colors = cellColor_.data();
+  std::int64_t* tails = tail_.data();
+  std::uint64_t* colJoins = colJoins_.data();
   bool onTheirSquares = true;
   std::size_t n = 0;
   for (std::int32_t row = 0; row < maxRows; ++row) {
+    std::uint64_t rowJoins = 0;
     for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
       Square* square = n < squares.size() ? squares[n] : nullptr;
       Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
-      cellPiece_[n] = nullptr;
-      tail_[n] = kNoTail;
+      pieces[n] = nullptr;
+      tails[n] = kNoTail;
       if (piece == nullptr) {
         continue;
       }
@@ -165,26 +172,25 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
         continue;
       }
       const std::int32_t color = piece->scanColor;
-      cellPiece_[n] = piece;
-      cellColor_[n] = color;
+      pieces[n] = piece;
+      colors[n] = color;
       if (!piece->Combinable) {
         continue;
       }
       // A colour bomb or an ingredient closes a stretch: no piece after it continues it.
       const bool closes = piece->currentType == ItemsTypes::INGREDIENT ||
                           piece->currentType == ItemsTypes::MULTICOLOR;
-      tail_[n] = closes ? kNoTail : color;
+      tails[n] = closes ? kNoTail : color;
       // Most squares have no walls at all.
       const bool walled = !square->directionRestriction.empty();
       const bool leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
       const bool topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
-      if (col > 0 && leftOpen && tail_[n - 1] == color) {
-        rowJoins_[static_cast<std::size_t>(row)] |= std::uint64_t{1} << col;
-      }
-      if (row > 0 && topOpen && tail_[n - cols] == color) {
-        colJoins_[static_cast<std::size_t>(col)] |= std::uint64_t{1} << row;
-      }
+      const bool joinsLeft = col > 0 && leftOpen && tails[n - 1] == color;
+      const bool joinsTop = row > 0 && topOpen && tails[n - cols] == color;
+      rowJoins |= std::uint64_t{joinsLeft} << col;
+      colJoins[static_cast<std::size_t>(col)] |= std::uint64_t{joinsTop} << row;
     }
+    rowJoins_[static_cast<std::size_t>(row)] = rowJoins;
   }
   return onTheirSquares;
 }
@@ -251,8 +257,12 @@ void CombineManager::ScanGrid() {
   // for, get a record of their own.
   for (std::size_t r = 0; r < match3Combines.size(); ++r) {
     const Combine& run = *match3Combines[r];
-    for (const Item* piece : run.items) {
-      const std::size_t n = CellNumber(*piece);
+    // A column run's pieces all have their run's record.
+    if (run.hCount == 1) {
+      continue;
+    }
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      const std::size_t n = PieceOf(nullptr, run, k).cell;
       if (CellRecord(n) == nullptr) {
         SetCellRecord(n, BuildStretch(n, 1, false));
       }
@@ -280,6 +290,8 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
   const auto position = [](PieceCell cell) {
     return engine::Vec2{static_cast<float>(cell.col), static_cast<float>(cell.row)};
   };
+  record.scanFirst = static_cast<std::int32_t>(first);
+  record.scanStep = static_cast<std::int32_t>(step);
   record.addingItem = cellPiece_[last];
   record.color = cellColor_[last];
   if (vertical && length > 1) {
@@ -324,18 +336,30 @@ void CombineManager::SetCellRecord(std::size_t n, Combine* record) {
   cellRecords_[n] = {record, scanStamp_};
 }
 
-Combine* CombineManager::FindIn(CombineMap* d, const Item* piece) {
-  Combine* found = d != nullptr ? d->Find(piece) : CellRecord(CellNumber(*piece));
+CombineManager::PieceAt CombineManager::PieceOf(const CombineMap* d, const Combine& record,
+                                                std::size_t k) const {
+  const Item* piece = record.items[k];
+  if (d != nullptr) {
+    return {piece, 0};
+  }
+  const std::size_t cell = record.scanStep != 0 ? static_cast<std::size_t>(record.scanFirst) +
+                                                      static_cast<std::size_t>(record.scanStep) * k
+                                                : CellNumber(*piece);
+  assert(cellPiece_[cell] == piece);
+  return {piece, cell};
+}
+
+Combine* CombineManager::FindIn(CombineMap* d, PieceAt p) {
+  Combine* found = d != nullptr ? d->Find(p.piece) : CellRecord(p.cell);
   return found != nullptr ? found : pool_.Take();
 }
 
-Combine* CombineManager::ExchangeIn(CombineMap* d, const Item* piece, Combine* record) {
+Combine* CombineManager::ExchangeIn(CombineMap* d, PieceAt p, Combine* record) {
   if (d != nullptr) {
-    return d->Exchange(piece, record);
+    return d->Exchange(p.piece, record);
   }
-  const std::size_t n = CellNumber(*piece);
-  Combine* before = CellRecord(n);
-  SetCellRecord(n, record);
+  Combine* before = CellRecord(p.cell);
+  SetCellRecord(p.cell, record);
   return before;
 }
 
@@ -550,9 +574,9 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
     Combine* c = record.get();
     // Nothing is merged until this record joins, so a merged one stays so throughout.
     const bool alreadyMerged = IsMerged(c);
-    for (Item* piece : c->items) {
-      Combine* c2 = FindIn(d, piece);
-      LogCounts("Finding in dictionary for Item ", *piece, *c2);
+    for (std::size_t k = 0; k < c->items.size(); ++k) {
+      Combine* c2 = FindIn(d, PieceOf(d, *c, k));
+      LogCounts("Finding in dictionary for Item ", *c->items[k], *c2);
       if (alreadyMerged || c2 == c || IsMerged(c2)) {
         continue;
       }
@@ -580,10 +604,10 @@ bool CombineManager::IsGroup(const Combine* combine) const {
   return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
 }
 
-void CombineManager::PointAt(CombineMap* d, const Item* piece, Combine* group) {
-  Combine* before = ExchangeIn(d, piece, group);
+void CombineManager::PointAt(CombineMap* d, PieceAt p, Combine* group) {
+  Combine* before = ExchangeIn(d, p, group);
   if (before != group && before != nullptr && IsGroup(before)) {
-    takenPieces_.push_back({before, piece});
+    takenPieces_.push_back({before, p});
   }
 }
 
@@ -595,22 +619,38 @@ Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, Co
   groupParts_.push_back({group, &other});
   groupParts_.push_back({group, &run});
   // Later runs that touch any of these pieces join the group.
-  for (const Item* piece : run.items) {
-    PointAt(d, piece, group);
-  }
-  for (const Item* piece : other.items) {
-    PointAt(d, piece, group);
-  }
+  PointRunAt(d, run, group);
+  PointRunAt(d, other, group);
   return group;
+}
+
+void CombineManager::PointRunAt(CombineMap* d, const Combine& run, Combine* group) {
+  if (d != nullptr || run.scanStep == 0) {
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      PointAt(d, PieceOf(d, run, k), group);
+    }
+    return;
+  }
+  // A stretch the scan laid: its squares one step apart, entries written in place.
+  const auto step = static_cast<std::size_t>(run.scanStep);
+  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
+  const std::uint32_t stamp = scanStamp_;
+  CellEntry* entries = cellRecords_.data();
+  for (std::size_t k = 0; k < run.items.size(); ++k, cell += step) {
+    CellEntry& entry = entries[cell];
+    Combine* before = entry.stamp == stamp ? entry.record : nullptr;
+    entry = {group, stamp};
+    if (before != group && before != nullptr && IsGroup(before)) {
+      takenPieces_.push_back({before, {run.items[k], cell}});
+    }
+  }
 }
 
 void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap* d) {
   group.hCount += run.hCount - 1;
   group.vCount += run.vCount - 1;
   groupParts_.push_back({&group, &run});
-  for (const Item* piece : run.items) {
-    PointAt(d, piece, &group);
-  }
+  PointRunAt(d, run, &group);
   // Every piece of a grown group points at it again, also those a later group took over
   // meanwhile. The list may grow while it is walked; entries added now belong to others.
   for (std::size_t i = 0; i < takenPieces_.size(); ++i) {
@@ -636,27 +676,48 @@ void CombineManager::WriteGroupPieces(CombineMap* d) {
       if (part->group != group) {
         continue;
       }
-      for (Item* piece : part->run->items) {
-        if (!MarkWritten(d, piece, group) || newest) {
-          group->items.push_back(piece);
-        }
-      }
+      WriteRun(d, *part->run, *group, newest);
       newest = false;
     }
   }
 }
 
-bool CombineManager::MarkWritten(CombineMap* d, const Item* piece, Combine* group) {
-  if (d != nullptr) {
-    return seen_.Exchange(piece, group) == group;
+void CombineManager::WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole) {
+  if (d != nullptr || run.scanStep == 0) {
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      if (!MarkWritten(d, PieceOf(d, run, k), &group) || whole) {
+        group.items.push_back(run.items[k]);
+      }
+    }
+    return;
   }
-  std::uint32_t& mark = written_[CellNumber(*piece)];
+  const auto step = static_cast<std::size_t>(run.scanStep);
+  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
+  const std::uint32_t stamp = writtenStamp_;
+  std::uint32_t* written = written_.data();
+  for (Item* piece : run.items) {
+    const bool was = written[cell] == stamp;
+    written[cell] = stamp;
+    if (!was || whole) {
+      group.items.push_back(piece);
+    }
+    cell += step;
+  }
+}
+
+bool CombineManager::MarkWritten(CombineMap* d, PieceAt p, Combine* group) {
+  if (d != nullptr) {
+    return seen_.Exchange(p.piece, group) == group;
+  }
+  std::uint32_t& mark = written_[p.cell];
   const bool was = mark == writtenStamp_;
   mark = writtenStamp_;
   return was;
 }
 
 bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
+  // The record keeps only its runs below, so it is no longer the stretch the scan laid.
+  c.scanStep = 0;
   const std::int32_t h = c.hCount;
   const std::int32_t v = c.vCount;
   if (h > 2 && v >= 3) {

@@ -122,8 +122,16 @@ class CombineManager {
   // The index by square: the record a cell's piece maps to, valid for this scan's stamp.
   Combine* CellRecord(std::size_t n) const;
   void SetCellRecord(std::size_t n, Combine* record);
-  Combine* FindIn(CombineMap* d, const Item* piece);
-  Combine* ExchangeIn(CombineMap* d, const Item* piece, Combine* record);
+  // A piece of a record with its square number, which only the index by square reads.
+  struct PieceAt {
+    const Item* piece = nullptr;
+    std::size_t cell = 0;
+  };
+  // The k-th piece of `record`; its square number comes from where the scan laid the
+  // record, so the pieces themselves are not read.
+  PieceAt PieceOf(const CombineMap* d, const Combine& record, std::size_t k) const;
+  Combine* FindIn(CombineMap* d, PieceAt p);
+  Combine* ExchangeIn(CombineMap* d, PieceAt p, Combine* record);
   // Debug builds: the same scan piece by piece on a second finder, silent, must give the
   // same records, announcements and piece map as the scan by square just made.
   void ScanPiecesForCheck(FieldBoard& field, bool invokeEvents);
@@ -147,13 +155,18 @@ class CombineManager {
   // group's runs maps to the group in `d` once the group grows.
   bool IsGroup(const Combine* combine) const;
   // ExchangeIn, noting a piece that a group loses to another.
-  void PointAt(CombineMap* d, const Item* piece, Combine* group);
+  void PointAt(CombineMap* d, PieceAt p, Combine* group);
   Combine* StartGroup(const Combine& run, const Combine& other, CombineMap* d);
   void GrowGroup(Combine& group, const Combine& run, CombineMap* d);
+  // PointAt for every piece of `run`.
+  void PointRunAt(CombineMap* d, const Combine& run, Combine* group);
   void WriteGroupPieces(CombineMap* d);
+  // Appends the pieces of `run` not yet written into `group`, or all of them when
+  // `whole`; either way they count as written.
+  void WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole);
   // Marks `piece` as written into `group`, the group being written; true when it was
   // already.
-  bool MarkWritten(CombineMap* d, const Item* piece, Combine* group);
+  bool MarkWritten(CombineMap* d, PieceAt p, Combine* group);
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
   void LogCounts(const char* what, const Item& item, const Combine& combine);
@@ -209,7 +222,7 @@ class CombineManager {
   };
   struct TakenPiece {
     const Combine* group = nullptr;
-    const Item* piece = nullptr;
+    PieceAt piece;
   };
   std::vector<Combine*> groups_;
   std::vector<GroupPart> groupParts_;
