@@ -121,6 +121,7 @@ void Combine::Reset() {
   mainSearchItem = nullptr;
   scanFirst = 0;
   scanStep = 0;
+  mergedInPass = 0;
 }
 
 CombinePtr Combine::ConvertToCombine(std::span<Item* const> list) {

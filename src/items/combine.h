@@ -52,6 +52,9 @@ class Combine : public std::enable_shared_from_this<Combine> {
   // next. scanStep is 0 for any other record, and once the pieces change.
   std::int32_t scanFirst = 0;
   std::int32_t scanStep = 0;
+  // The number of the finder's filter pass that merged the record into a larger one;
+  // only that pass reads it.
+  std::uint64_t mergedInPass = 0;
 
   Item* AddingItem() const { return addingItem; }
   // Adds `p` and updates the run lengths from its square. Throws std::logic_error when

@@ -150,18 +150,24 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   std::int32_t* colors = cellColor_.data();
   std::int64_t* tails = tail_.data();
   std::uint64_t* colJoins = colJoins_.data();
+  // The pieces first, then what they hold: the second loop's reads of different
+  // pieces do not wait for one another.
+  const std::size_t held = std::min(count, squares.size());
+  for (std::size_t n = 0; n < count; ++n) {
+    pieces[n] = n < held && squares[n] != nullptr ? AsItem(squares[n]->item()) : nullptr;
+  }
   bool onTheirSquares = true;
   std::size_t n = 0;
   for (std::int32_t row = 0; row < maxRows; ++row) {
     std::uint64_t rowJoins = 0;
     for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
-      Square* square = n < squares.size() ? squares[n] : nullptr;
-      Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
-      pieces[n] = nullptr;
+      Item* piece = pieces[n];
       tails[n] = kNoTail;
       if (piece == nullptr) {
         continue;
       }
+      Square* square = squares[n];
+      pieces[n] = nullptr;
 #ifndef NDEBUG
       CheckScanColor(*piece);
 #endif
@@ -542,7 +548,10 @@ std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
 void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                             bool invokeEvents, std::vector<CombinePtr>& result) {
   result.clear();
-  merged_.clear();
+  // Passes are numbered across finders (on each thread), so a record that some other
+  // finder's pass merged never reads as merged in this one.
+  thread_local std::uint64_t passes = 0;
+  pass_ = ++passes;
   prioritiseItem = ItemsTypes::NONE;
   if (foundCombines.size() >= 2) {
     JoinCrossingRuns(d, foundCombines, result);
@@ -583,12 +592,12 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
       if (!(c2->hCount > 2 || c2->vCount >= 3)) {
         continue;
       }
-      merged_.push_back(c);
+      c->mergedInPass = pass_;
       if (IsGroup(c2)) {
         // The group is already in the result, where its remade record would replace it.
         GrowGroup(*c2, *c, d);
       } else {
-        merged_.push_back(c2);
+        c2->mergedInPass = pass_;
         Combine* group = StartGroup(*c, *c2, d);
         Announce(*c2);
         result.push_back(group->shared_from_this());
@@ -809,7 +818,7 @@ void CombineManager::CollectRuns(const Combine& c, bool isVertical, bool wholeCo
 }
 
 bool CombineManager::IsMerged(const Combine* combine) const {
-  return std::find(merged_.begin(), merged_.end(), combine) != merged_.end();
+  return combine->mergedInPass == pass_;
 }
 
 void CombineManager::Announce(const Combine& combine) {

@@ -213,8 +213,9 @@ class CombineManager {
   std::vector<Snapshot> heardByCell_;
   std::unique_ptr<CombineManager> checker_;
   std::vector<CombinePtr> result_;
-  // Stage 1's records that were merged away.
-  std::vector<const Combine*> merged_;
+  // The number of the running filter pass; stage 1 marks the records it merges away
+  // with it.
+  std::uint64_t pass_ = 0;
   // Stage 1's groups, the runs each took in order, and the pieces groups lost to others.
   struct GroupPart {
     const Combine* group = nullptr;
