@@ -57,18 +57,18 @@ constexpr std::int32_t kMaskBits = 64;
 CombineManager::CombineManager() = default;
 CombineManager::~CombineManager() = default;
 
-Combine* CombineManager::RecordPool::Take() {
+const CombinePtr& CombineManager::RecordPool::TakeShared() {
   while (next_ < records_.size()) {
     CombinePtr& record = records_[next_++];
     // A record someone else still holds keeps its contents.
     if (record.use_count() == 1) {
       record->Reset();
-      return record.get();
+      return record;
     }
   }
   records_.push_back(std::make_shared<Combine>());
   next_ = records_.size();
-  return records_.back().get();
+  return records_.back();
 }
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(
@@ -154,7 +154,9 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   // pieces do not wait for one another.
   const std::size_t held = std::min(count, squares.size());
   for (std::size_t n = 0; n < count; ++n) {
-    pieces[n] = n < held && squares[n] != nullptr ? AsItem(squares[n]->item()) : nullptr;
+    const Square* square = n < held ? squares[n] : nullptr;
+    Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
+    pieces[n] = piece;
   }
   bool onTheirSquares = true;
   std::size_t n = 0;
@@ -282,11 +284,16 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
     return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
                      static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
   };
-  Combine& record = *pool_.Take();
-  record.items.resize(static_cast<std::size_t>(length));
-  for (std::int32_t k = 0; k < length; ++k) {
-    record.items[static_cast<std::size_t>(k)] =
-        cellPiece_[first + step * static_cast<std::size_t>(k)];
+  // The pool's own pointer is copied into the run list: cheaper than shared_from_this.
+  const CombinePtr& shared = pool_.TakeShared();
+  Combine& record = *shared;
+  if (step == 1) {
+    record.items.assign(cellPiece_.begin() + static_cast<std::ptrdiff_t>(first),
+                        cellPiece_.begin() + static_cast<std::ptrdiff_t>(first) + length);
+  } else {
+    for (std::int32_t k = 0; k < length; ++k) {
+      record.items.push_back(cellPiece_[first + step * static_cast<std::size_t>(k)]);
+    }
   }
   // Added one by one, a row stretch counts its length across and one down, a column
   // stretch the other way round; the positions are those of the pieces that set them.
@@ -321,7 +328,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
                   *record.items[static_cast<std::size_t>(k)], counts);
       }
     }
-    match3Combines.push_back(record.shared_from_this());
+    match3Combines.push_back(shared);
   }
   return &record;
 }

@@ -93,7 +93,9 @@ class CombineManager {
   class RecordPool {
    public:
     void Rewind() { next_ = 0; }
-    Combine* Take();
+    Combine* Take() { return TakeShared().get(); }
+    // The pool's own pointer to the record taken; it stays valid until the next Take.
+    const CombinePtr& TakeShared();
 
    private:
     std::vector<CombinePtr> records_;
