@@ -48,6 +48,11 @@ class BoardPiece : public engine::Component {
   bool needFall = false;
   FieldBoard* field = nullptr;
   bool falling = false;
+  bool destroying = false;
+  // color() as the board scan reads it: kept equal by the piece's colour component, so
+  // that a scan reads no further object per square. Beside the other fields the scan
+  // reads, so that it reads few cache lines per piece.
+  std::int32_t scanColor = 0;
 
   ItemsTypes nextType = ItemsTypes::NONE;
   ItemsTypes currentType = ItemsTypes::NONE;  // template
@@ -58,7 +63,6 @@ class BoardPiece : public engine::Component {
   bool fromPool = false;
   bool justCreatedItem = false;
   engine::Animator* anim = nullptr;
-  bool destroying = false;
   bool tutorialItem = false;
   // The number of the last board selection that took this piece, so that a selection
   // over the squares lists a piece on several squares once without searching its list.
@@ -66,9 +70,6 @@ class BoardPiece : public engine::Component {
   std::optional<ItemForEditor> itemForEditor;
   // Told when the piece's falls start and stop (the board, for the pieces it creates).
   OnFallListener* fallListener = nullptr;
-  // color() as the board scan reads it: kept equal by the piece's colour component, so
-  // that a scan reads no further object per square.
-  std::int32_t scanColor = 0;
 
   // The piece's colour; a piece without a colour never equals a real colour.
   virtual std::int32_t color() const = 0;

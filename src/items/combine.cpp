@@ -81,6 +81,7 @@ void Combine::AddingItemAt(Item* p, PieceCell at, std::int32_t pieceColor,
   const std::int32_t row = at.row;
   addingItem = p;
   color = pieceColor;
+  scanStep = 0;
   const Item* last = PreviousItem();
   const PieceCell lastCell =
       last == nullptr ? PieceCell{} : (lastAt != nullptr ? *lastAt : CellOf(*last));
@@ -118,6 +119,9 @@ void Combine::Reset() {
   triggerItem = nullptr;
   dir = {};
   mainSearchItem = nullptr;
+  scanFirst = 0;
+  scanStep = 0;
+  mergedInPass = 0;
 }
 
 CombinePtr Combine::ConvertToCombine(std::span<Item* const> list) {

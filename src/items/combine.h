@@ -47,6 +47,14 @@ class Combine : public std::enable_shared_from_this<Combine> {
   Item* triggerItem = nullptr;
   engine::Vec2 dir;
   Item* mainSearchItem = nullptr;
+  // Where the board scan laid the pieces of a record it made from a straight stretch:
+  // the square number (col + maxCols * row) of the first piece and the step to the
+  // next. scanStep is 0 for any other record, and once the pieces change.
+  std::int32_t scanFirst = 0;
+  std::int32_t scanStep = 0;
+  // The number of the finder's filter pass that merged the record into a larger one;
+  // only that pass reads it.
+  std::uint64_t mergedInPass = 0;
 
   Item* AddingItem() const { return addingItem; }
   // Adds `p` and updates the run lengths from its square. Throws std::logic_error when

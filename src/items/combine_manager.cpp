@@ -1,9 +1,12 @@
 #include "items/combine_manager.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -42,29 +45,53 @@ void AppendInt(std::string& out, std::int32_t value) {
   out.append(digits, end);
 }
 
+// A key no cell's head ever equals, for a cell whose neighbour after it cannot continue
+// its stretch; colours are 32-bit, so neither sentinel is a colour.
+constexpr std::int64_t kNoTail = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kNoHead = kNoTail + 1;
+// The masks hold a row or a column each.
+constexpr std::int32_t kMaskBits = 64;
+
 }  // namespace
 
-Combine* CombineManager::RecordPool::Take() {
+CombineManager::CombineManager() = default;
+CombineManager::~CombineManager() = default;
+
+const CombinePtr& CombineManager::RecordPool::TakeShared() {
   while (next_ < records_.size()) {
     CombinePtr& record = records_[next_++];
     // A record someone else still holds keeps its contents.
     if (record.use_count() == 1) {
       record->Reset();
-      return record.get();
+      return record;
     }
   }
   records_.push_back(std::make_shared<Combine>());
   next_ = records_.size();
-  return records_.back().get();
+  return records_.back();
 }
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(
     FieldBoard& field, const std::vector<CombinePtr>*& allFoundCombines, ItemsTypes prioritise,
     bool invokeEvents) {
   prioritiseItem = prioritise;
+#ifndef NDEBUG
+  // The check scans first: listeners of this scan's notices may change the board.
+  if (!silent_) {
+    ScanPiecesForCheck(field, invokeEvents);
+    heardByCell_.clear();
+    heard_ = &heardByCell_;
+  }
+#endif
   Scan(field);
   allFoundCombines = &match3Combines;
-  Filter(dic, match3Combines, invokeEvents, result_);
+  Filter(byCell_ ? nullptr : &dic, match3Combines, invokeEvents, result_);
+#ifndef NDEBUG
+  heard_ = nullptr;
+  if (!silent_ && byCell_) {
+    CheckAgainst(*checker_);
+  }
+#endif
   return result_;
 }
 
@@ -72,6 +99,19 @@ const std::vector<CombinePtr>& CombineManager::GetCombines(FieldBoard& field, bo
                                                            ItemsTypes prioritise) {
   const std::vector<CombinePtr>* dropped = nullptr;
   return GetCombines(field, dropped, prioritise, invokeEvents);
+}
+
+Combine* CombineManager::RecordOf(const Item& piece) const {
+  if (!byCell_) {
+    return dic.Find(&piece);
+  }
+  const Square* square = piece.square;
+  if (square == nullptr || square->col < 0 || square->row < 0 || square->col >= maxCols ||
+      square->row >= maxRows) {
+    return nullptr;
+  }
+  const std::size_t n = CellNumber(piece);
+  return cellPiece_[n] == &piece ? CellRecord(n) : nullptr;
 }
 
 void CombineManager::Scan(FieldBoard& field) {
@@ -83,7 +123,8 @@ void CombineManager::Scan(FieldBoard& field) {
   result_.clear();
   dic.Clear();
   pool_.Rewind();
-  if (ReadGrid(field)) {
+  byCell_ = !silent_ && ReadGrid(field);
+  if (byCell_) {
     ScanGrid();
   } else {
     ScanPieces(field);
@@ -91,145 +132,303 @@ void CombineManager::Scan(FieldBoard& field) {
 }
 
 bool CombineManager::ReadGrid(FieldBoard& field) {
-  const std::size_t count = static_cast<std::size_t>(std::max(maxCols, 0)) *
-                            static_cast<std::size_t>(std::max(maxRows, 0));
-  cells_.resize(count);
+  if (maxCols <= 0 || maxRows <= 0 || maxCols > kMaskBits || maxRows > kMaskBits) {
+    return false;
+  }
+  const auto cols = static_cast<std::size_t>(maxCols);
+  const std::size_t count = cols * static_cast<std::size_t>(maxRows);
+  cellPiece_.resize(count);
+  cellColor_.resize(count);
+  tail_.resize(count);
   cellRecords_.resize(count);
+  written_.resize(count);
+  rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
+  colJoins_.assign(cols, 0);
+  const std::vector<Square*>& squares = field.squaresArray;
+  // Locals, so that the stores below need not reload what the loop reads.
+  Item** pieces = cellPiece_.data();
+  std::int32_t* colors = cellColor_.data();
+  std::int64_t* tails = tail_.data();
+  std::uint64_t* colJoins = colJoins_.data();
+  // The pieces first, then what they hold: the second loop's reads of different
+  // pieces do not wait for one another.
+  const std::size_t held = std::min(count, squares.size());
+  for (std::size_t n = 0; n < count; ++n) {
+    const Square* square = n < held ? squares[n] : nullptr;
+    Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
+    pieces[n] = piece;
+  }
   bool onTheirSquares = true;
+  std::size_t n = 0;
   for (std::int32_t row = 0; row < maxRows; ++row) {
-    for (std::int32_t col = 0; col < maxCols; ++col) {
-      ScanCell& cell = cells_[static_cast<std::size_t>(col + maxCols * row)];
-      cell = ScanCell{};
-      Square* square = field.GetSquare(col, row, false);
-      Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
+    std::uint64_t rowJoins = 0;
+    for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
+      Item* piece = pieces[n];
+      tails[n] = kNoTail;
       if (piece == nullptr) {
         continue;
       }
-      cell.piece = piece;
-      cell.color = piece->scanColor;
+      Square* square = squares[n];
+      pieces[n] = nullptr;
 #ifndef NDEBUG
       CheckScanColor(*piece);
 #endif
-      cell.combinable = piece->Combinable;
-      cell.endsStretch = piece->currentType == ItemsTypes::INGREDIENT ||
-                         piece->currentType == ItemsTypes::MULTICOLOR;
-      cell.moving = piece->falling || piece->destroying;
-      // Most squares have no walls at all.
-      const bool walled = !square->directionRestriction.empty();
-      cell.leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
-      cell.topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
       // The grid then gives the neighbours and positions the pieces' own squares give.
       onTheirSquares =
           onTheirSquares && piece->square == square && square->col == col && square->row == row;
+      if (piece->falling || piece->destroying) {
+        continue;
+      }
+      const std::int32_t color = piece->scanColor;
+      pieces[n] = piece;
+      colors[n] = color;
+      if (!piece->Combinable) {
+        continue;
+      }
+      // A colour bomb or an ingredient closes a stretch: no piece after it continues it.
+      const bool closes = piece->currentType == ItemsTypes::INGREDIENT ||
+                          piece->currentType == ItemsTypes::MULTICOLOR;
+      tails[n] = closes ? kNoTail : color;
+      // Most squares have no walls at all.
+      const bool walled = !square->directionRestriction.empty();
+      const bool leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
+      const bool topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
+      const bool joinsLeft = col > 0 && leftOpen && tails[n - 1] == color;
+      const bool joinsTop = row > 0 && topOpen && tails[n - cols] == color;
+      rowJoins |= std::uint64_t{joinsLeft} << col;
+      colJoins[static_cast<std::size_t>(col)] |= std::uint64_t{joinsTop} << row;
     }
+    rowJoins_[static_cast<std::size_t>(row)] = rowJoins;
   }
   return onTheirSquares;
 }
 
-bool CombineManager::Continues(std::size_t n, std::size_t neighbour, bool open) const {
-  // CheckColor on the values read, for two pieces the scan visits.
-  const ScanCell& cell = cells_[n];
-  const ScanCell& next = cells_[neighbour];
-  return open && cell.piece != nullptr && !cell.moving && next.piece != nullptr && !next.moving &&
-         cell.combinable && next.combinable && cell.color == next.color && !next.endsStretch;
+namespace {
+
+// The stretches of a row's (column's) join mask, first cell and length, in order.
+template <typename Visit>
+void ForEachStretch(std::uint64_t joins, Visit visit) {
+  while (joins != 0) {
+    // Bit s joins cell s to cell s - 1, which starts the stretch.
+    const int s = std::countr_zero(joins);
+    const int joined = std::countr_one(joins >> s);
+    visit(s - 1, joined + 1);
+    joins &= ~(((std::uint64_t{1} << joined) - 1) << s);
+  }
 }
+
+std::uint64_t Bits(int first, int length) {
+  return (length >= kMaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << first;
+}
+
+}  // namespace
 
 void CombineManager::ScanGrid() {
   const auto cols = static_cast<std::size_t>(maxCols);
-  const auto at = [cols](std::int32_t col, std::int32_t row) {
-    return static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(row);
-  };
-  const auto scanned = [this](std::size_t n) {
-    return cells_[n].piece != nullptr && !cells_[n].moving;
-  };
-  inRowRun_.assign(cells_.size(), 0);
-  // A record is made only where someone reads it: for the runs, and for the column
-  // stretch of every piece of a row run, whose record the filter looks up.
-  const auto build = [this, &at](std::int32_t first, std::int32_t end, std::int32_t line) {
-    const auto cell = [&](std::int32_t k) {
-      return vChecking ? PieceCell{line, k} : PieceCell{k, line};
-    };
-    const PieceCell start = cell(first);
-    Combine* record = MakeLoneRecord(cells_[at(start.col, start.row)], start);
-    for (std::int32_t k = first + 1; k < end; ++k) {
-      const PieceCell here = cell(k);
-      const PieceCell before = cell(k - 1);
-      const ScanCell& scannedCell = cells_[at(here.col, here.row)];
-      AddScanned(*record, *scannedCell.piece, here, scannedCell.color, &before);
-    }
-    return record;
-  };
-
+  if (++scanStamp_ == 0) {
+    // After four billion scans the stamps wrap; start the index afresh.
+    std::fill(cellRecords_.begin(), cellRecords_.end(), CellEntry{});
+    scanStamp_ = 1;
+  }
+  rowRunRows_.assign(cols, 0);
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
-    std::int32_t col = 0;
-    while (col < maxCols) {
-      if (!scanned(at(col, row))) {
-        ++col;
-        continue;
+    ForEachStretch(rowJoins_[static_cast<std::size_t>(row)], [&](int first, int length) {
+      if (length < 3) {
+        return;
       }
-      std::int32_t end = col + 1;
-      while (end < maxCols &&
-             Continues(at(end, row), at(end - 1, row), cells_[at(end, row)].leftOpen)) {
-        ++end;
+      BuildStretch(static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row), length,
+                   false);
+      for (int k = first; k < first + length; ++k) {
+        rowRunRows_[static_cast<std::size_t>(k)] |= std::uint64_t{1} << row;
       }
-      if (end - col >= 3) {
-        build(col, end, row);
-        for (std::int32_t k = col; k < end; ++k) {
-          inRowRun_[at(k, row)] = 1;
-        }
-      }
-      col = end;
-    }
+    });
   }
   vChecking = true;
+  // A record is made only where someone reads it: for the runs, and for the column
+  // stretch of every piece of a row run, whose record the filter looks up.
   for (std::int32_t col = 0; col < maxCols; ++col) {
-    std::int32_t row = 0;
-    while (row < maxRows) {
-      const std::size_t n = at(col, row);
-      if (!scanned(n)) {
-        cellRecords_[n] = {};
-        ++row;
-        continue;
+    const std::uint64_t inRowRun = rowRunRows_[static_cast<std::size_t>(col)];
+    ForEachStretch(colJoins_[static_cast<std::size_t>(col)], [&](int first, int length) {
+      if (length < 3 && (inRowRun & Bits(first, length)) == 0) {
+        return;
       }
-      std::int32_t end = row + 1;
-      while (end < maxRows &&
-             Continues(at(col, end), at(col, end - 1), cells_[at(col, end)].topOpen)) {
-        ++end;
+      const std::size_t start =
+          static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(first);
+      Combine* record = BuildStretch(start, length, true);
+      for (int k = 0; k < length; ++k) {
+        SetCellRecord(start + cols * static_cast<std::size_t>(k), record);
       }
-      bool read = end - row >= 3;
-      for (std::int32_t k = row; k < end && !read; ++k) {
-        read = inRowRun_[at(col, k)] != 0;
-      }
-      Combine* record = end - row >= 2 && read ? build(row, end, col) : nullptr;
-      for (std::int32_t k = row; k < end; ++k) {
-        cellRecords_[at(col, k)] = {record, end - row == 1};
-      }
-      row = end;
-    }
+    });
   }
-  for (std::size_t n = 0; n < cells_.size(); ++n) {
-    if (cellRecords_[n].record != nullptr) {
-      dic.Set(cells_[n].piece, cellRecords_[n].record);
+  // The pieces of runs alone in their column stretch, the only others the filter asks
+  // for, get a record of their own.
+  for (std::size_t r = 0; r < match3Combines.size(); ++r) {
+    const Combine& run = *match3Combines[r];
+    // A column run's pieces all have their run's record.
+    if (run.hCount == 1) {
+      continue;
     }
-  }
-  // Of the pieces alone in their column stretch, the filter asks only for those of a run.
-  for (const CombinePtr& run : match3Combines) {
-    for (const Item* piece : run->items) {
-      const PieceCell cell = CellOf(*piece);
-      const std::size_t n = at(cell.col, cell.row);
-      if (cellRecords_[n].alone) {
-        cellRecords_[n] = {MakeLoneRecord(cells_[n], cell), false};
-        dic.Set(piece, cellRecords_[n].record);
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      const std::size_t n = PieceOf(nullptr, run, k).cell;
+      if (CellRecord(n) == nullptr) {
+        SetCellRecord(n, BuildStretch(n, 1, false));
       }
     }
   }
 }
 
-Combine* CombineManager::MakeLoneRecord(const ScanCell& cell, PieceCell at) {
-  Combine* record = pool_.Take();
-  AddScanned(*record, *cell.piece, at, cell.color, nullptr);
-  return record;
+Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bool vertical) {
+  const std::size_t step = vertical ? static_cast<std::size_t>(maxCols) : 1;
+  const auto cellAt = [this](std::size_t n) {
+    return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
+                     static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
+  };
+  // The pool's own pointer is copied into the run list: cheaper than shared_from_this.
+  const CombinePtr& shared = pool_.TakeShared();
+  Combine& record = *shared;
+  if (step == 1) {
+    record.items.assign(cellPiece_.begin() + static_cast<std::ptrdiff_t>(first),
+                        cellPiece_.begin() + static_cast<std::ptrdiff_t>(first) + length);
+  } else {
+    for (std::int32_t k = 0; k < length; ++k) {
+      record.items.push_back(cellPiece_[first + step * static_cast<std::size_t>(k)]);
+    }
+  }
+  // Added one by one, a row stretch counts its length across and one down, a column
+  // stretch the other way round; the positions are those of the pieces that set them.
+  const std::size_t last = first + step * static_cast<std::size_t>(length - 1);
+  const PieceCell firstCell = cellAt(first);
+  const PieceCell lastCell = cellAt(last);
+  const auto position = [](PieceCell cell) {
+    return engine::Vec2{static_cast<float>(cell.col), static_cast<float>(cell.row)};
+  };
+  record.scanFirst = static_cast<std::int32_t>(first);
+  record.scanStep = static_cast<std::int32_t>(step);
+  record.addingItem = cellPiece_[last];
+  record.color = cellColor_[last];
+  if (vertical && length > 1) {
+    record.hCount = 1;
+    record.vCount = length;
+    record.latestItemPositionH = position(firstCell);
+    record.latestItemPositionV = position(lastCell);
+  } else {
+    record.hCount = length;
+    record.vCount = 1;
+    record.latestItemPositionH = position(lastCell);
+  }
+  if (length >= 3) {
+    if (!silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+      // The lines adding the pieces one by one writes, from the third piece on.
+      Combine counts;
+      for (std::int32_t k = 2; k < length; ++k) {
+        counts.hCount = vertical ? 1 : k + 1;
+        counts.vCount = vertical ? k + 1 : 1;
+        LogCounts("adding combine to dictionary for Item ",
+                  *record.items[static_cast<std::size_t>(k)], counts);
+      }
+    }
+    match3Combines.push_back(shared);
+  }
+  return &record;
+}
+
+std::size_t CombineManager::CellNumber(const Item& piece) const {
+  // Only pieces the grid holds on their own squares reach here.
+  const Square& square = *piece.square;
+  return static_cast<std::size_t>(square.col) +
+         static_cast<std::size_t>(maxCols) * static_cast<std::size_t>(square.row);
+}
+
+Combine* CombineManager::CellRecord(std::size_t n) const {
+  const CellEntry& entry = cellRecords_[n];
+  return entry.stamp == scanStamp_ ? entry.record : nullptr;
+}
+
+void CombineManager::SetCellRecord(std::size_t n, Combine* record) {
+  cellRecords_[n] = {record, scanStamp_};
+}
+
+CombineManager::PieceAt CombineManager::PieceOf(const CombineMap* d, const Combine& record,
+                                                std::size_t k) const {
+  const Item* piece = record.items[k];
+  if (d != nullptr) {
+    return {piece, 0};
+  }
+  const std::size_t cell = record.scanStep != 0 ? static_cast<std::size_t>(record.scanFirst) +
+                                                      static_cast<std::size_t>(record.scanStep) * k
+                                                : CellNumber(*piece);
+  assert(cellPiece_[cell] == piece);
+  return {piece, cell};
+}
+
+Combine* CombineManager::FindIn(CombineMap* d, PieceAt p) {
+  Combine* found = d != nullptr ? d->Find(p.piece) : CellRecord(p.cell);
+  return found != nullptr ? found : pool_.Take();
+}
+
+Combine* CombineManager::ExchangeIn(CombineMap* d, PieceAt p, Combine* record) {
+  if (d != nullptr) {
+    return d->Exchange(p.piece, record);
+  }
+  Combine* before = CellRecord(p.cell);
+  SetCellRecord(p.cell, record);
+  return before;
+}
+
+CombineManager::Snapshot CombineManager::SnapshotOf(const Combine* combine) {
+  if (combine == nullptr) {
+    return {};
+  }
+  return {combine->items,
+          combine->hCount,
+          combine->vCount,
+          combine->color,
+          combine->addingItem,
+          combine->latestItemPositionH,
+          combine->latestItemPositionV};
+}
+
+void CombineManager::ScanPiecesForCheck(FieldBoard& field, bool invokeEvents) {
+  if (checker_ == nullptr) {
+    checker_ = std::make_unique<CombineManager>();
+    checker_->silent_ = true;
+  }
+  CombineManager& byPiece = *checker_;
+  byPiece.heardByCell_.clear();
+  byPiece.heard_ = &byPiece.heardByCell_;
+  byPiece.prioritiseItem = prioritiseItem;
+  byPiece.Scan(field);
+  byPiece.Filter(&byPiece.dic, byPiece.match3Combines, invokeEvents, byPiece.result_);
+}
+
+void CombineManager::CheckAgainst(const CombineManager& byPiece) const {
+  const auto same = [](const std::vector<CombinePtr>& a, const std::vector<CombinePtr>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CombinePtr& x, const CombinePtr& y) {
+                        return SnapshotOf(x.get()) == SnapshotOf(y.get());
+                      });
+  };
+  const char* differs = nullptr;
+  if (!same(result_, byPiece.result_)) {
+    differs = "records";
+  } else if (!same(match3Combines, byPiece.match3Combines)) {
+    differs = "runs";
+  } else if (heardByCell_ != byPiece.heardByCell_) {
+    differs = "announcements";
+  }
+  // The scan by square keeps only the entries the filter reads.
+  for (std::size_t n = 0; differs == nullptr && n < cellPiece_.size(); ++n) {
+    const Combine* record = cellPiece_[n] != nullptr ? RecordOf(*cellPiece_[n]) : nullptr;
+    if (record != nullptr && !(SnapshotOf(record) == SnapshotOf(byPiece.dic.Find(cellPiece_[n])))) {
+      differs = "piece map";
+    }
+  }
+  if (differs != nullptr) {
+    std::fprintf(stderr, "board scan by square: its %s differ from the scan piece by piece\n",
+                 differs);
+    std::abort();
+  }
 }
 
 void CombineManager::CheckScanColor(const Item& piece) {
@@ -263,20 +462,6 @@ void CombineManager::ScanPieces(FieldBoard& field) {
           CheckMatches(piece, piece.color(), current);
         }
       }
-    }
-  }
-}
-
-void CombineManager::AddScanned(Combine& combine, Item& item, PieceCell at, std::int32_t pieceColor,
-                                const PieceCell* lastAt) {
-  combine.AddingItemAt(&item, at, pieceColor, lastAt);
-  if (combine.hCount > 2 || combine.vCount > 2) {
-    combine.color = pieceColor;
-    LogCounts("adding combine to dictionary for Item ", item, combine);
-    // The board scan builds one stretch at a time, so a record listed already is the
-    // last one listed.
-    if (match3Combines.empty() || match3Combines.back().get() != &combine) {
-      match3Combines.push_back(combine.shared_from_this());
     }
   }
 }
@@ -363,14 +548,17 @@ std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
                                                       const std::vector<CombinePtr>& foundCombines,
                                                       bool invokeEvents) {
   std::vector<CombinePtr> result;
-  Filter(d, foundCombines, invokeEvents, result);
+  Filter(&d, foundCombines, invokeEvents, result);
   return result;
 }
 
-void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                             bool invokeEvents, std::vector<CombinePtr>& result) {
   result.clear();
-  merged_.clear();
+  // Passes are numbered across finders (on each thread), so a record that some other
+  // finder's pass merged never reads as merged in this one.
+  thread_local std::uint64_t passes = 0;
+  pass_ = ++passes;
   prioritiseItem = ItemsTypes::NONE;
   if (foundCombines.size() >= 2) {
     JoinCrossingRuns(d, foundCombines, result);
@@ -393,28 +581,30 @@ void CombineManager::Filter(CombineMap& d, const std::vector<CombinePtr>& foundC
   }
 }
 
-void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                                       std::vector<CombinePtr>& result) {
   groups_.clear();
   groupParts_.clear();
   takenPieces_.clear();
   for (const CombinePtr& record : foundCombines) {
     Combine* c = record.get();
-    for (Item* piece : c->items) {
-      Combine* c2 = FindCombineInDic(piece, d);
-      LogCounts("Finding in dictionary for Item ", *piece, *c2);
-      if (c2 == c || IsMerged(c2) || IsMerged(c)) {
+    // Nothing is merged until this record joins, so a merged one stays so throughout.
+    const bool alreadyMerged = IsMerged(c);
+    for (std::size_t k = 0; k < c->items.size(); ++k) {
+      Combine* c2 = FindIn(d, PieceOf(d, *c, k));
+      LogCounts("Finding in dictionary for Item ", *c->items[k], *c2);
+      if (alreadyMerged || c2 == c || IsMerged(c2)) {
         continue;
       }
       if (!(c2->hCount > 2 || c2->vCount >= 3)) {
         continue;
       }
-      merged_.push_back(c);
+      c->mergedInPass = pass_;
       if (IsGroup(c2)) {
         // The group is already in the result, where its remade record would replace it.
         GrowGroup(*c2, *c, d);
       } else {
-        merged_.push_back(c2);
+        c2->mergedInPass = pass_;
         Combine* group = StartGroup(*c, *c2, d);
         Announce(*c2);
         result.push_back(group->shared_from_this());
@@ -423,21 +613,21 @@ void CombineManager::JoinCrossingRuns(CombineMap& d, const std::vector<CombinePt
       break;
     }
   }
-  WriteGroupPieces();
+  WriteGroupPieces(d);
 }
 
 bool CombineManager::IsGroup(const Combine* combine) const {
   return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
 }
 
-void CombineManager::PointAt(CombineMap& d, const Item* piece, Combine* group) {
-  Combine* before = d.Exchange(piece, group);
+void CombineManager::PointAt(CombineMap* d, PieceAt p, Combine* group) {
+  Combine* before = ExchangeIn(d, p, group);
   if (before != group && before != nullptr && IsGroup(before)) {
-    takenPieces_.push_back({before, piece});
+    takenPieces_.push_back({before, p});
   }
 }
 
-Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap& d) {
+Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap* d) {
   Combine* group = pool_.Take();
   group->hCount = run.hCount + other.hCount - 1;
   group->vCount = run.vCount + other.vCount - 1;
@@ -445,22 +635,38 @@ Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, Co
   groupParts_.push_back({group, &other});
   groupParts_.push_back({group, &run});
   // Later runs that touch any of these pieces join the group.
-  for (const Item* piece : run.items) {
-    PointAt(d, piece, group);
-  }
-  for (const Item* piece : other.items) {
-    PointAt(d, piece, group);
-  }
+  PointRunAt(d, run, group);
+  PointRunAt(d, other, group);
   return group;
 }
 
-void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap& d) {
+void CombineManager::PointRunAt(CombineMap* d, const Combine& run, Combine* group) {
+  if (d != nullptr || run.scanStep == 0) {
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      PointAt(d, PieceOf(d, run, k), group);
+    }
+    return;
+  }
+  // A stretch the scan laid: its squares one step apart, entries written in place.
+  const auto step = static_cast<std::size_t>(run.scanStep);
+  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
+  const std::uint32_t stamp = scanStamp_;
+  CellEntry* entries = cellRecords_.data();
+  for (std::size_t k = 0; k < run.items.size(); ++k, cell += step) {
+    CellEntry& entry = entries[cell];
+    Combine* before = entry.stamp == stamp ? entry.record : nullptr;
+    entry = {group, stamp};
+    if (before != group && before != nullptr && IsGroup(before)) {
+      takenPieces_.push_back({before, {run.items[k], cell}});
+    }
+  }
+}
+
+void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap* d) {
   group.hCount += run.hCount - 1;
   group.vCount += run.vCount - 1;
   groupParts_.push_back({&group, &run});
-  for (const Item* piece : run.items) {
-    PointAt(d, piece, &group);
-  }
+  PointRunAt(d, run, &group);
   // Every piece of a grown group points at it again, also those a later group took over
   // meanwhile. The list may grow while it is walked; entries added now belong to others.
   for (std::size_t i = 0; i < takenPieces_.size(); ++i) {
@@ -470,31 +676,64 @@ void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap& d
   }
 }
 
-void CombineManager::WriteGroupPieces() {
+void CombineManager::WriteGroupPieces(CombineMap* d) {
   // A group lists its newest run whole, then each older run, newest first, without the
   // pieces listed already; the first run it was started with comes last.
   for (Combine* group : groups_) {
     group->items.clear();
-    seen_.Clear();
+    if (d != nullptr) {
+      seen_.Clear();
+    } else if (++writtenStamp_ == 0) {
+      std::fill(written_.begin(), written_.end(), 0);
+      writtenStamp_ = 1;
+    }
     bool newest = true;
     for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
       if (part->group != group) {
         continue;
       }
-      for (Item* piece : part->run->items) {
-        if (newest) {
-          seen_.Set(piece, group);
-          group->items.push_back(piece);
-        } else if (seen_.Exchange(piece, group) != group) {
-          group->items.push_back(piece);
-        }
-      }
+      WriteRun(d, *part->run, *group, newest);
       newest = false;
     }
   }
 }
 
+void CombineManager::WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole) {
+  if (d != nullptr || run.scanStep == 0) {
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+      if (!MarkWritten(d, PieceOf(d, run, k), &group) || whole) {
+        group.items.push_back(run.items[k]);
+      }
+    }
+    return;
+  }
+  const auto step = static_cast<std::size_t>(run.scanStep);
+  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
+  const std::uint32_t stamp = writtenStamp_;
+  std::uint32_t* written = written_.data();
+  for (Item* piece : run.items) {
+    const bool was = written[cell] == stamp;
+    written[cell] = stamp;
+    if (!was || whole) {
+      group.items.push_back(piece);
+    }
+    cell += step;
+  }
+}
+
+bool CombineManager::MarkWritten(CombineMap* d, PieceAt p, Combine* group) {
+  if (d != nullptr) {
+    return seen_.Exchange(p.piece, group) == group;
+  }
+  std::uint32_t& mark = written_[p.cell];
+  const bool was = mark == writtenStamp_;
+  mark = writtenStamp_;
+  return was;
+}
+
 bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
+  // The record keeps only its runs below, so it is no longer the stretch the scan laid.
+  c.scanStep = 0;
   const std::int32_t h = c.hCount;
   const std::int32_t v = c.vCount;
   if (h > 2 && v >= 3) {
@@ -586,15 +825,20 @@ void CombineManager::CollectRuns(const Combine& c, bool isVertical, bool wholeCo
 }
 
 bool CombineManager::IsMerged(const Combine* combine) const {
-  return std::find(merged_.begin(), merged_.end(), combine) != merged_.end();
+  return combine->mergedInPass == pass_;
 }
 
 void CombineManager::Announce(const Combine& combine) {
-  ItemEvents::RaiseCombineFound(combine);
+  if (heard_ != nullptr) {
+    heard_->push_back(SnapshotOf(&combine));
+  }
+  if (!silent_) {
+    ItemEvents::RaiseCombineFound(combine);
+  }
 }
 
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {
-  if (!CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+  if (silent_ || !CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
     return;
   }
   logLine_.assign(what);

@@ -7,6 +7,7 @@
 // Main thread only; scans must not overlap (a listener must not start another one).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,18 @@ class Square;
 
 class CombineManager {
  public:
+  CombineManager();
+  ~CombineManager();
+  CombineManager(const CombineManager&) = delete;
+  CombineManager& operator=(const CombineManager&) = delete;
+
   // Records of the last scan that reached three pieces, in the order they did.
   std::vector<CombinePtr> match3Combines;
   // Cleared with every scan; not otherwise used.
   std::vector<CombinePtr> tempCombinesPredict;
-  // The record each piece of the last scan was last added to, as far as the filter
-  // reads it: the pieces of a run, and those in the column stretch of a piece of a row
-  // run, have an entry (the board scan makes no record for other stretches). Transient:
-  // the records live until the next scan.
+  // The piece map of the piece-by-piece scan (CheckMatches) and of CheckCombines with
+  // it. A board scan over a grid whose pieces all stand on their squares keeps its piece
+  // map by square instead and leaves this empty; RecordOf reads either.
   CombineMap dic;
   // Not used.
   CombineMap dicPredict;
@@ -48,6 +53,12 @@ class CombineManager {
   // The same scan without the out list.
   const std::vector<CombinePtr>& GetCombines(FieldBoard& field, bool invokeEvents,
                                              ItemsTypes prioritiseItem);
+
+  // The record the last scan's filter left `piece` mapped to, nullptr for none: the
+  // pieces of a run, and those in the column stretch of a piece of a row run, have one
+  // (the scan makes no record for other stretches). Transient: valid until the next
+  // scan, and only while the pieces stay on the squares they were scanned on.
+  Combine* RecordOf(const Item& piece) const;
 
   // The filter over `foundCombines` with the piece map `d` (updated where runs merge).
   // The records `d` points to must be live: made since the finder's last scan, or the
@@ -82,50 +93,56 @@ class CombineManager {
   class RecordPool {
    public:
     void Rewind() { next_ = 0; }
-    Combine* Take();
+    Combine* Take() { return TakeShared().get(); }
+    // The pool's own pointer to the record taken; it stays valid until the next Take.
+    const CombinePtr& TakeShared();
 
    private:
     std::vector<CombinePtr> records_;
     std::size_t next_ = 0;
   };
 
-  // What a scan reads of one square, once per scan.
-  struct ScanCell {
-    Item* piece = nullptr;
-    std::int32_t color = 0;
-    bool combinable = false;
-    // A colour bomb or an ingredient: no piece joins it as its neighbour.
-    bool endsStretch = false;
-    // Falling or being destroyed: not scanned.
-    bool moving = false;
-    bool leftOpen = false;
-    bool topOpen = false;
-  };
-
+  // The filter's piece map `d` below is the caller's map, or nullptr for the index by
+  // square of the board scan just made.
   void Scan(FieldBoard& field);
-  // Reads every square once; false when some piece's own square is not the square that
-  // holds it, or a square is not where the grid keeps it, which only the piece-by-piece
-  // scan follows.
+  // Reads every square once into the flat per-square arrays and the masks of which
+  // neighbours continue each other's stretches; false when some piece's own square is
+  // not the square that holds it, or a square is not where the grid keeps it (which
+  // only the piece-by-piece scan follows), or a side is longer than a mask.
   bool ReadGrid(FieldBoard& field);
   // Debug builds: stops the program when the colour a scan reads is not the piece's.
   static void CheckScanColor(const Item& piece);
   // The two passes on the values read, a whole stretch at a time. A record is made for
   // a stretch of three or more, and in the column pass for a stretch holding a piece of
-  // a row run, which the filter looks up. dic is given the entries the filter reads:
-  // every piece of a run maps to its column-pass record.
+  // a row run, which the filter looks up. Every piece of a run maps to its column-pass
+  // record in the index by square.
   void ScanGrid();
-  // Cell n continues the stretch of its scanned neighbour before it in the pass.
-  bool Continues(std::size_t n, std::size_t neighbour, bool open) const;
-  // The record of a piece alone in its stretch so far.
-  Combine* MakeLoneRecord(const ScanCell& cell, PieceCell at);
+  // The record of the straight stretch of `length` cells from `first` (a cell number),
+  // filled as adding its pieces one by one would fill it.
+  Combine* BuildStretch(std::size_t first, std::int32_t length, bool vertical);
+  std::size_t CellNumber(const Item& piece) const;
+  // The index by square: the record a cell's piece maps to, valid for this scan's stamp.
+  Combine* CellRecord(std::size_t n) const;
+  void SetCellRecord(std::size_t n, Combine* record);
+  // A piece of a record with its square number, which only the index by square reads.
+  struct PieceAt {
+    const Item* piece = nullptr;
+    std::size_t cell = 0;
+  };
+  // The k-th piece of `record`; its square number comes from where the scan laid the
+  // record, so the pieces themselves are not read.
+  PieceAt PieceOf(const CombineMap* d, const Combine& record, std::size_t k) const;
+  Combine* FindIn(CombineMap* d, PieceAt p);
+  Combine* ExchangeIn(CombineMap* d, PieceAt p, Combine* record);
+  // Debug builds: the same scan piece by piece on a second finder, silent, must give the
+  // same records, announcements and piece map as the scan by square just made.
+  void ScanPiecesForCheck(FieldBoard& field, bool invokeEvents);
+  void CheckAgainst(const CombineManager& byPiece) const;
   // The two passes through CheckMatches, piece by piece.
   void ScanPieces(FieldBoard& field);
-  // A scanned piece joins `combine` (AddItemToCombine with the values read).
-  void AddScanned(Combine& combine, Item& item, PieceCell at, std::int32_t pieceColor,
-                  const PieceCell* lastAt);
-  void Filter(CombineMap& d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
+  void Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
               std::vector<CombinePtr>& result);
-  void JoinCrossingRuns(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
+  void JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
                         std::vector<CombinePtr>& result);
   // Stage 2 for one record; false when the filter must stop.
   bool TrimToRuns(Combine& c, bool invokeEvents);
@@ -139,29 +156,68 @@ class CombineManager {
   // (the joining run first, then the group's pieces it does not hold). Every piece of a
   // group's runs maps to the group in `d` once the group grows.
   bool IsGroup(const Combine* combine) const;
-  // d.Exchange, noting a piece that a group loses to another.
-  void PointAt(CombineMap& d, const Item* piece, Combine* group);
-  Combine* StartGroup(const Combine& run, const Combine& other, CombineMap& d);
-  void GrowGroup(Combine& group, const Combine& run, CombineMap& d);
-  void WriteGroupPieces();
+  // ExchangeIn, noting a piece that a group loses to another.
+  void PointAt(CombineMap* d, PieceAt p, Combine* group);
+  Combine* StartGroup(const Combine& run, const Combine& other, CombineMap* d);
+  void GrowGroup(Combine& group, const Combine& run, CombineMap* d);
+  // PointAt for every piece of `run`.
+  void PointRunAt(CombineMap* d, const Combine& run, Combine* group);
+  void WriteGroupPieces(CombineMap* d);
+  // Appends the pieces of `run` not yet written into `group`, or all of them when
+  // `whole`; either way they count as written.
+  void WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole);
+  // Marks `piece` as written into `group`, the group being written; true when it was
+  // already.
+  bool MarkWritten(CombineMap* d, PieceAt p, Combine* group);
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
   void LogCounts(const char* what, const Item& item, const Combine& combine);
 
   RecordPool pool_;
-  std::vector<ScanCell> cells_;
-  // The record each cell's piece was added to in the running pass: none when skipped,
-  // or not made yet while the piece is alone in its stretch.
-  struct CellRecord {
+  // The last scan went by square (ReadGrid held); its piece map is the index by square.
+  bool byCell_ = false;
+  // Per square (col + maxCols * row), reused between scans: the piece a scan visits
+  // (nullptr for none or one on the move) and its colour; the key by which a cell's
+  // neighbour after it continues its stretch (kNoTail when none can).
+  std::vector<Item*> cellPiece_;
+  std::vector<std::int32_t> cellColor_;
+  std::vector<std::int64_t> tail_;
+  // Per row (column): bit k set when cell k continues the stretch of cell k - 1.
+  std::vector<std::uint64_t> rowJoins_;
+  std::vector<std::uint64_t> colJoins_;
+  // Per column: bit r set when the cell in row r is in a row run.
+  std::vector<std::uint64_t> rowRunRows_;
+  // The index by square, and the marks of pieces written into a group; an entry counts
+  // only when it carries the current stamp, so nothing is cleared between scans.
+  struct CellEntry {
     Combine* record = nullptr;
-    bool alone = false;
+    std::uint32_t stamp = 0;
   };
-  std::vector<CellRecord> cellRecords_;
-  // Cells of a row run in the last scan's row pass.
-  std::vector<std::uint8_t> inRowRun_;
+  std::vector<CellEntry> cellRecords_;
+  std::vector<std::uint32_t> written_;
+  std::uint32_t scanStamp_ = 0;
+  std::uint32_t writtenStamp_ = 0;
+  // What the finder announces is raised, and in debug builds also written down here
+  // when set; a finder that checks another is silent (no notices, no log lines).
+  struct Snapshot {
+    std::vector<Item*> items;
+    std::int32_t hCount = 0;
+    std::int32_t vCount = 0;
+    std::int32_t color = 0;
+    Item* addingItem = nullptr;
+    engine::Vec2 latestH;
+    engine::Vec2 latestV;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  };
+  static Snapshot SnapshotOf(const Combine* combine);
+  bool silent_ = false;
+  std::vector<Snapshot>* heard_ = nullptr;
+  std::vector<Snapshot> heardByCell_;
+  std::unique_ptr<CombineManager> checker_;
   std::vector<CombinePtr> result_;
-  // Stage 1's records that were merged away.
-  std::vector<const Combine*> merged_;
+  // The number of the running filter pass; stage 1 marks the records it merges away
+  // with it.
+  std::uint64_t pass_ = 0;
   // Stage 1's groups, the runs each took in order, and the pieces groups lost to others.
   struct GroupPart {
     const Combine* group = nullptr;
@@ -169,7 +225,7 @@ class CombineManager {
   };
   struct TakenPiece {
     const Combine* group = nullptr;
-    const Item* piece = nullptr;
+    PieceAt piece;
   };
   std::vector<Combine*> groups_;
   std::vector<GroupPart> groupParts_;

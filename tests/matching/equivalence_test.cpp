@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,80 @@ TEST(ScanEquivalence, RandomBoardsGiveTheRulesRecordsAndAnnouncements) {
   }
   // The boards exercise the joining and trimming, not only empty scans.
   EXPECT_GT(withRecords, 50);
+}
+
+// Boards of other shapes, with single squares flowing up (walls on every side of them),
+// ingredients, and pieces being destroyed; the scan by square numbers squares by
+// column and row, so long, narrow and the largest boards are where it could mix them.
+struct SizeCase {
+  int cols;
+  int rows;
+  int boards;
+  // Chance in a hundred that a square flows up.
+  std::uint32_t upChance;
+};
+
+TEST(ScanEquivalence, BoardsOfEveryShapeGiveTheRulesRecordsAndAnnouncements) {
+  const SizeCase sizes[] = {{1, 8, 12, 4},  {8, 1, 12, 4},  {2, 9, 12, 4},
+                            {12, 5, 12, 4}, {5, 12, 12, 4}, {32, 32, 2, 1}};
+  std::mt19937 rng(77);
+  for (const SizeCase size : sizes) {
+    int withRecords = 0;
+    for (int board = 0; board < size.boards; ++board) {
+      std::vector<std::string> rows;
+      std::vector<std::uint32_t> rolls;
+      const auto roll = [&](int col, int row) {
+        return rolls[static_cast<std::size_t>(col + size.cols * row)];
+      };
+      // Some flows the board refuses (a square flowing back into the one before it);
+      // such a board is drawn again.
+      std::unique_ptr<MatchBoard> built;
+      int attempts = 0;
+      while (built == nullptr) {
+        ASSERT_LT(++attempts, 50) << size.cols << " x " << size.rows;
+        rows = RandomRows(rng, size.cols, size.rows);
+        rolls.clear();
+        for (int i = 0; i < size.cols * size.rows; ++i) {
+          rolls.push_back(static_cast<std::uint32_t>(rng() % 100));
+        }
+        auto candidate = std::make_unique<MatchBoard>();
+        try {
+          candidate->Build(rows, [&](nlohmann::json& square, int col, int row) {
+            if (roll(col, row) < size.upChance) {
+              square["direction"] = {{"x", 0}, {"y", 1}};
+            }
+          });
+          built = std::move(candidate);
+        } catch (const std::logic_error&) {
+        }
+      }
+      MatchBoard& match = *built;
+      for (int row = 0; row < size.rows; ++row) {
+        for (int col = 0; col < size.cols; ++col) {
+          const char cell = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+          if (cell < '0' || cell > '3') {
+            continue;
+          }
+          if (roll(col, row) >= 96) {
+            match.PieceAt(col, row).currentType = ItemsTypes::INGREDIENT;
+          } else if (roll(col, row) >= 93) {
+            match.PieceAt(col, row).destroying = true;
+          }
+        }
+      }
+      CombineManager byPiece;
+      const ScanReport expected =
+          Listen(match.board(), [&] { return ScanPieceByPiece(byPiece, match.board()); });
+      const ScanReport got = Listen(match.board(), [&] {
+        return match.manager.GetCombines(match.board(), true, ItemsTypes::NONE);
+      });
+      ASSERT_EQ(got, expected) << size.cols << " x " << size.rows << " board " << board << ": "
+                               << ::testing::PrintToString(rows);
+      withRecords += got.records.empty() ? 0 : 1;
+    }
+    // Every shape has a side long enough for runs: the boards are not only empty scans.
+    EXPECT_GT(withRecords, 0) << size.cols << " x " << size.rows;
+  }
 }
 
 TEST(ScanEquivalence, PieceAwayFromItsSquareFollowsItsOwnSquare) {

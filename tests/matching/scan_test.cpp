@@ -128,7 +128,7 @@ TEST(Scan, AllFoundCombinesIsTheRunList) {
   // Joining points the pieces of both runs at the merged record.
   ASSERT_EQ(records.size(), 1u);
   for (const auto& [col, row] : {std::pair{1, 0}, std::pair{0, 2}}) {
-    EXPECT_EQ(board.manager.dic.Find(&board.PieceAt(col, row)), records[0].get());
+    EXPECT_EQ(board.manager.RecordOf(board.PieceAt(col, row)), records[0].get());
   }
 }
 
@@ -218,7 +218,7 @@ TEST(Scan, SharedPieceMapsToTheGroupThatGrewLast) {
   for (const auto& [col, row, group] :
        {std::tuple{5, 3, 0}, std::tuple{5, 0, 0}, std::tuple{4, 6, 0}, std::tuple{1, 3, 1},
         std::tuple{1, 2, 1}, std::tuple{3, 3, 1}}) {
-    EXPECT_EQ(board.manager.dic.Find(&board.PieceAt(col, row)),
+    EXPECT_EQ(board.manager.RecordOf(board.PieceAt(col, row)),
               records[static_cast<std::size_t>(group)].get())
         << col << ", " << row;
   }
