@@ -572,7 +572,11 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
   int randoms = 0, risky = 0, solids = 0, thriving = 0, doubleWires = 0, wiredInside = 0;
   int entriesInside = 0, blocksInside = 0, entriesUnder = 0, randomsUnder = 0;
-  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+  // Seed 6241 once dealt an entry square that an entry square after it put under a block.
+  std::vector<std::uint64_t> seeds{6241};
+  for (std::uint64_t seed = 1; seed <= 300; ++seed)
+    seeds.push_back(seed);
+  for (std::uint64_t seed : seeds) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
     for (int s = 0; s < level.size(); ++s) {

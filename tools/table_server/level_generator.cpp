@@ -170,6 +170,20 @@ void PlaceEntriesInsideChains(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// Takes away entry squares that others put under a solid: the client lists chains from
+// entry squares in square order, so an entry square can be put there by a later one.
+void DropEntriesBelowASolid(ColourGrid& grid) {
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.IsEntry(s) && EntryBelowASolid(grid, s)) {
+        grid.SetEntry(s, false);
+        dropped = true;
+      }
+    }
+  }
+}
+
 // Undestroyable blocks on about one square in five chain ends, each below a square that
 // holds pieces. The client's fall chains run on through a block and count every square
 // beyond it as under a solid, left empty from the start; a chain it heads overrides the
@@ -425,6 +439,7 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
   }
   if (!rebuildable && source.Below(100) < 30)
     PlaceEntriesInsideChains(grid, source);
+  DropEntriesBelowASolid(grid);
   PaintColours(grid, source);
   if (source.Below(100) < 50)
     PlaceCoats(grid, source);
