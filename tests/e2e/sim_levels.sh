@@ -14,11 +14,12 @@ fail() { echo "FAIL: $*"; tail -20 "$out"; exit 1; }
 grep -q '^total: matches 12 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0' "$out" ||
   fail "mixed sim totals"
 
-# The levels on which the module and the model once parted: a hole that nothing falls
-# into, and neighbouring columns flowing opposite ways.
-"$duomatch" sim --levels "$levels"/sim/*.json --matches 3 --seed 1 --moves 4 --jobs 3 \
+# The levels on which the module and the model once parted (a hole that nothing falls
+# into, neighbouring columns flowing opposite ways, blocks inside a chain, ...), each once.
+count=$(ls "$levels"/sim/*.json | wc -l)
+"$duomatch" sim --levels "$levels"/sim/*.json --matches "$count" --seed 1 --moves 4 --jobs 3 \
   > "$out" 2>/dev/null || fail "sim over the example levels exit code"
-grep -q '^total: matches 3 failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0' "$out" ||
+grep -q "^total: matches $count failed 0 .*BOARD_MISMATCH 0 SCORE_MISMATCH 0 boards differing 0" "$out" ||
   fail "sim over the example levels totals"
 
 # The client draws its own colours for the level's random squares; the first turn start

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A hole splits a column: the part below it has no entry square and stays short.
         FallCase{"hole", {"1", "#", ".", "2"}, Fall::kDown, {0}, "12"},
         // The same part fed by its own entry square below the hole.
-        FallCase{"hole fed", {"1", "#", ".", "2"}, Fall::kDown, {0, 2}, "142"}),
+        FallCase{"hole fed", {"1", "#", ".", "2"}, Fall::kDown, {0, 2}, "142"},
+        // An entry square inside a chain feeds the part below it; the piece above rests
+        // on it and its part, headed by no entry square, keeps its gap.
+        FallCase{"entry inside", {"1", ".", "2", "."}, Fall::kDown, {2}, "142"},
+        FallCase{"entry inside and at the head", {"1", ".", "2", "."}, Fall::kDown, {0, 2}, "4142"},
+        // At the chain's bottom it only fills itself.
+        FallCase{"entry at the bottom", {"1", "2", "."}, Fall::kDown, {2}, "124"},
+        FallCase{"entry inside flowing up", {".", "1", ".", "2"}, Fall::kUp, {1}, "142"},
+        FallCase{"entry inside a row", {"1.2."}, Fall::kRight, {2}, "142"}),
     [](const testing::TestParamInfo<FallCase>& info) {
       std::string name = info.param.name;
       for (char& c : name)
@@ -183,14 +192,15 @@ TEST(BordersOfOppositeFlows, SwapGroupsStopAtTheBorder) {
 }
 
 TEST(BlocksAndOffGridTeleports, StopFallsAndBreakRuns) {
-  // Column 0: a block at (0, 2) ends the chain fed from the top; (0, 3) below heads its own.
+  // Column 0: a block at (0, 2) ends the chain fed from the top; (0, 3) below heads its own,
+  // which the client counts as under the block and leaves out of its board.
   ColourGrid grid = ColourGrid::FromRows({"12", "12", "03", "11"});
   grid.SetBlock(grid.Square(0, 2));
   EXPECT_FALSE(grid.HoldsPieces(4));
   EXPECT_EQ(grid.Next(2), -1);
   EXPECT_EQ(grid.Next(4), -1);
   EXPECT_EQ(grid.Chains(), (std::vector<std::vector<int>>{{0, 2}, {1, 3, 5, 7}, {6}}));
-  EXPECT_EQ(grid.CurrentState(), "1212311");
+  EXPECT_EQ(grid.CurrentState(), "121231");
   EXPECT_EQ(grid.StateString(), "12120311");
   // A block breaks a column of one colour.
   ColourGrid column = ColourGrid::FromRows({"1", "1", "0", "1", "1"});
@@ -446,17 +456,127 @@ TEST(Wires, AWiredPieceNeverFalls) {
   ColourGrid grid = ColourGrid::FromRows({"1", "2", ".", "3"});
   grid.SetWires(1, 1);
   FallAndRefill(grid);
-  EXPECT_EQ(grid.CurrentState(), "123");
+  EXPECT_EQ(grid.StateString(), "1203");
   EXPECT_EQ(grid.at(2), kEmpty);
   ColourGrid unwired = ColourGrid::FromRows({"1", "2", ".", "3"});
   FallAndRefill(unwired);
   EXPECT_EQ(unwired.CurrentState(), "4123");
 }
 
+struct UnderSolidCase {
+  const char* name;
+  // Digits, '.' empty, '#' hole, 'B' block, 'W' a wired 1, 'E' an entry square's 2.
+  std::vector<std::string> rows;
+  std::vector<std::string> flows;
+  std::string current;  // the client's board: pieces not under a solid
+  friend void PrintTo(const UnderSolidCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const UnderSolidCase kUnderSolidCases[] = {
+    {"BelowABlock", {"1", "B", "2", "3"}, {"v", "v", "v", "v"}, "1"},
+    {"AboveABlockFlowingUp", {"1", "B", "2", "3"}, {"^", "^", "^", "^"}, "23"},
+    {"AnEntrySquareNeverIs", {"1", "B", "E", "3"}, {"v", "v", "v", "v"}, "12"},
+    {"BelowAWiredPieceWhichItselfCounts", {"1", "W", "2", "3"}, {"v", "v", "v", "v"}, "11"},
+    // The client's chain stops at a hole and at a border of opposite flows.
+    {"NotPastAHole", {"1", "B", "#", "2"}, {"v", "v", "v", "v"}, "12"},
+    {"NotPastABorder", {"B1", "23"}, {"vv", "^v"}, "123"},
+    {"OtherColumnsCount", {"1B", "23"}, {"vv", "vv"}, "12"},
+};
+
+class UnderSolid : public testing::TestWithParam<UnderSolidCase> {};
+
+TEST_P(UnderSolid, LeavesOutWhatLiesBeyondABlockOrAWire) {
+  const UnderSolidCase& c = GetParam();
+  std::vector<std::string> digits = c.rows;
+  for (std::string& row : digits) {
+    for (char& ch : row)
+      ch = ch == 'W' ? '1' : ch == 'E' ? '2' : (ch >= '0' && ch <= '9') ? ch : '.';
+  }
+  ColourGrid grid = ColourGrid::FromRows(digits);
+  SetFlows(grid, c.flows);
+  for (int s = 0; s < grid.size(); ++s) {
+    const char ch =
+        c.rows[static_cast<std::size_t>(grid.Row(s))][static_cast<std::size_t>(grid.Col(s))];
+    if (ch == '#')
+      grid.SetHole(s);
+    if (ch == 'B')
+      grid.SetBlock(s);
+    if (ch == 'W')
+      grid.SetWires(s, 1);
+    grid.SetEntry(s, ch == 'E');
+  }
+  EXPECT_EQ(grid.CurrentState(), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, UnderSolid, testing::ValuesIn(kUnderSolidCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnderSolid, ATeleportCarriesItIntoTheChainItLeadsTo) {
+  // Column 0 leads through the teleport at its bottom into column 1's top.
+  ColourGrid grid = ColourGrid::FromRows({"1.", ".2", "03"});
+  grid.SetTeleport(grid.Square(0, 2), grid.Square(1, 0));
+  grid.SetBlock(grid.Square(0, 1));
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.StateString(), "100203");
+  EXPECT_EQ(grid.CurrentState(), "1");
+}
+
+TEST(UnderSolid, NotWhereTheClientsWalkBackFindsAHeadWhoseChainMissesTheSquare) {
+  // Square 0 teleports off the grid; walking back from 2 still leads through the block to
+  // 0, whose chain holds only itself, so 2 lies in no chain and counts.
+  ColourGrid grid = ColourGrid::FromRows({"1.2"});
+  SetFlows(grid, {">>>"});
+  grid.SetEntry(2, false);
+  ColourGrid linked = grid;
+  grid.SetTeleport(0, kOffGrid);
+  grid.SetBlock(1);
+  EXPECT_EQ(grid.CurrentState(), "12");
+  // Without the teleport, 0 heads a chain through the block.
+  linked.SetBlock(1);
+  EXPECT_EQ(linked.CurrentState(), "1");
+}
+
+TEST(BlocksInsideAChain, StopTheFallAboveAndStarveThePartBelowUntilTheyBreak) {
+  // Column 0 holds a solid block on square 4; the piece on square 5 beside it goes.
+  ColourGrid grid = ColourGrid::FromRows({"01", "23", ".0", "12", ".0"});
+  grid.SetBlock(4, BlockKind::kSolid, 1);
+  grid.SetSearched();
+  FallAndRefill(grid);
+  // Above the block nothing falls; below it the pieces close up and nothing enters, and
+  // the client leaves them out of its board.
+  EXPECT_EQ(grid.StateString(), "0123000210");
+  EXPECT_EQ(grid.at(6), kEmpty);
+  EXPECT_EQ(grid.CurrentState(), "0123020");
+  DestroyPieces(grid, {5});
+  DamageAround(grid, {5});
+  EXPECT_FALSE(grid.IsBlock(4));
+  FallAndRefill(grid);
+  // The pieces above fall through the broken block and the column refills from the top.
+  EXPECT_EQ(grid.StateString(), "4441032210");
+  EXPECT_EQ(grid.CurrentState(), "4441032210");
+}
+
+TEST(WiresInsideAChain, ACutLastWireLetsThePieceFallAndBringsTheSquaresBelowBack) {
+  ColourGrid grid = ColourGrid::FromRows({"1", "2", ".", "3"});
+  grid.SetWires(1, 1);
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "12");
+  grid.SetSearched();
+  grid.Damage(1);
+  EXPECT_EQ(grid.wires(1), 0);
+  FallAndRefill(grid);
+  EXPECT_EQ(grid.CurrentState(), "4123");
+}
+
 TEST(MixedLevels, DealEveryKindTheModelPlays) {
   int blocks = 0, offGrid = 0, borders = 0, headHoles = 0, sugar = 0, jelly = 0, coatedBlocks = 0;
-  int randoms = 0, risky = 0, solids = 0, thriving = 0, doubleWires = 0, wiredHeads = 0;
-  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+  int randoms = 0, risky = 0, solids = 0, thriving = 0, doubleWires = 0, wiredInside = 0;
+  int entriesInside = 0, blocksInside = 0, entriesUnder = 0, randomsUnder = 0;
+  // Seed 6241 once dealt an entry square that an entry square after it put under a block.
+  std::vector<std::uint64_t> seeds{6241};
+  for (std::uint64_t seed = 1; seed <= 300; ++seed)
+    seeds.push_back(seed);
+  for (std::uint64_t seed : seeds) {
     const ColourGrid level = GenerateMixedLevel(seed);
     bool block = false, off = false, border = false, headHole = false;
     for (int s = 0; s < level.size(); ++s) {
@@ -487,10 +607,28 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
                                            (fall == Fall::kRight && col == 0) ||
                                            (fall == Fall::kLeft && col == level.cols() - 1)));
     }
-    // A wired piece never falls, so it ends its chain.
     for (const std::vector<int>& chain : level.Chains()) {
       for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-        wiredHeads += level.wires(chain[i]) > 0;
+        wiredInside += level.wires(chain[i]) > 0;
+      for (std::size_t i = 1; i < chain.size(); ++i)
+        entriesInside += level.IsEntry(chain[i]);
+    }
+    // The client never paints what lies under a solid: no entry square feeds it and no
+    // random colour is drawn there.
+    const std::vector<char> under = level.UnderSolid();
+    for (int s = 0; s < level.size(); ++s) {
+      randomsUnder += under[static_cast<std::size_t>(s)] != 0 && level.Random(s);
+      if (level.IsEntry(s)) {
+        ColourGrid unfed = level;
+        unfed.SetEntry(s, false);
+        entriesUnder += unfed.UnderSolid()[static_cast<std::size_t>(s)] != 0;
+      }
+      // A block with pieces on both sides of it along the client's links.
+      const int after = level.LinkThrough(s);
+      bool before = false;
+      for (int t = 0; t < level.size(); ++t)
+        before = before || (level.LinkThrough(t) == s && level.HoldsPieces(t));
+      blocksInside += level.IsBlock(s) && before && after >= 0 && level.HoldsPieces(after);
     }
     blocks += block;
     offGrid += off;
@@ -510,7 +648,12 @@ TEST(MixedLevels, DealEveryKindTheModelPlays) {
   EXPECT_GT(solids, 0);
   EXPECT_GT(thriving, 0);
   EXPECT_GT(doubleWires, 0);
-  EXPECT_EQ(wiredHeads, 0);
+  // Blocks, wires and entry squares also inside chains.
+  EXPECT_GT(wiredInside, 0);
+  EXPECT_GT(entriesInside, 0);
+  EXPECT_GT(blocksInside, 0);
+  EXPECT_EQ(entriesUnder, 0);
+  EXPECT_EQ(randomsUnder, 0);
   // A level a restarted app rebuilds holds no block that breaks.
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
     const ColourGrid level = GenerateMixedLevel(seed, true);
@@ -545,15 +688,21 @@ TEST(MixedLevels, SeededWithoutRunsAndReadBackAsDealt) {
   EXPECT_EQ(LevelJson(GenerateMixedLevel(7)), LevelJson(GenerateMixedLevel(7)));
 }
 
-// A 4 x 2 level whose square 5, (1, 1), is `square`.
-std::string LevelWithSquare5(const nlohmann::json& square) {
+// A 4 x 2 level, its top row entering, with the squares given in place of its own.
+std::string LevelWithSquares(const std::map<int, nlohmann::json>& given) {
   nlohmann::json squares = nlohmann::json::array();
   for (int s = 0; s < 8; ++s)
     squares.push_back({{"item", {{"Color", s % 4}}}, {"enterSquare", s < 4}});
-  squares[5] = square;
+  for (const auto& [s, square] : given)
+    squares[static_cast<std::size_t>(s)] = square;
   return nlohmann::json{
       {"levelData", {{"fields", {{{"maxRows", 2}, {"maxCols", 4}, {"levelSquares", squares}}}}}}}
       .dump();
+}
+
+// The same level whose square 5, (1, 1), is `square`.
+std::string LevelWithSquare5(const nlohmann::json& square) {
+  return LevelWithSquares({{5, square}});
 }
 
 struct RefusalCase {
@@ -598,8 +747,17 @@ const RefusalCase kRefusalCases[] = {
      LevelWithSquare5(
          {{"teleportCoordinatesLinked", {{"x", 0}, {"y", 0}}}, {"item", {{"Color", 1}}}}),
      "square 5 (1, 1): an entry square that is a teleport target"},
-    {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}),
-     "square 5 (1, 1): an entry square inside a fall chain"},
+    {"EntryInsideAChain", LevelWithSquare5({{"item", {{"Color", 1}}}, {"enterSquare", true}}), ""},
+    // Square 1 above it is a block: the client would feed pieces below it that it never
+    // paints.
+    {"EntryBelowABlock",
+     LevelWithSquares({{1, {{"block", 8}, {"item", {{"Color", 1}}}}},
+                       {5, {{"item", {{"Color", 1}}}, {"enterSquare", true}}}}),
+     "square 5 (1, 1): an entry square below a block or a wire"},
+    {"EntryBelowAWire",
+     LevelWithSquares({{1, {{"block", 3}, {"item", {{"Color", 1}}}}},
+                       {5, {{"item", {{"Color", 1}}}, {"enterSquare", true}}}}),
+     "square 5 (1, 1): an entry square below a block or a wire"},
     // Sugar and jelly lie under pieces, in either form of the layer stack.
     {"SugarCoats", LevelWithSquare5({{"block", 2}, {"blockLayer", 3}, {"item", {{"Color", 1}}}}),
      ""},

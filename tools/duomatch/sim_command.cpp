@@ -729,9 +729,11 @@ class SimMatch {
     if (board.size() != truth.CurrentState().size())
       return truth;
     server::ColourGrid grid = truth;
+    // Squares under a solid are left out of the client's board; they keep the server's.
+    const std::vector<char> underSolid = truth.UnderSolid();
     std::size_t next = 0;
     for (int s = 0; s < grid.size(); ++s) {
-      if (grid.at(s) >= 0)
+      if (grid.at(s) >= 0 && underSolid[static_cast<std::size_t>(s)] == 0)
         grid.set(s, board[next++] - '0');
     }
     return grid;

@@ -283,12 +283,127 @@ std::string ColourGrid::StateString() const {
 }
 
 std::string ColourGrid::CurrentState() const {
+  const std::vector<char> underSolid = UnderSolid();
   std::string text;
-  for (int colour : cells_) {
-    if (colour >= 0)
-      text += std::to_string(colour);
+  for (int s = 0; s < size(); ++s) {
+    if (at(s) >= 0 && underSolid[static_cast<std::size_t>(s)] == 0)
+      text += std::to_string(at(s));
   }
   return text;
+}
+
+int ColourGrid::LinkThrough(int square) const {
+  if (IsHole(square) || Teleport(square) == kOffGrid)
+    return -1;
+  if (const int target = Teleport(square); target >= 0)
+    return IsHole(target) ? -1 : target;
+  static constexpr int kSteps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  const auto& step = kSteps[static_cast<int>(Direction(square))];
+  const int col = Col(square) + step[0];
+  const int row = Row(square) + step[1];
+  if (!Inside(col, row) || IsHole(Square(col, row)) || Separated(square, Square(col, row)))
+    return -1;
+  return Square(col, row);
+}
+
+int ColourGrid::LinkBack(int square) const {
+  // A teleport's origin first, the last in square order when several lead here.
+  int origin = -1;
+  for (int s = 0; s < size(); ++s) {
+    if (Teleport(s) == square)
+      origin = s;
+  }
+  return LinkBack(square, origin);
+}
+
+int ColourGrid::LinkBack(int square, int origin) const {
+  if (origin >= 0)
+    return origin;
+  // Then a neighbour flowing into it: below, above, left, right.
+  const int col = Col(square);
+  const int row = Row(square);
+  const struct {
+    int dc;
+    int dr;
+    Fall into;
+  } sides[] = {{0, 1, Fall::kUp}, {0, -1, Fall::kDown}, {-1, 0, Fall::kRight}, {1, 0, Fall::kLeft}};
+  for (const auto& side : sides) {
+    if (!Inside(col + side.dc, row + side.dr))
+      continue;
+    const int n = Square(col + side.dc, row + side.dr);
+    if (Direction(n) == side.into && !Separated(square, n))
+      return n;
+  }
+  return -1;
+}
+
+std::vector<char> ColourGrid::UnderSolid() const {
+  const auto count = static_cast<std::size_t>(size());
+  // The client's chains, bottom first: one from every entry square, then one from the head
+  // of every square none of those holds, found by walking back until a hole.
+  std::vector<std::vector<int>> chains;
+  std::map<int, std::size_t> chainFrom;
+  std::vector<std::size_t> listed;
+  const auto list = [&](int head) {
+    auto [it, fresh] = chainFrom.emplace(head, chains.size());
+    if (fresh) {
+      std::vector<int> chain{head};
+      for (int next = LinkThrough(head); next >= 0 && chain.size() < count;
+           next = LinkThrough(next))
+        chain.push_back(next);
+      std::reverse(chain.begin(), chain.end());
+      chains.push_back(std::move(chain));
+    }
+    listed.push_back(it->second);
+  };
+  std::vector<int> origin(count, -1);
+  for (int s = 0; s < size(); ++s) {
+    if (Teleport(s) >= 0)
+      origin[static_cast<std::size_t>(Teleport(s))] = s;
+  }
+  const auto back = [&](int square) {
+    return LinkBack(square, origin[static_cast<std::size_t>(square)]);
+  };
+  std::vector<char> inEntryChain(count, 0);
+  for (int s = 0; s < size(); ++s) {
+    if (!IsEntry(s))
+      continue;
+    list(s);
+    for (int t : chains[listed.back()])
+      inEntryChain[static_cast<std::size_t>(t)] = 1;
+  }
+  for (int s = 0; s < size(); ++s) {
+    if (inEntryChain[static_cast<std::size_t>(s)] != 0)
+      continue;
+    int head = s;
+    std::size_t steps = 0;
+    for (int before = back(head); before >= 0 && !IsHole(before) && steps < count;
+         before = back(head), ++steps)
+      head = before;
+    if (!IsHole(head))
+      list(head);
+  }
+  // A square keeps its place, and its chain, from the last chain listed that holds it.
+  std::vector<int> chainOf(count, -1);
+  std::vector<std::size_t> place(count, 0);
+  for (std::size_t c : listed) {
+    for (std::size_t i = 0; i < chains[c].size(); ++i) {
+      chainOf[static_cast<std::size_t>(chains[c][i])] = static_cast<int>(c);
+      place[static_cast<std::size_t>(chains[c][i])] = i;
+    }
+  }
+  std::vector<char> under(count, 0);
+  for (int s = 0; s < size(); ++s) {
+    const int c = chainOf[static_cast<std::size_t>(s)];
+    if (IsEntry(s) || c < 0)
+      continue;
+    for (int t : chains[static_cast<std::size_t>(c)]) {
+      const bool above = place[static_cast<std::size_t>(t)] > place[static_cast<std::size_t>(s)];
+      if (t != s && above && (IsBlock(t) || IsHole(t) || wires(t) > 0))
+        under[static_cast<std::size_t>(s)] = 1;
+    }
+  }
+  return under;
 }
 
 namespace {

@@ -171,6 +171,20 @@ class ColourGrid {
     random_.at(static_cast<std::size_t>(square)) = random ? 1 : 0;
   }
   bool HasRandom() const;
+  // The square the client's fall chain leads on to from `square`, blocks not stopping it:
+  // its teleport target, else its neighbour in its direction; -1 at the grid's edge, a
+  // hole, a border of opposite flows or a teleport out of the grid.
+  int LinkThrough(int square) const;
+  // The square the client takes as the one before `square` in its chain: the origin of a
+  // teleport into it, else a neighbour flowing into it (not across a border), looked for
+  // below, above, left and right. It may be a hole, or link on elsewhere itself.
+  int LinkBack(int square) const;
+  // Per square: whether the client counts it as under a solid, leaving it out of its board
+  // state: a block or a wired piece lies upstream of it in the chain the client gives it
+  // (chains follow LinkThrough from every entry square, then from the head LinkBack leads
+  // every other square to; a square keeps its place in the last chain that holds it). An
+  // entry square never is.
+  std::vector<char> UnderSolid() const;
   // The fall chains, each from its head (no square falls on to it) to its bottom.
   std::vector<std::vector<int>> Chains() const { return *SharedChains(); }
   // The same without a copy; it stays valid while held, whatever then changes on the grid.
@@ -180,7 +194,8 @@ class ColourGrid {
 
   // One digit per square in square-number order (empty squares are not expected here).
   std::string StateString() const;
-  // The digits of the squares that hold a piece, as a client prints its current board.
+  // The digits of the squares that hold a piece and are not under a solid, as a client
+  // prints its current board.
   std::string CurrentState() const;
 
  private:
@@ -193,6 +208,8 @@ class ColourGrid {
   };
   const Shape& shape() const;
   // The neighbour `square` draws a border of opposite flows against, or -1.
+  // LinkBack with the teleport origin into `square` (or -1) already found.
+  int LinkBack(int square, int origin) const;
   int BorderNeighbour(int square) const { return shape().border[static_cast<std::size_t>(square)]; }
   int FindBorderNeighbour(int square) const;
   int FindNext(int square) const;

@@ -75,6 +75,14 @@ bool HasSquareBefore(const ColourGrid& grid, int square) {
   return SquareBefore(grid, square) >= 0;
 }
 
+// True when a block or a wired piece lies upstream of the entry square `square` along
+// the client's links, which run on through blocks.
+bool EntryBelowASolid(const ColourGrid& grid, int square) {
+  ColourGrid plain = grid;
+  plain.SetEntry(square, false);
+  return plain.UnderSolid()[static_cast<std::size_t>(square)] != 0;
+}
+
 ordered_json DirectionJson(Fall fall) {
   static constexpr float kXY[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   const auto& xy = kXY[static_cast<int>(fall)];
@@ -137,6 +145,45 @@ void PlaceTeleports(ColourGrid& grid, ColourSource& source) {
   }
 }
 
+// True when some square's teleport leads into `square`.
+bool TeleportTarget(const ColourGrid& grid, int square) {
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.Teleport(s) == square)
+      return true;
+  }
+  return false;
+}
+
+// Entry squares inside about one chain in five, on any square but its head: the square
+// makes a new piece whenever its own leaves, so the pieces above it rest on it. Never on
+// a teleport's target, nor below a block (the client would not paint what it feeds).
+void PlaceEntriesInsideChains(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const bool drawn = source.Below(100) < 20;
+    const std::size_t size = chain.size();
+    const std::size_t at = size >= 2 ? 1 + static_cast<std::size_t>(source.Below(size - 1)) : 0;
+    if (!drawn || at == 0)
+      continue;
+    const int square = chain[at];
+    if (!TeleportTarget(grid, square) && !EntryBelowASolid(grid, square))
+      grid.SetEntry(square, true);
+  }
+}
+
+// Takes away entry squares that others put under a solid: the client lists chains from
+// entry squares in square order, so an entry square can be put there by a later one.
+void DropEntriesBelowASolid(ColourGrid& grid) {
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int s = 0; s < grid.size(); ++s) {
+      if (grid.IsEntry(s) && EntryBelowASolid(grid, s)) {
+        grid.SetEntry(s, false);
+        dropped = true;
+      }
+    }
+  }
+}
+
 // Undestroyable blocks on about one square in five chain ends, each below a square that
 // holds pieces. The client's fall chains run on through a block and count every square
 // beyond it as under a solid, left empty from the start; a chain it heads overrides the
@@ -147,6 +194,19 @@ void PlaceBlocks(ColourGrid& grid, ColourSource& source) {
     const bool drawn = source.Below(100) < 20;
     if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1)
       grid.SetBlock(end);
+  }
+}
+
+// Blocks inside about one chain in ten of three squares or more, at least one square from
+// either end: what falls stops on them, and the client counts the squares beyond them as
+// under a solid until the block breaks. Such a block heads no chain of its own.
+void PlaceBlocksInsideChains(ColourGrid& grid, ColourSource& source) {
+  for (const std::vector<int>& chain : grid.Chains()) {
+    const bool drawn = source.Below(100) < 10;
+    const std::size_t size = chain.size();
+    const std::size_t at = size >= 3 ? 1 + static_cast<std::size_t>(source.Below(size - 2)) : 0;
+    if (drawn && at > 0)
+      grid.SetBlock(chain[at]);
   }
 }
 
@@ -240,11 +300,13 @@ bool RandomNearby(const ColourGrid& grid, int square) {
 
 // Random colours on about one square in eight, where whatever colour the client draws
 // no run forms at the start: the client would destroy it before the server's first
-// turn start repaints the board.
+// turn start repaints the board. Never under a solid, which the turn start leaves alone.
 void PlaceRandomColours(ColourGrid& grid, ColourSource& source) {
+  const std::vector<char> underSolid = grid.UnderSolid();
   for (int s = 0; s < grid.size(); ++s) {
     const bool drawn = source.Below(100) < 12;
-    if (drawn && grid.HoldsPieces(s) && !RandomNearby(grid, s) && !AnyColourMakesARun(grid, s)) {
+    if (drawn && grid.HoldsPieces(s) && underSolid[static_cast<std::size_t>(s)] == 0 &&
+        !RandomNearby(grid, s) && !AnyColourMakesARun(grid, s)) {
       grid.SetRandom(s, true);
       // What the server paints on reading the level again: the first colour in no run.
       grid.set(s, 0);
@@ -264,16 +326,34 @@ void MakeBlocksBreakable(ColourGrid& grid, ColourSource& source) {
   }
 }
 
-// Wires of one or two layers over the piece at about one chain end in five (never at a
-// teleport's origin, nor on a coat): a wired piece never falls, so the squares of its chain
-// all lie above it.
+// True when a random colour or an entry square lies downstream of `square` along the
+// client's links: a wire there would put it under a solid.
+bool WireWouldCover(const ColourGrid& grid, int square) {
+  int steps = 0;
+  for (int s = grid.LinkThrough(square); s >= 0 && steps < grid.size();
+       s = grid.LinkThrough(s), ++steps) {
+    if (grid.IsEntry(s) || grid.Random(s))
+      return true;
+  }
+  return false;
+}
+
+// Wires of one or two layers over the piece at about one chain end in five, and inside
+// about one chain in six (never on an entry square, a teleport's origin or a coat): a
+// wired piece never falls, so the part of its chain below it closes up unfed and the
+// client counts it as under a solid.
 void PlaceWires(ColourGrid& grid, ColourSource& source) {
   for (const std::vector<int>& chain : grid.Chains()) {
-    const int end = chain.back();
     const bool drawn = source.Below(100) < 20;
+    const bool inside = source.Below(100) < 16;
     const int wires = 1 + static_cast<int>(source.Below(kWireLayers));
-    if (drawn && chain.size() >= 2 && grid.Teleport(end) == -1 && grid.coat(end) == Coat::kNone)
-      grid.SetWires(end, wires);
+    if (chain.size() < 2 || !(drawn || inside))
+      continue;
+    const int square =
+        drawn ? chain.back() : chain[static_cast<std::size_t>(source.Below(chain.size() - 1))];
+    if (grid.Teleport(square) == -1 && grid.coat(square) == Coat::kNone && !grid.IsEntry(square) &&
+        !WireWouldCover(grid, square))
+      grid.SetWires(square, wires);
   }
 }
 
@@ -341,6 +421,8 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
   }
   if (source.Below(100) < 30)
     PlaceBlocks(grid, source);
+  if (!rebuildable && source.Below(100) < 30)
+    PlaceBlocksInsideChains(grid, source);
   if (source.Below(100) < 40)
     PlaceTeleports(grid, source);
   if (source.Below(100) < 20)
@@ -353,8 +435,11 @@ ColourGrid GenerateMixedLevel(std::uint64_t seed, bool rebuildable) {
     const int head = chain.front();
     const int chance = HasSquareBefore(grid, head) ? 50 : 90;
     const bool drawn = static_cast<int>(source.Below(100)) < chance;
-    grid.SetEntry(head, drawn || rebuildable);
+    grid.SetEntry(head, (drawn || rebuildable) && !EntryBelowASolid(grid, head));
   }
+  if (!rebuildable && source.Below(100) < 30)
+    PlaceEntriesInsideChains(grid, source);
+  DropEntriesBelowASolid(grid);
   PaintColours(grid, source);
   if (source.Below(100) < 50)
     PlaceCoats(grid, source);
@@ -728,16 +813,16 @@ ColourGrid ParseLevel(const std::string& text) {
     if (grid.Next(s) >= 0 && ++feeders[static_cast<std::size_t>(grid.Next(s))] > 1)
       throw LevelRefused(SquareName(grid, grid.Next(s)) + "fall chains that merge");
   }
-  std::vector<char> head(static_cast<std::size_t>(grid.size()), 0);
   std::vector<char> chained(static_cast<std::size_t>(grid.size()), 0);
   for (const std::vector<int>& chain : grid.Chains()) {
-    head[static_cast<std::size_t>(chain.front())] = 1;
     for (int s : chain)
       chained[static_cast<std::size_t>(s)] = 1;
   }
   for (int s = 0; s < grid.size(); ++s) {
-    if (grid.IsEntry(s) && head[static_cast<std::size_t>(s)] == 0)
-      throw LevelRefused(SquareName(grid, s) + "an entry square inside a fall chain");
+    // The client feeds the squares below such an entry square with pieces it never paints
+    // and leaves out of its board state.
+    if (grid.IsEntry(s) && EntryBelowASolid(grid, s))
+      throw LevelRefused(SquareName(grid, s) + "an entry square below a block or a wire");
     if (grid.HoldsPieces(s) && chained[static_cast<std::size_t>(s)] == 0)
       throw LevelRefused(SquareName(grid, s) + "a ring of fall links");
   }

@@ -38,11 +38,16 @@ void FallAndRefill(ColourGrid& grid) {
   const auto chains = grid.SharedChains();
   for (const std::vector<int>& chain : *chains) {
     // A wired piece never falls: the part of the chain below it closes up unfed, the part
-    // above it rests on it.
+    // above it rests on it. An entry square makes a new piece the moment its own leaves,
+    // so the part below it closes up fed from it and the part above rests on it too.
     int last = static_cast<int>(chain.size()) - 1;
     for (int i = last; i >= 0; --i) {
-      if (grid.wires(chain[static_cast<std::size_t>(i)]) > 0) {
+      const int s = chain[static_cast<std::size_t>(i)];
+      if (grid.wires(s) > 0) {
         CloseUp(grid, chain, i + 1, last, false);
+        last = i - 1;
+      } else if (i > 0 && grid.IsEntry(s)) {
+        CloseUp(grid, chain, i, last, true);
         last = i - 1;
       }
     }
@@ -245,14 +250,18 @@ constexpr int kSpecialEffectLength = 50;
 constexpr int kFallPerSquare = 15;
 constexpr int kRestAfterFall = 5;
 
-// When the falls into the squares `emptied` at `time` end: the chain with the most of
-// them decides.
+// When the falls into the squares `emptied` at `time` end: the part of a chain with the
+// most of them decides (an entry square inside a chain feeds the part below it alone).
 int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
   int most = 0;
   for (const std::vector<int>& chain : grid.Chains()) {
-    const auto gaps =
-        std::count_if(chain.begin(), chain.end(), [&](int s) { return emptied.count(s) != 0; });
-    most = std::max(most, static_cast<int>(gaps));
+    int gaps = 0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      gaps += emptied.count(*it) != 0 ? 1 : 0;
+      most = std::max(most, gaps);
+      if (grid.IsEntry(*it))
+        gaps = 0;
+    }
   }
   return time + most * kFallPerSquare + kRestAfterFall;
 }
@@ -270,15 +279,15 @@ bool CountedFallInto(const ColourGrid& grid, const SquareSet& emptied) {
         gapBelow = false;
         continue;
       }
-      if (emptied.count(s) != 0) {
+      if (emptied.count(s) != 0)
         gapBelow = true;
-        continue;
-      }
-      if (gapBelow && grid.at(s) >= 0 && grid.at(s) < kDoomed)
+      else if (gapBelow && grid.at(s) >= 0 && grid.at(s) < kDoomed)
+        return true;
+      // An entry square feeds a new piece into the gaps below it (and into its own square);
+      // no piece falls past it.
+      if (gapBelow && grid.IsEntry(s))
         return true;
     }
-    if (gapBelow && grid.IsEntry(chain.front()))
-      return true;
   }
   return false;
 }
