@@ -45,6 +45,7 @@ Scene::~Scene() {
   objects_.clear();
   for (auto& list : phaseLists_)
     list.clear();
+  updateAwake_.clear();
   pendingStart_.clear();
   if (current_ == this)
     current_ = nullptr;
@@ -153,7 +154,7 @@ void Scene::Tick(double dt) {
   }
 
   RunStarts();
-  RunPhase(kUpdateList, "Update", [](Component& c) { c.Update(); });
+  RunUpdates();
 
   scheduler_.RunFramePhase();
 
@@ -188,6 +189,44 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
   }
 }
 
+// RunPhase for Update, skipping resting components by their bytes. A component woken
+// during the walk ahead of the walk's place updates in this frame.
+void Scene::RunUpdates() {
+  if (Object::FreedCount() != freedAtUpdates_) {
+    freedAtUpdates_ = Object::FreedCount();
+    WakeResting();
+  }
+  std::vector<Component*>& components = phaseLists_[kUpdateList];
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i];
+    if (updateAwake_[i] == 0) {
+#ifndef NDEBUG
+      if (c != nullptr && c->live_ && !c->destroyed_)
+        Guarded(*c, "CheckAsleep", [c] { c->CheckAsleep(); });
+#endif
+      continue;
+    }
+    if (c != nullptr && c->live_ && !c->destroyed_)
+      Guarded(*c, "Update", [c] { c->Update(); });
+  }
+}
+
+void Scene::AllowResting(bool allowed) {
+  restingAllowed_ = allowed;
+  if (!allowed)
+    WakeResting();
+}
+
+void Scene::WakeResting() {
+  std::vector<Component*>& components = phaseLists_[kUpdateList];
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (updateAwake_[i] == 0 && components[i] != nullptr) {
+      components[i]->updateAsleep_ = false;
+      updateAwake_[i] = 1;
+    }
+  }
+}
+
 void Scene::RunStarts() {
   if (pendingStart_.empty())
     return;
@@ -207,6 +246,8 @@ void Scene::RunStarts() {
         continue;
       phaseLists_[list].push_back(c);
       c->phaseIndex_[list] = static_cast<std::uint32_t>(phaseLists_[list].size());
+      if (list == kUpdateList)
+        updateAwake_.push_back(c->updateAsleep_ ? 0 : 1);
     }
     Guarded(*c, "Start", [c] { c->Start(); });
   }
@@ -224,6 +265,8 @@ void Scene::SyncComponent(Component& c) {
     return;
   c.live_ = live;
   if (live) {
+    // Coming back to life is a notice of its own.
+    c.WakeUpdate();
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStart_.push_back(&c);
@@ -337,6 +380,8 @@ void Scene::ForgetComponent(Component& c) {
   for (int list = 0; list < 3; ++list) {
     if (c.phaseIndex_[list] != 0) {
       phaseLists_[list][c.phaseIndex_[list] - 1] = nullptr;
+      if (list == kUpdateList)
+        updateAwake_[c.phaseIndex_[list] - 1] = 0;
       c.phaseIndex_[list] = 0;
       needsCompaction_ = true;
     }
@@ -408,6 +453,10 @@ void Scene::Compact() {
     for (std::size_t i = 0; i < components.size(); ++i)
       components[i]->phaseIndex_[list] = static_cast<std::uint32_t>(i + 1);
   }
+  std::vector<Component*>& updates = phaseLists_[kUpdateList];
+  updateAwake_.resize(updates.size());
+  for (std::size_t i = 0; i < updates.size(); ++i)
+    updateAwake_[i] = updates[i]->updateAsleep_ ? 0 : 1;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (std::size_t i = 0; i < objects_.size(); ++i)
     objects_[i]->sceneIndex_ = i;
@@ -503,6 +552,15 @@ void Component::SetEnabled(bool enabled) {
     return;
   enabled_ = enabled;
   gameObject_->scene().SyncComponent(*this);
+}
+
+void Component::SetUpdateAsleep(bool asleep) {
+  if (asleep && !gameObject_->scene().restingAllowed_)
+    return;
+  updateAsleep_ = asleep;
+  const std::uint32_t at = phaseIndex_[Scene::kUpdateList];
+  if (at != 0)
+    gameObject_->scene().updateAwake_[at - 1] = asleep ? 0 : 1;
 }
 
 TaskHandle Component::StartCoroutine(Task task) {

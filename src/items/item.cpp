@@ -1,6 +1,8 @@
 #include "items/item.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -213,6 +215,7 @@ bool Item::SpriteMoved() const {
 }
 
 void Item::InitItem() {
+  WakeUpdate();
   if (anim == nullptr) {
     throw std::logic_error("piece '" + gameObject().name() + "' has no animation controller");
   }
@@ -301,6 +304,44 @@ void Item::Update() {
   if (!falling && square != nullptr && match != nullptr &&
       match->gameStatus() != GameState::RegenLevel && match->field() == field) {
     CheckSquareBelow();
+  }
+  if (RestsUntilNotice()) {
+    square->AddWatcher(*this);
+    if (square->nextSquare != nullptr)
+      square->nextSquare->AddWatcher(*this);
+    SleepUpdate();
+  }
+}
+
+bool Item::RestsUntilNotice() const {
+  const ItemMatchView* match = matchView_;
+  return COLORView == color() &&
+         (currentType == ItemsTypes::INGREDIENT || currentType == debugType) && !dragThis &&
+         !falling && square != nullptr && match != nullptr &&
+         match->gameStatus() != GameState::RegenLevel && match->field() == field &&
+         square->NextSquareClosed();
+}
+
+bool Item::UpdateWouldAct() const {
+  if (currentType != ItemsTypes::INGREDIENT && currentType != debugType &&
+      nextType == ItemsTypes::NONE) {
+    return true;
+  }
+  const ItemMatchView* match = matchView_;
+  if (dragThis && match != nullptr && !match->FindMatchesStarted())
+    return true;
+  return !falling && square != nullptr && match != nullptr &&
+         match->gameStatus() != GameState::RegenLevel && match->field() == field &&
+         !square->NextSquareClosed();
+}
+
+void Item::CheckAsleep() {
+  // A resting piece that polling would move, convert or drag, or whose colour copy is
+  // stale, missed the notice meant to wake it.
+  if (COLORView != color() || UpdateWouldAct()) {
+    std::fprintf(stderr, "piece %d rests but its Update would act (square %d,%d)\n", instanceID,
+                 square != nullptr ? square->col : -1, square != nullptr ? square->row : -1);
+    std::abort();
   }
 }
 

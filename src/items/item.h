@@ -203,6 +203,17 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   virtual void UpdateDrag();
   // A resting piece asks its square to move it on.
   virtual void CheckSquareBelow();
+  // The finger took the piece: its Update measures the drag (dragThis).
+  void StartDrag() {
+    dragThis = true;
+    WakeUpdate();
+  }
+  // Sets the inspection copy of the kind; a difference converts the piece at its next
+  // Update.
+  void EditKind(ItemsTypes kind) {
+    debugType = kind;
+    WakeUpdate();
+  }
 
   // Swapping (item_swap.cpp).
   // The pointer's world position through the main camera; throws without a live camera.
@@ -275,8 +286,15 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
+  // Update would do nothing from now on until a notice: the colour copy is current, no
+  // kind edit waits, no drag, and the piece rests in play on a square whose next square
+  // is closed, which the two squares tell when it changes.
+  bool RestsUntilNotice() const;
+  // Update would act on the piece now (all but the colour copy).
+  bool UpdateWouldAct() const;
   // First creation: the parts found once and the rest pose.
   void FirstCreation();
   void SetIdleAnimationFlags();
