@@ -17,17 +17,20 @@ std::int64_t SecondsToNanos(double seconds) {
   return static_cast<std::int64_t>(std::llround(seconds * 1e9));
 }
 
+void LogCallbackException(const Component& c, const char* what, const char* error) {
+  PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
+                                   c.gameObject().name() + "': " + error);
+}
+
 // Runs one lifecycle callback; an exception ends that callback only, not the frame.
 template <class F>
 void Guarded(const Component& c, const char* what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
-                                     c.gameObject().name() + "': " + e.what());
+    LogCallbackException(c, what, e.what());
   } catch (...) {
-    PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
-                                     c.gameObject().name() + "': unknown exception");
+    LogCallbackException(c, what, "unknown exception");
   }
 }
 
@@ -190,24 +193,38 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
 }
 
 // RunPhase for Update, skipping resting components by their bytes. A component woken
-// during the walk ahead of the walk's place updates in this frame.
+// during the walk ahead of the walk's place updates in this frame. The walk runs inside
+// one try block, entered again after the component that threw.
 void Scene::RunUpdates() {
   if (Object::FreedCount() != freedAtUpdates_) {
     freedAtUpdates_ = Object::FreedCount();
     WakeResting();
   }
   std::vector<Component*>& components = phaseLists_[kUpdateList];
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    Component* c = components[i];
-    if (updateAwake_[i] == 0) {
+  std::size_t i = 0;
+  while (i < components.size()) {
+    Component* c = nullptr;
+    try {
+      for (; i < components.size(); ++i) {
+        if (updateAwake_[i] == 0) {
 #ifndef NDEBUG
-      if (c != nullptr && c->live_ && !c->destroyed_)
-        Guarded(*c, "CheckAsleep", [c] { c->CheckAsleep(); });
+          c = components[i];
+          if (c != nullptr && c->live_ && !c->destroyed_)
+            c->CheckAsleep();
 #endif
-      continue;
+          continue;
+        }
+        c = components[i];
+        if (c != nullptr && c->live_ && !c->destroyed_)
+          c->Update();
+      }
+    } catch (const std::exception& e) {
+      LogCallbackException(*c, "Update", e.what());
+      ++i;
+    } catch (...) {
+      LogCallbackException(*c, "Update", "unknown exception");
+      ++i;
     }
-    if (c != nullptr && c->live_ && !c->destroyed_)
-      Guarded(*c, "Update", [c] { c->Update(); });
   }
 }
 
