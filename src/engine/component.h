@@ -56,6 +56,9 @@ class Component : public Object, public detail::TaskOwner {
   // returning a finished handle, when the object is not active in hierarchy or the
   // component is destroyed.
   TaskHandle StartCoroutine(Task task);
+  // StartCoroutine would start a task now: the object is active in hierarchy and the
+  // component is not destroyed.
+  bool CanStartCoroutine() const;
   void StopCoroutine(TaskHandle handle) { handle.Stop(); }
   void StopAllCoroutines();
   // The object's name, for the log lines of this component's tasks.

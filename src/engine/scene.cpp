@@ -580,8 +580,12 @@ void Component::SetUpdateAsleep(bool asleep) {
     gameObject_->scene().updateAwake_[at - 1] = asleep ? 0 : 1;
 }
 
+bool Component::CanStartCoroutine() const {
+  return gameObject_->activeInHierarchy() && !destroyed_ && !dead_;
+}
+
 TaskHandle Component::StartCoroutine(Task task) {
-  if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
+  if (!CanStartCoroutine()) {
     PlatformLog(LogLevel::Warning,
                 "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
     return {};

@@ -1,5 +1,6 @@
 #include "items/item.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,102 @@ constexpr double kProtectionHold = 0.5;
 constexpr double kReInitDelay = 0.1;
 constexpr const char* kMaskLayer = "Item mask";
 
+// A timed wait's length and tolerance in the frame loop's nanoseconds, as the scheduler
+// counts them.
+constexpr std::int64_t kProtectionTickNanos =
+    static_cast<std::int64_t>(kProtectionTick * 1e9 + 0.5);
+constexpr std::int64_t kWaitToleranceNanos = 1000;
+
 }  // namespace
+
+// The protection looks of one scene's pieces. A piece looks at its protection every
+// kProtectionTick seconds after it was prepared, each look at the first frame a wait of
+// that length would end in. A look that finds no protection changes nothing, so one
+// clock task per scene holds every piece's next look instead of a task per piece; only a
+// protected piece runs a task of its own, for the hold.
+struct ProtectionClock {
+  struct Look {
+    std::int64_t dueNanos;
+    std::uint64_t order;
+    engine::ObjectRef<Item> piece;
+    std::uint32_t generation;
+  };
+
+  // The scene's clock; its task starts with the first look.
+  static ProtectionClock& Of(engine::Scene& scene);
+  void Schedule(Item& piece, std::int64_t dueNanos);
+  void LookAtDue(std::int64_t now);
+
+  engine::Scene* scene = nullptr;
+  std::vector<Look> looks;  // a min-heap on dueNanos
+  std::vector<Look> due;    // LookAtDue's batch, kept for its capacity
+  std::uint64_t nextOrder = 0;
+};
+
+namespace {
+
+// The clocks of this thread's scenes; each lives in its scene's clock task.
+thread_local std::vector<ProtectionClock*> clocks;
+
+bool LaterLook(const ProtectionClock::Look& a, const ProtectionClock::Look& b) {
+  return a.dueNanos > b.dueNanos;
+}
+
+engine::Task RunProtectionClock(engine::Scene& scene) {
+  ProtectionClock clock;
+  clock.scene = &scene;
+  clocks.push_back(&clock);
+  struct Unregister {
+    ProtectionClock* clock;
+    ~Unregister() { std::erase(clocks, clock); }
+  } unregister{&clock};
+  for (;;) {
+    co_await engine::NextFrame();
+    clock.LookAtDue(scene.timeNanos());
+  }
+}
+
+}  // namespace
+
+ProtectionClock& ProtectionClock::Of(engine::Scene& scene) {
+  for (ProtectionClock* clock : clocks) {
+    if (clock->scene == &scene)
+      return *clock;
+  }
+  // The task runs up to its first wait at once, and so registers its clock.
+  scene.StartTask(RunProtectionClock(scene));
+  return *clocks.back();
+}
+
+void ProtectionClock::Schedule(Item& piece, std::int64_t dueNanos) {
+  looks.push_back({dueNanos, nextOrder++, &piece, piece.protectionTickGeneration_});
+  std::push_heap(looks.begin(), looks.end(), LaterLook);
+}
+
+void ProtectionClock::LookAtDue(std::int64_t now) {
+  while (!looks.empty() && looks.front().dueNanos <= now + kWaitToleranceNanos) {
+    std::pop_heap(looks.begin(), looks.end(), LaterLook);
+    due.push_back(looks.back());
+    looks.pop_back();
+  }
+  if (due.empty())
+    return;
+  // In the order the pieces' own waits would have ended in the task phase.
+  std::sort(due.begin(), due.end(), [](const Look& a, const Look& b) { return a.order < b.order; });
+  for (const Look& look : due) {
+    Item* piece = look.piece.get();
+    // A tick restarted, or stopped with its piece put away or destroyed.
+    if (piece == nullptr || look.generation != piece->protectionTickGeneration_ ||
+        !piece->CanStartCoroutine()) {
+      continue;
+    }
+    if (piece->dontDestroyForThisCombine)
+      piece->protectionTick_ = piece->StartCoroutine(piece->ProtectionHold());
+    else
+      Schedule(*piece, now + kProtectionTickNanos);
+  }
+  due.clear();
+}
 
 // The board's pieces.
 
@@ -238,8 +334,7 @@ void Item::InitItem() {
   globalExplEffect = false;
   // A piece prepared twice (taken from the pool, then placed) keeps one tick, so its
   // protection time stays as long as intended.
-  protectionTick_.Stop();
-  protectionTick_ = StartCoroutine(ProtectionTick());
+  StartProtectionTick();
 
   for (engine::SpriteRenderer* r : sprRenderer())
     r->SetEnabled(true);
@@ -280,14 +375,33 @@ engine::Task Item::ReInitAfterDelay() {
   reInitRunning_ = false;
 }
 
-engine::Task Item::ProtectionTick() {
-  while (true) {
-    if (dontDestroyForThisCombine) {
-      co_await engine::WaitForSeconds(kProtectionHold);
-      dontDestroyForThisCombine = false;
-    }
-    co_await engine::WaitForSeconds(kProtectionTick);
+void Item::StartProtectionTick() {
+  protectionTick_.Stop();
+  ++protectionTickGeneration_;
+  // The first look is now. A piece that cannot run tasks gets the engine's warning and
+  // no tick.
+  if (dontDestroyForThisCombine || !CanStartCoroutine()) {
+    protectionTick_ = StartCoroutine(ProtectionHold());
+    return;
   }
+  ScheduleProtectionLook();
+}
+
+void Item::ScheduleProtectionLook() {
+  engine::Scene& in = scene();
+  ProtectionClock::Of(in).Schedule(*this, in.timeNanos() + kProtectionTickNanos);
+}
+
+engine::Task Item::ProtectionHold() {
+  co_await engine::WaitForSeconds(kProtectionHold);
+  dontDestroyForThisCombine = false;
+  ScheduleProtectionLook();
+}
+
+void Item::OnDisable() {
+  // Put away, the piece's tasks stop, and its tick with them.
+  if (!gameObject().activeInHierarchy())
+    ++protectionTickGeneration_;
 }
 
 // Per-frame step.

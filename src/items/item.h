@@ -36,6 +36,7 @@ class FieldBoard;
 class Item;
 class OnFallListener;
 class Square;
+struct ProtectionClock;
 
 // What a piece reads of the running match; the match controller provides it. Without
 // one (outside a match) the steps that need a match are skipped.
@@ -287,6 +288,7 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void Start() override;
   void Update() override;
   void CheckAsleep() override;
+  void OnDisable() override;
 
  private:
   // Update would do nothing from now on until a notice: the colour copy is current, no
@@ -298,7 +300,13 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // First creation: the parts found once and the rest pose.
   void FirstCreation();
   void SetIdleAnimationFlags();
-  engine::Task ProtectionTick();
+  // The protection tick: every kProtectionTick seconds from its preparation the piece
+  // looks at dontDestroyForThisCombine and, when set, clears it kProtectionHold later.
+  // The looks wait on the scene's protection clock; only the hold is a task of the piece.
+  void StartProtectionTick();
+  void ScheduleProtectionLook();
+  engine::Task ProtectionHold();
+  friend struct ProtectionClock;
   engine::Task ReInitAfterDelay();
 
   engine::Task DestroyRoutine(bool particles, engine::ObjectRef<Item> cause, bool explEffect);
@@ -331,6 +339,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The delayed second preparation is running; it schedules no third.
   bool reInitRunning_ = false;
   engine::TaskHandle protectionTick_;
+  // Raised when the tick restarts or stops; a look of an older tick is dropped.
+  std::uint32_t protectionTickGeneration_ = 0;
   engine::ObjectRef<engine::Collider2D> spacingCollider_;
   bool spacingColliderFound_ = false;
 };
