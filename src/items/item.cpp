@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -44,7 +45,6 @@ constexpr std::int64_t kWaitToleranceNanos = 1000;
 struct ProtectionClock {
   struct Look {
     std::int64_t dueNanos;
-    std::uint64_t order;
     engine::ObjectRef<Item> piece;
     std::uint32_t generation;
   };
@@ -55,19 +55,17 @@ struct ProtectionClock {
   void LookAtDue(std::int64_t now);
 
   engine::Scene* scene = nullptr;
-  std::vector<Look> looks;  // a min-heap on dueNanos
-  std::vector<Look> due;    // LookAtDue's batch, kept for its capacity
-  std::uint64_t nextOrder = 0;
+  // Every look is due one tick after the scene time it was made at, so the queue is in
+  // the order of due times, which is also the order the pieces' waits would have ended
+  // in. The looks before `next` are done.
+  std::vector<Look> looks;
+  std::size_t next = 0;
 };
 
 namespace {
 
 // The clocks of this thread's scenes; each lives in its scene's clock task.
 thread_local std::vector<ProtectionClock*> clocks;
-
-bool LaterLook(const ProtectionClock::Look& a, const ProtectionClock::Look& b) {
-  return a.dueNanos > b.dueNanos;
-}
 
 engine::Task RunProtectionClock(engine::Scene& scene) {
   ProtectionClock clock;
@@ -96,21 +94,14 @@ ProtectionClock& ProtectionClock::Of(engine::Scene& scene) {
 }
 
 void ProtectionClock::Schedule(Item& piece, std::int64_t dueNanos) {
-  looks.push_back({dueNanos, nextOrder++, &piece, piece.protectionTickGeneration_});
-  std::push_heap(looks.begin(), looks.end(), LaterLook);
+  assert(looks.empty() || looks.back().dueNanos <= dueNanos);
+  looks.push_back({dueNanos, &piece, piece.protectionTickGeneration_});
 }
 
 void ProtectionClock::LookAtDue(std::int64_t now) {
-  while (!looks.empty() && looks.front().dueNanos <= now + kWaitToleranceNanos) {
-    std::pop_heap(looks.begin(), looks.end(), LaterLook);
-    due.push_back(looks.back());
-    looks.pop_back();
-  }
-  if (due.empty())
-    return;
-  // In the order the pieces' own waits would have ended in the task phase.
-  std::sort(due.begin(), due.end(), [](const Look& a, const Look& b) { return a.order < b.order; });
-  for (const Look& look : due) {
+  // Looks made here are due a tick later, after this pass.
+  while (next < looks.size() && looks[next].dueNanos <= now + kWaitToleranceNanos) {
+    const Look look = looks[next++];
     Item* piece = look.piece.get();
     // A tick restarted, or stopped with its piece put away or destroyed.
     if (piece == nullptr || look.generation != piece->protectionTickGeneration_ ||
@@ -122,7 +113,10 @@ void ProtectionClock::LookAtDue(std::int64_t now) {
     else
       Schedule(*piece, now + kProtectionTickNanos);
   }
-  due.clear();
+  if (next > 64 && next * 2 > looks.size()) {
+    looks.erase(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(next));
+    next = 0;
+  }
 }
 
 // The board's pieces.
