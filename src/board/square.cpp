@@ -71,10 +71,32 @@ BoardPiece* Square::item() const {
 void Square::SetItem(BoardPiece* value) {
   item_ = value;
   NoteOccupancyChange();
+  WakeWatchers();
   FixDrawingOrder();
   if (value == nullptr && isEnterPoint) {
     StartCoroutine(CheckNullItem());
   }
+}
+
+bool Square::NextSquareClosed() const {
+  const Square* next = nextSquare;
+  return next == nullptr || next->IsNone() || next->item_.get() != nullptr || !next->CanGoInto();
+}
+
+void Square::AddWatcher(engine::Component& piece) {
+  for (const auto& watcher : watchers_) {
+    if (watcher == &piece)
+      return;
+  }
+  watchers_.emplace_back(piece);
+}
+
+void Square::WakeWatchers() {
+  for (const auto& watcher : watchers_) {
+    if (engine::Component* piece = watcher.get())
+      piece->WakeUpdate();
+  }
+  watchers_.clear();
 }
 
 void Square::Awake() {
@@ -347,6 +369,7 @@ void Square::PushLayer(Square& layer) {
   if (layer.undestroyable) {
     undestroyable = true;
   }
+  WakeWatchers();
 }
 
 void Square::FixDrawingOrder() {
@@ -586,6 +609,7 @@ bool Square::RemoveTopLayer() {
   const Square* newTop = GetSubSquare();
   type = newTop == this ? SquareTypes::EmptySquare : newTop->type;
   NoteOccupancyChange();
+  WakeWatchers();
   return true;
 }
 
@@ -605,6 +629,7 @@ void Square::ReleaseSharedLayer(const Square& layer) {
     const Square* newTop = other->GetSubSquare();
     other->type = newTop == other ? SquareTypes::EmptySquare : newTop->type;
     NoteOccupancyChange();
+    other->WakeWatchers();
     if (other->CanGoInto() && other->item() == nullptr) {
       other->SetItem(nullptr);
     }

@@ -193,6 +193,12 @@ class Square : public engine::Component {
 
   // Moves the resting piece on to the farthest reachable empty square below.
   void CheckFallOut();
+  // No piece can move on from here: the next square is missing, a hole, taken or closed.
+  bool NextSquareClosed() const;
+  // A resting piece waits here for this square's piece or layers to change (on its own
+  // square and on the next one); the change wakes it and ends the wait.
+  void AddWatcher(engine::Component& piece);
+  void WakeWatchers();
   // How many times so far a square of any board has been given a piece or none, or has
   // become a hole or stopped being one; raised by whatever does so.
   static std::uint64_t OccupancyChanges() { return occupancyChanges_; }
@@ -244,6 +250,7 @@ class Square : public engine::Component {
   BoardPiece* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
   engine::ObjectRef<BoardPiece> item_;
+  std::vector<engine::ObjectRef<engine::Component>> watchers_;
   BoardGrid* grid_ = nullptr;
   static std::uint64_t occupancyChanges_;
   engine::TaskHandle layerRemoval_;

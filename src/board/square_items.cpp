@@ -122,19 +122,18 @@ engine::Task Square::CheckNullItem() {
 void Square::CheckFallOut() {
   // The piece can only move on into a free next square. At rest every square is taken,
   // which the board knows without a look at this piece's next square.
-  const Square* next = nextSquare;
   // Every square with this board as its field is one of the board's grid.
   if (field != nullptr && field->EverySquareHoldsAPiece()) {
 #ifndef NDEBUG
     // The board's answer stands for the look below, checked in debug builds.
-    if (next != nullptr && !next->IsNone() && next->item_.get() == nullptr && next->CanGoInto()) {
+    if (!NextSquareClosed()) {
       std::fprintf(stderr, "board reads full but square %d,%d has a free next square\n", col, row);
       std::abort();
     }
 #endif
     return;
   }
-  if (next == nullptr || next->IsNone() || next->item_.get() != nullptr || !next->CanGoInto()) {
+  if (NextSquareClosed()) {
     return;
   }
   if (field->host().StopFall()) {

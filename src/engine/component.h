@@ -56,10 +56,25 @@ class Component : public Object, public detail::TaskOwner {
   // returning a finished handle, when the object is not active in hierarchy or the
   // component is destroyed.
   TaskHandle StartCoroutine(Task task);
+  // StartCoroutine would start a task now: the object is active in hierarchy and the
+  // component is not destroyed.
+  bool CanStartCoroutine() const;
   void StopCoroutine(TaskHandle handle) { handle.Stop(); }
   void StopAllCoroutines();
   // The object's name, for the log lines of this component's tasks.
   std::string TaskOwnerName() const override;
+
+  // Resting: the scene skips this component's Update, keeping its place in the update
+  // order, until WakeUpdate. A component rests only while its Update would do nothing
+  // until some notice, and whoever gives the notice wakes it: woken before the walk
+  // reaches its place, it updates in the same frame. The scene wakes every resting
+  // component after any object was freed, as weak references may then read as none.
+  void SleepUpdate() { SetUpdateAsleep(true); }
+  void WakeUpdate() {
+    if (updateAsleep_)
+      SetUpdateAsleep(false);
+  }
+  bool UpdateAsleep() const { return updateAsleep_; }
 
  protected:
   // Components are made by GameObject::AddComponent only; the object is known here
@@ -74,6 +89,9 @@ class Component : public Object, public detail::TaskOwner {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Debug builds call this in place of Update while the component rests, to prove that
+  // no notice was missed.
+  virtual void CheckAsleep() {}
 
  private:
   friend class GameObject;
@@ -92,6 +110,8 @@ class Component : public Object, public detail::TaskOwner {
   bool startQueued_ = false;
   bool destroyed_ = false;  // Destroy was called
   bool dead_ = false;       // its destruction is being carried out
+  bool updateAsleep_ = false;
+  void SetUpdateAsleep(bool asleep);
 };
 
 }  // namespace duomatch::engine

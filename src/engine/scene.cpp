@@ -17,17 +17,20 @@ std::int64_t SecondsToNanos(double seconds) {
   return static_cast<std::int64_t>(std::llround(seconds * 1e9));
 }
 
+void LogCallbackException(const Component& c, const char* what, const char* error) {
+  PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
+                                   c.gameObject().name() + "': " + error);
+}
+
 // Runs one lifecycle callback; an exception ends that callback only, not the frame.
 template <class F>
 void Guarded(const Component& c, const char* what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
-                                     c.gameObject().name() + "': " + e.what());
+    LogCallbackException(c, what, e.what());
   } catch (...) {
-    PlatformLog(LogLevel::Error, std::string("exception in ") + what + " of '" +
-                                     c.gameObject().name() + "': unknown exception");
+    LogCallbackException(c, what, "unknown exception");
   }
 }
 
@@ -45,6 +48,7 @@ Scene::~Scene() {
   objects_.clear();
   for (auto& list : phaseLists_)
     list.clear();
+  updateAwake_.clear();
   pendingStart_.clear();
   if (current_ == this)
     current_ = nullptr;
@@ -153,7 +157,7 @@ void Scene::Tick(double dt) {
   }
 
   RunStarts();
-  RunPhase(kUpdateList, "Update", [](Component& c) { c.Update(); });
+  RunUpdates();
 
   scheduler_.RunFramePhase();
 
@@ -188,6 +192,58 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
   }
 }
 
+// RunPhase for Update, skipping resting components by their bytes. A component woken
+// during the walk ahead of the walk's place updates in this frame. The walk runs inside
+// one try block, entered again after the component that threw.
+void Scene::RunUpdates() {
+  if (Object::FreedCount() != freedAtUpdates_) {
+    freedAtUpdates_ = Object::FreedCount();
+    WakeResting();
+  }
+  std::vector<Component*>& components = phaseLists_[kUpdateList];
+  std::size_t i = 0;
+  while (i < components.size()) {
+    Component* c = nullptr;
+    try {
+      for (; i < components.size(); ++i) {
+        if (updateAwake_[i] == 0) {
+#ifndef NDEBUG
+          c = components[i];
+          if (c != nullptr && c->live_ && !c->destroyed_)
+            c->CheckAsleep();
+#endif
+          continue;
+        }
+        c = components[i];
+        if (c != nullptr && c->live_ && !c->destroyed_)
+          c->Update();
+      }
+    } catch (const std::exception& e) {
+      LogCallbackException(*c, "Update", e.what());
+      ++i;
+    } catch (...) {
+      LogCallbackException(*c, "Update", "unknown exception");
+      ++i;
+    }
+  }
+}
+
+void Scene::AllowResting(bool allowed) {
+  restingAllowed_ = allowed;
+  if (!allowed)
+    WakeResting();
+}
+
+void Scene::WakeResting() {
+  std::vector<Component*>& components = phaseLists_[kUpdateList];
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (updateAwake_[i] == 0 && components[i] != nullptr) {
+      components[i]->updateAsleep_ = false;
+      updateAwake_[i] = 1;
+    }
+  }
+}
+
 void Scene::RunStarts() {
   if (pendingStart_.empty())
     return;
@@ -207,6 +263,8 @@ void Scene::RunStarts() {
         continue;
       phaseLists_[list].push_back(c);
       c->phaseIndex_[list] = static_cast<std::uint32_t>(phaseLists_[list].size());
+      if (list == kUpdateList)
+        updateAwake_.push_back(c->updateAsleep_ ? 0 : 1);
     }
     Guarded(*c, "Start", [c] { c->Start(); });
   }
@@ -224,6 +282,8 @@ void Scene::SyncComponent(Component& c) {
     return;
   c.live_ = live;
   if (live) {
+    // Coming back to life is a notice of its own.
+    c.WakeUpdate();
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStart_.push_back(&c);
@@ -337,6 +397,8 @@ void Scene::ForgetComponent(Component& c) {
   for (int list = 0; list < 3; ++list) {
     if (c.phaseIndex_[list] != 0) {
       phaseLists_[list][c.phaseIndex_[list] - 1] = nullptr;
+      if (list == kUpdateList)
+        updateAwake_[c.phaseIndex_[list] - 1] = 0;
       c.phaseIndex_[list] = 0;
       needsCompaction_ = true;
     }
@@ -408,6 +470,10 @@ void Scene::Compact() {
     for (std::size_t i = 0; i < components.size(); ++i)
       components[i]->phaseIndex_[list] = static_cast<std::uint32_t>(i + 1);
   }
+  std::vector<Component*>& updates = phaseLists_[kUpdateList];
+  updateAwake_.resize(updates.size());
+  for (std::size_t i = 0; i < updates.size(); ++i)
+    updateAwake_[i] = updates[i]->updateAsleep_ ? 0 : 1;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (std::size_t i = 0; i < objects_.size(); ++i)
     objects_[i]->sceneIndex_ = i;
@@ -505,8 +571,21 @@ void Component::SetEnabled(bool enabled) {
   gameObject_->scene().SyncComponent(*this);
 }
 
+void Component::SetUpdateAsleep(bool asleep) {
+  if (asleep && !gameObject_->scene().restingAllowed_)
+    return;
+  updateAsleep_ = asleep;
+  const std::uint32_t at = phaseIndex_[Scene::kUpdateList];
+  if (at != 0)
+    gameObject_->scene().updateAwake_[at - 1] = asleep ? 0 : 1;
+}
+
+bool Component::CanStartCoroutine() const {
+  return gameObject_->activeInHierarchy() && !destroyed_ && !dead_;
+}
+
 TaskHandle Component::StartCoroutine(Task task) {
-  if (!gameObject_->activeInHierarchy() || destroyed_ || dead_) {
+  if (!CanStartCoroutine()) {
     PlatformLog(LogLevel::Warning,
                 "frame task not started: '" + gameObject_->name() + "' is inactive or destroyed");
     return {};

@@ -15,7 +15,9 @@
 //   8. end-of-frame tasks;
 //   9. deferred destruction (OnDisable, OnDestroy, then the objects are freed).
 // The update phases call only the components whose class overrides that hook (found as
-// each is added), in the order they started; the others would do nothing there.
+// each is added), in the order they started; the others would do nothing there. A
+// component resting until a notice (Component::SleepUpdate) keeps its place in the
+// Update order but is skipped.
 // Frame time is clamped to [0, kMaxDeltaTime] so that a debugger pause does not spiral.
 //
 // One scene is current at a time: the constructor and Tick make it current, the
@@ -103,6 +105,11 @@ class Scene {
   // Game time in nanoseconds (exact sum of the frame lengths).
   std::int64_t timeNanos() const { return timeNanos_; }
 
+  // Off: no component rests (Component::SleepUpdate does nothing and the resting ones
+  // wake), so that every Update runs every frame, the reference that resting must match.
+  void AllowResting(bool allowed);
+  bool RestingAllowed() const { return restingAllowed_; }
+
   InputState& input() { return input_; }
   // The scene's tweens, preallocated for TweenRunner::kDefaultCapacity (see tween.h).
   TweenRunner& tweens() { return tweens_; }
@@ -114,8 +121,11 @@ class Scene {
   std::vector<GameObject*>& SiblingsOf(GameObject& object);
 
  private:
+  friend class Component;
   enum PhaseList { kFixedList, kUpdateList, kLateList };
   void RunStarts();
+  void RunUpdates();
+  void WakeResting();
   template <class F>
   void RunPhase(PhaseList list, const char* what, F call);
   void ProcessDestroyed();
@@ -137,6 +147,12 @@ class Scene {
   // Started components that override FixedUpdate, Update, LateUpdate (indexed by
   // PhaseList), each in start order; null when freed.
   std::vector<Component*> phaseLists_[3];
+  // Beside the Update list: 1 for a component that is not resting. The walk reads these
+  // bytes rather than each resting component.
+  std::vector<std::uint8_t> updateAwake_;
+  // Object::FreedCount at the last Update walk.
+  std::uint64_t freedAtUpdates_ = 0;
+  bool restingAllowed_ = true;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> starting_;  // RunStarts' batch, kept for its capacity
   std::vector<ObjectRef<GameObject>> destroyObjects_;

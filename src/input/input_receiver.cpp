@@ -57,7 +57,7 @@ void InputReceiver::OnPointerDown(const MatchPort& controller) {
   const Square* square = piece->square;
   if (square == nullptr || !square->GetSubSquare()->CanGoOut() || !piece->Combinable)
     return;
-  piece->dragThis = true;
+  piece->StartDrag();
   piece->mousePos = piece->GetMousePosition();
   piece->deltaPos = engine::Vec3::Zero();
   if (!inputStarted) {

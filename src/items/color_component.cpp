@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/board_piece.h"
 #include "board/color_generator.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
@@ -97,8 +98,10 @@ void IColorComponent::RandomizeColor() {
 
 void IColorComponent::StoreColor(std::int32_t c) {
   color = c;
-  if (colorOf != nullptr)
+  if (colorOf != nullptr) {
     colorOf->scanColor = c;
+    colorOf->WakeUpdate();  // its colour copy follows at its next Update
+  }
 }
 
 void IColorComponent::ChangeBaseColor(engine::Color tint) {

@@ -1,6 +1,10 @@
 #include "items/item.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,7 +29,95 @@ constexpr double kProtectionHold = 0.5;
 constexpr double kReInitDelay = 0.1;
 constexpr const char* kMaskLayer = "Item mask";
 
+// A timed wait's length and tolerance in the frame loop's nanoseconds, as the scheduler
+// counts them.
+constexpr std::int64_t kProtectionTickNanos =
+    static_cast<std::int64_t>(kProtectionTick * 1e9 + 0.5);
+constexpr std::int64_t kWaitToleranceNanos = 1000;
+
 }  // namespace
+
+// The protection looks of one scene's pieces. A piece looks at its protection every
+// kProtectionTick seconds after it was prepared, each look at the first frame a wait of
+// that length would end in. A look that finds no protection changes nothing, so one
+// clock task per scene holds every piece's next look instead of a task per piece; only a
+// protected piece runs a task of its own, for the hold.
+struct ProtectionClock {
+  struct Look {
+    std::int64_t dueNanos;
+    engine::ObjectRef<Item> piece;
+    std::uint32_t generation;
+  };
+
+  // The scene's clock; its task starts with the first look.
+  static ProtectionClock& Of(engine::Scene& scene);
+  void Schedule(Item& piece, std::int64_t dueNanos);
+  void LookAtDue(std::int64_t now);
+
+  engine::Scene* scene = nullptr;
+  // Every look is due one tick after the scene time it was made at, so the queue is in
+  // the order of due times, which is also the order the pieces' waits would have ended
+  // in. The looks before `next` are done.
+  std::vector<Look> looks;
+  std::size_t next = 0;
+};
+
+namespace {
+
+// The clocks of this thread's scenes; each lives in its scene's clock task.
+thread_local std::vector<ProtectionClock*> clocks;
+
+engine::Task RunProtectionClock(engine::Scene& scene) {
+  ProtectionClock clock;
+  clock.scene = &scene;
+  clocks.push_back(&clock);
+  struct Unregister {
+    ProtectionClock* clock;
+    ~Unregister() { std::erase(clocks, clock); }
+  } unregister{&clock};
+  for (;;) {
+    co_await engine::NextFrame();
+    clock.LookAtDue(scene.timeNanos());
+  }
+}
+
+}  // namespace
+
+ProtectionClock& ProtectionClock::Of(engine::Scene& scene) {
+  for (ProtectionClock* clock : clocks) {
+    if (clock->scene == &scene)
+      return *clock;
+  }
+  // The task runs up to its first wait at once, and so registers its clock.
+  scene.StartTask(RunProtectionClock(scene));
+  return *clocks.back();
+}
+
+void ProtectionClock::Schedule(Item& piece, std::int64_t dueNanos) {
+  assert(looks.empty() || looks.back().dueNanos <= dueNanos);
+  looks.push_back({dueNanos, &piece, piece.protectionTickGeneration_});
+}
+
+void ProtectionClock::LookAtDue(std::int64_t now) {
+  // Looks made here are due a tick later, after this pass.
+  while (next < looks.size() && looks[next].dueNanos <= now + kWaitToleranceNanos) {
+    const Look look = looks[next++];
+    Item* piece = look.piece.get();
+    // A tick restarted, or stopped with its piece put away or destroyed.
+    if (piece == nullptr || look.generation != piece->protectionTickGeneration_ ||
+        !piece->CanStartCoroutine()) {
+      continue;
+    }
+    if (piece->dontDestroyForThisCombine)
+      piece->protectionTick_ = piece->StartCoroutine(piece->ProtectionHold());
+    else
+      Schedule(*piece, now + kProtectionTickNanos);
+  }
+  if (next > 64 && next * 2 > looks.size()) {
+    looks.erase(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(next));
+    next = 0;
+  }
+}
 
 // The board's pieces.
 
@@ -214,6 +306,7 @@ bool Item::SpriteMoved() const {
 }
 
 void Item::InitItem() {
+  WakeUpdate();
   if (anim == nullptr) {
     throw std::logic_error("piece '" + gameObject().name() + "' has no animation controller");
   }
@@ -236,8 +329,7 @@ void Item::InitItem() {
   globalExplEffect = false;
   // A piece prepared twice (taken from the pool, then placed) keeps one tick, so its
   // protection time stays as long as intended.
-  protectionTick_.Stop();
-  protectionTick_ = StartCoroutine(ProtectionTick());
+  StartProtectionTick();
 
   for (engine::SpriteRenderer* r : sprRenderer())
     r->SetEnabled(true);
@@ -278,14 +370,33 @@ engine::Task Item::ReInitAfterDelay() {
   reInitRunning_ = false;
 }
 
-engine::Task Item::ProtectionTick() {
-  while (true) {
-    if (dontDestroyForThisCombine) {
-      co_await engine::WaitForSeconds(kProtectionHold);
-      dontDestroyForThisCombine = false;
-    }
-    co_await engine::WaitForSeconds(kProtectionTick);
+void Item::StartProtectionTick() {
+  protectionTick_.Stop();
+  ++protectionTickGeneration_;
+  // The first look is now. A piece that cannot run tasks gets the engine's warning and
+  // no tick.
+  if (dontDestroyForThisCombine || !CanStartCoroutine()) {
+    protectionTick_ = StartCoroutine(ProtectionHold());
+    return;
   }
+  ScheduleProtectionLook();
+}
+
+void Item::ScheduleProtectionLook() {
+  engine::Scene& in = scene();
+  ProtectionClock::Of(in).Schedule(*this, in.timeNanos() + kProtectionTickNanos);
+}
+
+engine::Task Item::ProtectionHold() {
+  co_await engine::WaitForSeconds(kProtectionHold);
+  dontDestroyForThisCombine = false;
+  ScheduleProtectionLook();
+}
+
+void Item::OnDisable() {
+  // Put away, the piece's tasks stop, and its tick with them.
+  if (!gameObject().activeInHierarchy())
+    ++protectionTickGeneration_;
 }
 
 // Per-frame step.
@@ -302,6 +413,44 @@ void Item::Update() {
   if (!falling && square != nullptr && match != nullptr &&
       match->gameStatus() != GameState::RegenLevel && match->field() == field) {
     CheckSquareBelow();
+  }
+  if (RestsUntilNotice()) {
+    square->AddWatcher(*this);
+    if (square->nextSquare != nullptr)
+      square->nextSquare->AddWatcher(*this);
+    SleepUpdate();
+  }
+}
+
+bool Item::RestsUntilNotice() const {
+  const ItemMatchView* match = matchView_;
+  return COLORView == color() &&
+         (currentType == ItemsTypes::INGREDIENT || currentType == debugType) && !dragThis &&
+         !falling && square != nullptr && match != nullptr &&
+         match->gameStatus() != GameState::RegenLevel && match->field() == field &&
+         square->NextSquareClosed();
+}
+
+bool Item::UpdateWouldAct() const {
+  if (currentType != ItemsTypes::INGREDIENT && currentType != debugType &&
+      nextType == ItemsTypes::NONE) {
+    return true;
+  }
+  const ItemMatchView* match = matchView_;
+  if (dragThis && match != nullptr && !match->FindMatchesStarted())
+    return true;
+  return !falling && square != nullptr && match != nullptr &&
+         match->gameStatus() != GameState::RegenLevel && match->field() == field &&
+         !square->NextSquareClosed();
+}
+
+void Item::CheckAsleep() {
+  // A resting piece that polling would move, convert or drag, or whose colour copy is
+  // stale, missed the notice meant to wake it.
+  if (COLORView != color() || UpdateWouldAct()) {
+    std::fprintf(stderr, "piece %d rests but its Update would act (square %d,%d)\n", instanceID,
+                 square != nullptr ? square->col : -1, square != nullptr ? square->row : -1);
+    std::abort();
   }
 }
 

@@ -36,6 +36,7 @@ class FieldBoard;
 class Item;
 class OnFallListener;
 class Square;
+struct ProtectionClock;
 
 // What a piece reads of the running match; the match controller provides it. Without
 // one (outside a match) the steps that need a match are skipped.
@@ -203,6 +204,17 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   virtual void UpdateDrag();
   // A resting piece asks its square to move it on.
   virtual void CheckSquareBelow();
+  // The finger took the piece: its Update measures the drag (dragThis).
+  void StartDrag() {
+    dragThis = true;
+    WakeUpdate();
+  }
+  // Sets the inspection copy of the kind; a difference converts the piece at its next
+  // Update.
+  void EditKind(ItemsTypes kind) {
+    debugType = kind;
+    WakeUpdate();
+  }
 
   // Swapping (item_swap.cpp).
   // The pointer's world position through the main camera; throws without a live camera.
@@ -275,12 +287,26 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
+  void OnDisable() override;
 
  private:
+  // Update would do nothing from now on until a notice: the colour copy is current, no
+  // kind edit waits, no drag, and the piece rests in play on a square whose next square
+  // is closed, which the two squares tell when it changes.
+  bool RestsUntilNotice() const;
+  // Update would act on the piece now (all but the colour copy).
+  bool UpdateWouldAct() const;
   // First creation: the parts found once and the rest pose.
   void FirstCreation();
   void SetIdleAnimationFlags();
-  engine::Task ProtectionTick();
+  // The protection tick: every kProtectionTick seconds from its preparation the piece
+  // looks at dontDestroyForThisCombine and, when set, clears it kProtectionHold later.
+  // The looks wait on the scene's protection clock; only the hold is a task of the piece.
+  void StartProtectionTick();
+  void ScheduleProtectionLook();
+  engine::Task ProtectionHold();
+  friend struct ProtectionClock;
   engine::Task ReInitAfterDelay();
 
   engine::Task DestroyRoutine(bool particles, engine::ObjectRef<Item> cause, bool explEffect);
@@ -313,6 +339,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   // The delayed second preparation is running; it schedules no third.
   bool reInitRunning_ = false;
   engine::TaskHandle protectionTick_;
+  // Raised when the tick restarts or stops; a look of an older tick is dropped.
+  std::uint32_t protectionTickGeneration_ = 0;
   engine::ObjectRef<engine::Collider2D> spacingCollider_;
   bool spacingColliderFound_ = false;
   // The storage of the last fall's path, kept for its capacity: the next path is written

@@ -337,7 +337,10 @@ TEST_F(ConversionTest, SetTypeReplacesThePieceOnItsSquare) {
 
 TEST_F(ConversionTest, KindEditedInPlayConvertsThePiece) {
   Item& piece = b.PieceAt(2, 2);
-  piece.debugType = ItemsTypes::PACKAGE;
+  // Settled first: the edit is the notice that wakes the resting piece.
+  b.RunUntil([] { return false; }, 0.2, kDt);
+  ASSERT_TRUE(piece.UpdateAsleep());
+  piece.EditKind(ItemsTypes::PACKAGE);
   b.Frame(kDt);
   Item* fresh = AsItem(b.At(2, 2).item());
   ASSERT_NE(fresh, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -419,6 +420,136 @@ TEST(SceneTest, PhaseHooksAreCalledWhateverTheirAccessAndInStartOrder) {
   const Log after = {"priv.Update", "repriv.Update", "pub.Update",
                      "prot.Late",   "pub.Late",      "pub.Late"};
   EXPECT_EQ(log, after);
+}
+
+// Writes "tag<frame>" at each Update and rests after it while `rests` holds; counts the
+// debug builds' looks at it while it rests.
+class Rester : public Component {
+ public:
+  Rester(Log* log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  std::function<void(Rester&)> onUpdate;
+  bool rests = false;
+  int looksWhileAsleep = 0;
+
+ protected:
+  void Update() override {
+    log_->push_back(tag_ + std::to_string(scene().frameCount()));
+    if (onUpdate)
+      onUpdate(*this);
+    if (rests)
+      SleepUpdate();
+  }
+  void CheckAsleep() override { ++looksWhileAsleep; }
+
+ private:
+  Log* log_;
+  std::string tag_;
+};
+
+Task WakeNextFrame(Rester& r) {
+  co_await NextFrame();
+  r.WakeUpdate();
+}
+
+// Three components a, b, c in start order; b rests after each Update. In frame 2 the case
+// gives b its notice (or none), and three frames run.
+struct RestCase {
+  const char* name;
+  std::function<void(Scene&, Rester& a, Rester& b, Rester& c)> arrange;
+  Log expected;
+};
+
+class RestTest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(RestTest, WokenBeforeItsPlaceUpdatesInTheSameFrame) {
+  Log log;
+  Scene scene;
+  auto& a = scene.CreateObject("a").AddComponent<Rester>(&log, "a");
+  auto& b = scene.CreateObject("b").AddComponent<Rester>(&log, "b");
+  auto& c = scene.CreateObject("c").AddComponent<Rester>(&log, "c");
+  b.rests = true;
+  GetParam().arrange(scene, a, b, c);
+  for (int frame = 0; frame < 3; ++frame)
+    scene.Tick(0.01);
+  EXPECT_EQ(log, GetParam().expected);
+  EXPECT_EQ(b.UpdateAsleep(), scene.RestingAllowed());
+#ifndef NDEBUG
+  const auto updates =
+      std::count_if(log.begin(), log.end(), [](const auto& e) { return e[0] == 'b'; });
+  EXPECT_EQ(b.looksWhileAsleep, 3 - updates);
+#endif
+}
+
+void WakeInFrame2(Rester& waker, Rester& b) {
+  waker.onUpdate = [&b](Rester& self) {
+    if (self.scene().frameCount() == 2)
+      b.WakeUpdate();
+  };
+}
+
+const RestCase kRestCases[] = {
+    {"NoNotice",
+     [](Scene&, Rester&, Rester&, Rester&) {},
+     {"a1", "b1", "c1", "a2", "c2", "a3", "c3"}},
+    {"WokenAheadOfItsPlace",
+     [](Scene&, Rester& a, Rester& b, Rester&) { WakeInFrame2(a, b); },
+     {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "c3"}},
+    {"WokenBehindItsPlace",
+     [](Scene&, Rester&, Rester& b, Rester& c) { WakeInFrame2(c, b); },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
+    {"WokenByAFrameTask",
+     [](Scene& scene, Rester&, Rester& b, Rester&) {
+       b.onUpdate = [&scene](Rester& self) {
+         if (scene.frameCount() == 1)
+           scene.StartTask(WakeNextFrame(self));
+       };
+     },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
+    {"ReenabledAheadOfItsPlace",
+     [](Scene&, Rester& a, Rester& b, Rester&) {
+       a.onUpdate = [&b](Rester& self) {
+         if (self.scene().frameCount() == 2) {
+           b.SetEnabled(false);
+           b.SetEnabled(true);
+         }
+       };
+     },
+     {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "c3"}},
+    // An object freed at the end of frame 1 wakes every resting component; a, destroyed
+    // with it, leaves the list and b keeps its place before c.
+    {"AnyFreedObjectWakesAll",
+     [](Scene& scene, Rester& a, Rester&, Rester&) {
+       a.onUpdate = [&scene](Rester& self) { scene.Destroy(self.gameObject()); };
+     },
+     {"a1", "b1", "c1", "b2", "c2", "c3"}},
+    {"NeverRestsWhileRestingIsOff",
+     [](Scene& scene, Rester&, Rester&, Rester&) { scene.AllowResting(false); },
+     {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, RestTest, ::testing::ValuesIn(kRestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneTest, RestingKeepsItsPlaceWhenTheListIsCompacted) {
+  Log log;
+  Scene scene;
+  auto& a = scene.CreateObject("a").AddComponent<Rester>(&log, "a");
+  auto& b = scene.CreateObject("b").AddComponent<Rester>(&log, "b");
+  auto& c = scene.CreateObject("c").AddComponent<Rester>(&log, "c");
+  auto& d = scene.CreateObject("d").AddComponent<Rester>(&log, "d");
+  b.rests = d.rests = true;
+  a.onUpdate = [&scene](Rester& self) { scene.Destroy(self.gameObject()); };
+  scene.Tick(0.01);  // a leaves; b and d rest, woken by the free at the next walk
+  scene.Tick(0.01);  // b and d update once more and rest again at their new places
+  c.onUpdate = [&d, &b](Rester& self) {
+    if (self.scene().frameCount() == 3) {
+      d.WakeUpdate();  // behind c: this frame
+      b.WakeUpdate();  // ahead of c: next frame
+    }
+  };
+  scene.Tick(0.01);
+  scene.Tick(0.01);
+  EXPECT_EQ(log, (Log{"a1", "b1", "c1", "d1", "b2", "c2", "d2", "c3", "d3", "b4", "c4"}));
 }
 
 class FixedCounter : public Component {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -493,6 +494,123 @@ TEST(RefillDeterminismTest, SameBoardSeedAndFrameLengthGiveTheSameRun) {
     EXPECT_EQ(first.colours, second.colours);
   }
 }
+
+// Resting pieces wait for a notice rather than looking below in every frame. With resting
+// off every piece looks every frame; the two runs must agree frame for frame.
+
+struct BoardChange {
+  int frame;
+  std::function<void(PieceBoard&)> change;
+};
+
+struct RestRunCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<BoardChange> changes;
+  int frames;
+};
+
+struct RestRun {
+  std::uint64_t trace = 1469598103934665603ull;
+  std::string colours;
+  std::size_t pieces = 0;
+  std::size_t resting = 0;
+};
+
+void Mix(std::uint64_t& h, std::uint32_t v) {
+  h = (h ^ v) * 1099511628211ull;
+}
+
+RestRun RunBoard(const RestRunCase& c, double dt, bool resting) {
+  PieceBoard b;
+  b.s.scene.AllowResting(resting);
+  engine::Rng().Seed(11);
+  b.Build(c.rows);
+  RestRun out;
+  for (int frame = 0; frame < c.frames; ++frame) {
+    for (const BoardChange& change : c.changes) {
+      if (change.frame == frame)
+        change.change(b);
+    }
+    b.Frame(dt);
+    // Every piece's square, flags and position, frame after frame.
+    for (Item* piece : b.ActivePieces()) {
+      const Square* at = piece->square;
+      Mix(out.trace, at != nullptr ? static_cast<std::uint32_t>(at->col * 64 + at->row) : 9999u);
+      Mix(out.trace, (piece->falling ? 1u : 0u) | (piece->needFall ? 2u : 0u));
+      const engine::Vec3 p = piece->transform().position();
+      for (float v : {p.x, p.y, p.z}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Mix(out.trace, bits);
+      }
+    }
+  }
+  out.colours = b.s.Colours();
+  for (Item* piece : b.ActivePieces()) {
+    ++out.pieces;
+    out.resting += piece->UpdateAsleep() ? 1 : 0;
+  }
+  return out;
+}
+
+void ClearAll(PieceBoard& b, int cols, int rows) {
+  for (int row = rows - 1; row >= 0; --row) {
+    for (int col = 0; col < cols; ++col)
+      b.Clear(col, row);
+  }
+}
+
+std::vector<std::string> Board9() {
+  std::vector<std::string> rows(9, "0 1 2 3 0 1 2 3 0");
+  rows[0] = "E0 E1 E2 E3 E0 E1 E2 E3 E0";
+  return rows;
+}
+
+class RestRunTest : public ::testing::TestWithParam<RestRunCase> {};
+
+TEST_P(RestRunTest, RestingGivesTheRunOfLookingEveryFrame) {
+  for (const double dt : {k60, 1.0 / 30, 1.0 / 144}) {
+    SCOPED_TRACE(dt);
+    const RestRun polled = RunBoard(GetParam(), dt, false);
+    const RestRun rested = RunBoard(GetParam(), dt, true);
+    EXPECT_EQ(rested.trace, polled.trace);
+    EXPECT_EQ(rested.colours, polled.colours);
+    // Settled, every piece waits for a notice; looking every frame, none does.
+    EXPECT_GT(rested.pieces, 0u);
+    EXPECT_EQ(rested.resting, rested.pieces);
+    EXPECT_EQ(polled.resting, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, RestRunTest,
+    ::testing::Values(
+        RestRunCase{"SquareBelowEmptied",
+                    {"E1", "2", "3", "1", "2"},
+                    {{20, [](PieceBoard& b) { b.Clear(0, 4); }},
+                     {26, [](PieceBoard& b) { b.Clear(0, 2); }}},
+                    300},
+        RestRunCase{"PiecesTakenMidFall",
+                    {"E1 2", "2 3", "3 1", "1 2", "2 3"},
+                    {{10, [](PieceBoard& b) { b.Clear(0, 4); }},
+                     {14, [](PieceBoard& b) { b.Clear(1, 3); }},
+                     {15, [](PieceBoard& b) { b.Clear(0, 1); }}},
+                    300},
+        RestRunCase{"LayerBelowRemoved",
+                    {"1 2", "2 3", "S S", "0 0"},
+                    {{5, [](PieceBoard& b) { b.Clear(0, 3); }},
+                     {20, [](PieceBoard& b) { b.At(0, 2).DestroyBlock(false); }},
+                     {60, [](PieceBoard& b) { b.At(1, 2).DestroyBlock(false); }}},
+                    300},
+        RestRunCase{
+            "HoleAndSideFlow",
+            {"E1 E2 E3", "2 # 1", "3 0 >2", "1 2 3"},
+            {{8, [](PieceBoard& b) { b.Clear(1, 3); }}, {9, [](PieceBoard& b) { b.Clear(2, 3); }}},
+            300},
+        RestRunCase{
+            "WholeBoardEmptied", Board9(), {{3, [](PieceBoard& b) { ClearAll(b, 9, 9); }}}, 600}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duomatch

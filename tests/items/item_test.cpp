@@ -168,6 +168,57 @@ INSTANTIATE_TEST_SUITE_P(ProtectionTick, ProtectionTest,
                                            ProtectionCase{"JustBeforeATick", 0.29, 0.51}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each piece looks at its protection on its own phase, counted from when it was
+// prepared; the looks of pieces in another scene follow that scene's frames.
+TEST_F(ItemTest, PiecesLookAtTheirProtectionOnTheirOwnPhases) {
+  constexpr double dt = 0.01;
+  Item& first = TakePiece();
+  Run(0.05, dt);
+  Item& second = TakePiece();
+  Run(0.12, dt);
+  Item& third = TakePiece();
+  engine::Scene other;
+  ObjectPooler& otherPool = BuildPool(other, settings_);
+  Item& elsewhere = *otherPool.GetPooledObject("Item", nullptr, true, false)->GetComponent<Item>();
+  Run(0.14, dt);  // 0.31 s after the first piece was prepared
+  for (int frame = 0; frame < 29; ++frame)
+    other.Tick(dt);
+  std::vector<Item*> pieces = {&first, &second, &third, &elsewhere};
+  for (Item* piece : pieces)
+    piece->dontDestroyForThisCombine = true;
+  // Looks after the flags were set: at 0.6, 0.35 and 0.47, and at 0.3 of the other
+  // scene's time, 0.29 then.
+  std::vector<double> held(pieces.size(), -1);
+  for (int frame = 1; frame <= 100; ++frame) {
+    scene_.Tick(dt);
+    other.Tick(dt);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (held[i] < 0 && !pieces[i]->dontDestroyForThisCombine)
+        held[i] = frame * dt;
+    }
+  }
+  const std::vector<double> expected = {0.79, 0.54, 0.66, 0.51};
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    EXPECT_NEAR(held[i], expected[i], 0.015) << "piece " << i;
+}
+
+TEST_F(ItemTest, PieceProtectedWhenPreparedHoldsAtOnce) {
+  Item& piece = TakePiece();
+  pool_->PutBack(piece.gameObject());
+  piece.dontDestroyForThisCombine = true;  // left set when it was put away
+  Run(0.2);
+  Item& again = TakePiece();
+  ASSERT_EQ(&again, &piece);
+  double held = 0;
+  while (piece.dontDestroyForThisCombine && held < 2.0) {
+    Run(0.01);
+    held += 0.01;
+  }
+  EXPECT_NEAR(held, 0.5, 0.015);
+  // The tick goes on from the end of the hold: looks at +0.3, +0.6, ...
+  EXPECT_NEAR(ProtectedFor(*this, piece, 0.31), 0.79, 0.015);
+}
+
 TEST_F(ItemTest, ProtectionTickStopsInThePool) {
   Item& piece = TakePiece();
   Run(0.1);

@@ -47,7 +47,7 @@ class SwapTest : public testing::SwapFixture {
   // The finger moved by `finger` (world units, y up) after touching the piece: input
   // starts the drag and the drag step hands the offset (start minus now) over.
   void Drag(Item& piece, Vec3 finger) {
-    piece.dragThis = true;
+    piece.StartDrag();
     // The pointer stays put in these tests, so later drag steps measure no offset.
     piece.mousePos = piece.GetMousePosition();
     piece.SwitchDirection(-finger);
