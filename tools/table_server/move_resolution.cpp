@@ -53,8 +53,10 @@ void FallAndRefill(ColourGrid& grid) {
 void DestroyPieces(ColourGrid& grid, const SquareSet& squares) {
   for (int s : squares) {
     // A wire keeps its piece; the square takes the damage instead.
-    if (grid.wires(s) == 0)
+    if (grid.wires(s) == 0) {
       grid.set(s, kEmpty);
+      grid.SetMarked(s, false);
+    }
   }
 }
 
@@ -117,18 +119,20 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
 // takes no more damage, counted or not.
 constexpr int kLayerLeaving = 30;
 
-// The blocks that lost a layer in one destruction, with when.
+// The blocks that lost a layer in a move's first destructions, with when.
 class LayerHits {
  public:
   // True (and noted) when the block on `square` can lose a layer at `time`.
   bool Take(const ColourGrid& grid, int square, int time) {
-    if (!grid.Breakable(square))
-      return false;
-    const auto it = hits_.find(square);
-    if (it != hits_.end() && time - it->second < kLayerLeaving)
+    if (!grid.Breakable(square) || Leaving(square, time))
       return false;
     hits_[square] = time;
     return true;
+  }
+  // True while the layer the block on `square` lost last is still leaving at `time`.
+  bool Leaving(int square, int time) const {
+    const auto it = hits_.find(square);
+    return it != hits_.end() && time - it->second < kLayerLeaving;
   }
   int time = 0;  // the moment of the damage being dealt
 
@@ -136,12 +140,25 @@ class LayerHits {
   std::map<int, int> hits_;
 };
 
+// Damages the block on `n`: a layer when one can go, else, while its last lost layer is
+// still leaving, only the mark of the damage (when damage marks). Returns false when
+// `n` holds no block that took either.
+bool HitBlock(ColourGrid& grid, int n, bool mark, LayerHits& hit) {
+  if (hit.Take(grid, n, hit.time)) {
+    grid.Damage(n, mark);
+    return true;
+  }
+  if (!grid.Breakable(n) || !hit.Leaving(n, hit.time))
+    return false;
+  if (mark)
+    grid.MarkDamaged(n);
+  return true;
+}
+
 // Breaks a layer of every breakable block beside `square`.
 void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) {
-  for (int n : CrossNeighbours(grid, square)) {
-    if (hit.Take(grid, n, hit.time))
-      grid.Damage(n, mark);
-  }
+  for (int n : CrossNeighbours(grid, square))
+    HitBlock(grid, n, mark, hit);
 }
 
 }  // namespace
@@ -203,11 +220,11 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, LayerHits& hi
     // The kind stays on the emptied square until pieces fall.
     const bool spiralHere = grid.piece(s) == Piece::kSpiral;
     for (int n : CrossNeighbours(grid, s)) {
-      if (hit.Take(grid, n, hit.time)) {
-        grid.Damage(n, mark);
-      } else if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
-                 grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
-                 (spirals == nullptr || spirals->count(n) == 0)) {
+      if (HitBlock(grid, n, mark, hit))
+        continue;
+      if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
+          grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
+          (spirals == nullptr || spirals->count(n) == 0)) {
         // The spiral goes with its square's damage, which reaches the blocks beside it.
         grid.Damage(n, mark);
         BreakBlocksBeside(grid, n, mark, hit);
@@ -354,11 +371,16 @@ class Timeline {
 
 }  // namespace
 
-void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
-                        int specialColour, const MoveMatches& matches) {
+namespace {
+
+// DestroyWithEffects with its moments counted from `start` in `hit`, which keeps the
+// blocks' layers hit from one destruction to the next. Returns when the board's search
+// for matches starts.
+int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                 int specialColour, const MoveMatches& matches, LayerHits& hit, int start) {
   SquareSet atOnce;
   SquareSet spirals;
-  LayerHits hit;
+  hit.time = start;
   Timeline timeline(grid);
   for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
     if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
@@ -384,12 +406,14 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
     if (grid.at(n) < kDoomed)
       timeline.Doom(n, EffectLength(grid.at(n), specialColour, matches));
   }
+  int last = 0;
   for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
     if (!emptied.empty())
       FallAndRefill(grid);
     const SquareSet ending = timeline.EndingAt(time);
     DestroyPieces(grid, ending);
-    hit.time = time;
+    hit.time = start + time;
+    last = time;
     const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
@@ -399,6 +423,16 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
     if ((searchAt < 0 || time < searchAt) && CountedFallInto(grid, emptied))
       searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
   }
+  // Without a counted fall the search starts once every effect has ended.
+  return start + (searchAt >= 0 ? searchAt : last);
+}
+
+}  // namespace
+
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                        int specialColour, const MoveMatches& matches) {
+  LayerHits hit;
+  DestroyTimed(grid, squares, askedTwice, specialColour, matches, hit, 0);
 }
 
 MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs) {
@@ -440,23 +474,45 @@ SquareSet CollectableIngredients(const ColourGrid& grid) {
 
 namespace {
 
-// The first pass after the pieces have come to rest only collects ingredients; the scan
-// that pass makes is looked at again in the next.
-void CollectFirst(ColourGrid& grid) {
+// An ingredient the first pass of a search collects goes this long (in hundredths of a
+// second) after the search started.
+constexpr int kCollectDelay = 8;
+
+// Ingredients still marked from a run they closed that have come down to their chain's end.
+SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
+  SquareSet marked;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.at(s) >= 0 && grid.Marked(s) && Goes(grid, s))
+      marked.insert(s);
+  }
+  return marked;
+}
+
+// The first pass of a search, starting at `searchAt`: the pieces still marked go first and
+// what they free falls; then the ingredients come down to their chain's end are collected.
+// The scan that pass makes is looked at again in the next. `hit` holds the layers broken
+// before, so that a block whose layer is still leaving keeps its next one.
+void CollectFirst(ColourGrid& grid, LayerHits& hit, int searchAt) {
+  const SquareSet marked = MarkedAtChainsEnd(grid);
+  if (!marked.empty()) {
+    DestroyTimed(grid, marked, {}, -1, {}, hit, searchAt);
+    FallAndRefill(grid);
+  }
   const SquareSet collected = CollectableIngredients(grid);
   if (collected.empty())
     return;
-  DestroyWithEffects(grid, collected);
+  DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
   FallAndRefill(grid);
 }
 
-}  // namespace
-
-int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar) {
+// ResolveCascade for a search that starts at `searchAt` after the destructions that hit
+// the blocks in `hit`.
+int Cascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar,
+            LayerHits& hit, int searchAt) {
   int points = 0;
   int ownCount = 0;
   int& found = matchesSoFar != nullptr ? *matchesSoFar : ownCount;
-  CollectFirst(grid);
+  CollectFirst(grid, hit, searchAt);
   for (;;) {
     const SquareSet collected = CollectableIngredients(grid);
     // An ingredient on its way off the board breaks the runs through it.
@@ -470,6 +526,11 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* m
       points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
       ++steps;
     }
+    for (int s : runs) {
+      // An ingredient closing the run stays until it can go, and keeps the run's mark.
+      if (grid.piece(s) == Piece::kIngredient && !Goes(grid, s))
+        grid.SetMarked(s, true);
+    }
     MoveMatches matches = CountMatches(grid, runs);
     found += matches.total;
     matches.total = found;
@@ -478,6 +539,13 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* m
     DestroyWithEffects(grid, destroyed, {}, rules.specialColour, matches);
     FallAndRefill(grid);
   }
+}
+
+}  // namespace
+
+int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar) {
+  LayerHits hit;
+  return Cascade(grid, rules, steps, matchesSoFar, hit, 0);
 }
 
 namespace {
@@ -599,10 +667,12 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
           ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
       }
       matchesFound = matches.total;
-      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour, matches);
+      LayerHits hit;
+      const int searchAt =
+          DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
       grid.SetSearched();
       FallAndRefill(grid);
-      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps, &matchesFound);
+      outcome.points += Cascade(grid, rules, outcome.cascadeSteps, &matchesFound, hit, searchAt);
     }
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
