@@ -509,6 +509,47 @@ TEST_P(FirstSearch, StartsOnceTheCountedFallsEnd) {
 INSTANTIATE_TEST_SUITE_P(Specials, FirstSearch, testing::ValuesIn(kFirstSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FallTimingCase {
+  const char* name;
+  Fall fall;          // of both columns of the 2 x 8 board
+  SquareSet damaged;  // counted once the swap's destruction is over
+  friend void PrintTo(const FallTimingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const FallTimingCase kFallTimingCases[] = {
+    // Two marmalades at column 0's end go at once; the six pieces above fall two squares
+    // each, each a frame after the one below it, and two new pieces follow seven frames
+    // apart: the last lands in the frame column 1's plain piece ends its effect, which
+    // comes first, before any search.
+    {"UpAChainFlowingDownPiecesStartAFrameApart", Fall::kDown, {}},
+    // Flowing up, every piece starts in the same frame and lands before that effect ends:
+    // the search is on and the plain piece's damage counts.
+    {"UpAChainFlowingUpPiecesStartTogether", Fall::kUp, {1}},
+};
+
+class FallTiming : public testing::TestWithParam<FallTimingCase> {};
+
+TEST_P(FallTiming, TheSearchWaitsForTheLastCountedFall) {
+  const FallTimingCase& c = GetParam();
+  const bool down = c.fall == Fall::kDown;
+  // Column 0's end is row 7 flowing down, row 0 flowing up; the entry is its head.
+  const std::vector<std::string> kinds =
+      down ? std::vector<std::string>{"..", "..", "..", "..", "..", "..", "M.", "M."}
+           : std::vector<std::string>{"M.", "M.", "..", "..", "..", "..", "..", ".."};
+  ColourGrid grid = Board({"01", "23", "10", "32", "01", "23", "10", "32"}, kinds);
+  for (int s = 0; s < grid.size(); ++s) {
+    grid.SetDirection(s, c.fall);
+    grid.SetEntry(s, false);
+  }
+  grid.SetEntry(down ? 0 : 14, true);
+  const int plain = down ? 15 : 1;
+  DestroyWithEffects(grid, down ? SquareSet{12, 14, plain} : SquareSet{0, 2, plain});
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, FallTiming, testing::ValuesIn(kFallTimingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SpecialMoves, WhatABombTakesCountsAsAMatch) {
   // The bomb's take is no run on the board, yet it counts as a match of the colour taken.
   ColourGrid grid = Board(kSwapRows, {"B...", "...."});

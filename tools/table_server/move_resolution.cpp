@@ -115,9 +115,9 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
   return reach;
 }
 
-// A layer that breaks leaves the board over 0.3 s (in hundredths): until then its square
-// takes no more damage, counted or not.
-constexpr int kLayerLeaving = 30;
+// A layer that breaks leaves the board over 0.3 s (18 frames at 60 a second): until then
+// its square takes no more layer's loss, counted or not.
+constexpr int kLayerLeaving = 18;
 
 // The blocks that lost a layer in a move's first destructions, with when.
 class LayerHits {
@@ -252,52 +252,96 @@ bool CutWires(ColourGrid& grid, int square, int asked, LayerHits& hit, SquareSet
 
 namespace {
 
-// How long a plain piece's or a spiral's effect plays, in hundredths of a second: longer
-// for the special colour.
-constexpr int kEffectLength = 35;
-constexpr int kSpecialEffectLength = 50;
-// The board searches for matches once the falls into emptied squares have ended: a piece
-// takes about this long per square it falls (or per piece that enters before it), and
-// rests a little after.
-constexpr int kFallPerSquare = 15;
-constexpr int kRestAfterFall = 5;
+// Moments of a destruction are counted in frames, as the clients run them: 60 a second.
+// How long a plain piece's or a spiral's effect plays: longer for the special colour.
+constexpr int kEffectLength = 21;
+constexpr int kSpecialEffectLength = 30;
 
-// When the falls into the squares `emptied` at `time` end: the chain with the most of
-// them decides.
-int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
-  int most = 0;
-  for (const std::vector<int>& chain : grid.Chains()) {
-    const auto gaps =
-        std::count_if(chain.begin(), chain.end(), [&](int s) { return emptied.count(s) != 0; });
-    most = std::max(most, static_cast<int>(gaps));
-  }
-  return time + most * kFallPerSquare + kRestAfterFall;
+// Frames a piece at rest takes to fall `squares` squares, landing in the last. It moves
+// twice its speed factor in world units a second, 1.2 to a square; the factor starts at 4
+// and grows by 5 a second for 0.4 s, then by 10/3 a second up to 8. Each square's step
+// ends at nine tenths of its way, the next going on from there.
+int FallFrames(int squares) {
+  static const std::vector<int> frames = [] {
+    constexpr double kFrame = 1.0 / 60;
+    constexpr double kSquare = 1.2;
+    const auto speed = [](double since) {
+      if (since < 0.4)
+        return 2 * (4 + 5 * since);
+      return 2 * (since < 1.0 ? 6 + (since - 0.4) * 10 / 3 : 8.0);
+    };
+    std::vector<int> table{0};
+    int count = 0;
+    double since = 0;
+    double at = 0;
+    for (int square = 1; square <= 256; ++square) {
+      const double from = at;
+      const double way = square * kSquare - from;
+      double step = 0;
+      double share = 0;
+      while ((share = speed(since) * step / way) < 0.9) {
+        ++count;
+        since += kFrame;
+        step += kFrame;
+      }
+      at = from + share * way;
+      // The frame the fall starts in moves nothing.
+      table.push_back(count + 1);
+    }
+    return table;
+  }();
+  return frames.at(static_cast<std::size_t>(std::clamp(squares, 0, 256)));
 }
 
-// True when a piece that is not being destroyed falls into one of the squares `emptied`:
-// one above it in its chain with no wire between, or a new piece entering the chain. The
-// board counts only such falls; pieces being destroyed fall unnoticed, so without a
-// counted fall the search waits for every effect to end.
-bool CountedFallInto(const ColourGrid& grid, const SquareSet& emptied) {
+// A new piece enters a chain once the one before it has left the entry square.
+constexpr int kEntrySpacing = 7;
+
+// A piece at rest sees the square below it emptied in the frame after the piece there
+// left when it is looked at before that one (pieces are looked at in square order), so a
+// chain flowing down or right starts a frame later for each piece up it.
+int StartDelay(const ColourGrid& grid, int square) {
+  const Fall fall = grid.Direction(square);
+  return fall == Fall::kDown || fall == Fall::kRight ? 1 : 0;
+}
+
+// The frame the counted falls into the squares `emptied` at `time` end, or -1 when no
+// piece that stays falls into them. Every piece above a gap falls as far as the gaps
+// below it, starting once the piece below it has; new pieces follow into a chain an
+// entry square feeds. Pieces being destroyed fall too but go uncounted; a wired piece
+// never falls, and what lies above it rests on it.
+int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
+  int end = -1;
   for (const std::vector<int>& chain : *grid.SharedChains()) {
-    bool gapBelow = false;
+    int gaps = 0;
+    int start = time;
+    bool moved = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       const int s = *it;
       if (grid.wires(s) > 0) {
-        gapBelow = false;
+        gaps = 0;
+        moved = false;
+        start = time;
         continue;
       }
       if (emptied.count(s) != 0) {
-        gapBelow = true;
+        ++gaps;
         continue;
       }
-      if (gapBelow && grid.at(s) >= 0 && grid.at(s) < kDoomed)
-        return true;
+      if (gaps == 0 || grid.at(s) < 0)
+        continue;
+      if (moved)
+        start += StartDelay(grid, s);
+      moved = true;
+      if (grid.at(s) < kDoomed)
+        end = std::max(end, start + FallFrames(gaps));
     }
-    if (gapBelow && grid.IsEntry(chain.front()))
-      return true;
+    if (gaps > 0 && grid.IsEntry(chain.front())) {
+      // Each new piece enters from a square before the head and falls one further.
+      for (int piece = 0; piece < gaps; ++piece)
+        end = std::max(end, start + piece * kEntrySpacing + FallFrames(gaps - piece));
+    }
   }
-  return false;
+  return end;
 }
 
 SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
@@ -311,8 +355,8 @@ SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
 
 // Line effects play first from a move's third match on (or for a colour matched twice in
 // this destruction), and a longer show before them from its fourth.
-constexpr int kLineEffectLength = 30;
-constexpr int kSequenceShowLength = 40;
+constexpr int kLineEffectLength = 18;
+constexpr int kSequenceShowLength = 24;
 
 int EffectLength(int colour, int specialColour, const MoveMatches& matches) {
   int length = colour == specialColour ? kSpecialEffectLength : kEffectLength;
@@ -399,7 +443,7 @@ int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& as
   // Once those falls have ended the board searches for matches while effects still play,
   // so in the match's first swap too the damage after that counts.
   SquareSet emptied = Emptied(grid, atOnce);
-  int searchAt = CountedFallInto(grid, emptied) ? FallsEnd(grid, emptied, 0) : -1;
+  int searchAt = FallsEnd(grid, emptied, 0);
   Damage(grid, atOnce, grid.searched(), hit, &spirals);
   for (int n : spirals) {
     // A spiral a wire's damage reached may also have been asked itself.
@@ -414,13 +458,15 @@ int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& as
     DestroyPieces(grid, ending);
     hit.time = start + time;
     last = time;
-    const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
+    // An effect ending in the frame the falls end comes first: the search is not on yet.
+    const bool mark = grid.searched() || (searchAt >= 0 && time > searchAt);
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
     for (int n : spirals)
       timeline.Doom(n, time + EffectLength(grid.at(n), specialColour, matches));
     emptied = Emptied(grid, ending);
-    if ((searchAt < 0 || time < searchAt) && CountedFallInto(grid, emptied))
+    // Falls that start before the others have ended keep the search waiting.
+    if (searchAt < 0 || time <= searchAt)
       searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
   }
   // Without a counted fall the search starts once every effect has ended.
@@ -474,9 +520,9 @@ SquareSet CollectableIngredients(const ColourGrid& grid) {
 
 namespace {
 
-// An ingredient the first pass of a search collects goes this long (in hundredths of a
-// second) after the search started.
-constexpr int kCollectDelay = 8;
+// An ingredient the first pass of a search collects goes this many frames after the search
+// started.
+constexpr int kCollectDelay = 5;
 
 // Ingredients still marked from a run they closed that have come down to their chain's end.
 SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
