@@ -550,6 +550,16 @@ TEST_P(FallTiming, TheSearchWaitsForTheLastCountedFall) {
 INSTANTIATE_TEST_SUITE_P(Specials, FallTiming, testing::ValuesIn(kFallTimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FallTiming, NewPiecesEnterAtOnceWhenTheHeadItselfWasEmptied) {
+  // Marmalades at both ends of column 0 go at once; the first new piece enters in the
+  // next frame rather than after the six pieces between have started, and the last lands
+  // before column 1's plain piece ends its effect, whose damage then counts.
+  ColourGrid grid = Board({"01", "23", "10", "32", "01", "23", "10", "32"},
+                          {"M.", "..", "..", "..", "..", "..", "..", "M."});
+  DestroyWithEffects(grid, {0, 14, 15});
+  EXPECT_EQ(DamagedSquares(grid), (SquareSet{15}));
+}
+
 TEST(SpecialMoves, WhatABombTakesCountsAsAMatch) {
   // The bomb's take is no run on the board, yet it counts as a match of the colour taken.
   ColourGrid grid = Board(kSwapRows, {"B...", "...."});

@@ -336,9 +336,12 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
         end = std::max(end, start + FallFrames(gaps));
     }
     if (gaps > 0 && grid.IsEntry(chain.front())) {
-      // Each new piece enters from a square before the head and falls one further.
+      // The first new piece enters as the head's piece leaves it, or in the next frame
+      // when the head itself was emptied; each enters from a square before the head and
+      // falls one further.
+      const int enters = emptied.count(chain.front()) != 0 ? time + 1 : start;
       for (int piece = 0; piece < gaps; ++piece)
-        end = std::max(end, start + piece * kEntrySpacing + FallFrames(gaps - piece));
+        end = std::max(end, enters + piece * kEntrySpacing + FallFrames(gaps - piece));
     }
   }
   return end;
