@@ -208,7 +208,55 @@ TEST(Ingredients, OneThatCanStillFallStaysInItsRunButScores) {
   EXPECT_EQ(grid.piece(2), Piece::kIngredient);
   EXPECT_EQ(grid.at(2), 1);
   EXPECT_EQ(grid.at(0), kPlaceholder);
+  // It keeps the run's mark.
+  EXPECT_TRUE(grid.Marked(2));
 }
+
+TEST(Ingredients, TheMarkMovesWithThePieceUntilItsKindChanges) {
+  ColourGrid grid = Board({"01", "23", "12"}, {"I.", "..", ".."});
+  grid.SetMarked(0, true);
+  grid.set(4, kEmpty);
+  FallAndRefill(grid);
+  // The column closed up by one: the ingredient and its mark are on square 2 now.
+  EXPECT_TRUE(grid.Marked(2));
+  EXPECT_FALSE(grid.Marked(0));
+  grid.SwapPieces(2, 3);
+  EXPECT_TRUE(grid.Marked(3));
+  EXPECT_FALSE(grid.Marked(2));
+  grid.SetPiece(3, Piece::kPlain);
+  EXPECT_FALSE(grid.Marked(3));
+}
+
+struct MarkedIngredientCase {
+  const char* name;
+  bool marked;  // the ingredient at the bottom of column 0 closed a run before
+  int points;
+  friend void PrintTo(const MarkedIngredientCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const MarkedIngredientCase kMarkedIngredientCases[] = {
+    // Still marked, it goes as the search starts; the ingredient above comes down and is
+    // collected in that first pass, whose scan of row 1 "111" is never marked: once that
+    // ingredient goes too, the 1 of column 0 falls on and the run is gone.
+    {"MarkedGoesBeforeTheFirstCollection", true, 0},
+    // Unmarked, the first pass collects it; the next pass collects the other ingredient
+    // and destroys the run it sees meanwhile.
+    {"UnmarkedIsCollectedInTheFirstPass", false, 3},
+};
+
+class MarkedIngredients : public testing::TestWithParam<MarkedIngredientCase> {};
+
+TEST_P(MarkedIngredients, GoFirstWhenTheSearchStarts) {
+  const MarkedIngredientCase& c = GetParam();
+  ColourGrid grid = Board({"123", "011", "320"}, {"...", "I..", "I.."});
+  grid.SetMarked(6, c.marked);
+  int steps = 0;
+  EXPECT_EQ(ResolveCascade(grid, ScoreRules{}, steps), c.points);
+  EXPECT_FALSE(grid.HasSpecials());
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, MarkedIngredients, testing::ValuesIn(kMarkedIngredientCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ingredients, TheChainsEndIsTheEdgeABorderOrATeleportOut) {
   ColourGrid grid = Board({"01", "23"}, {"..", ".."});
@@ -351,6 +399,42 @@ TEST_P(LayerTiming, ABlockLosesNoLayerWhileOneIsLeaving) {
 INSTANTIATE_TEST_SUITE_P(Specials, LayerTiming, testing::ValuesIn(kLayerTimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LeavingLayerCase {
+  const char* name;
+  Piece above;  // what falls on to square 9, beside the block, after the swap's run
+  int layersLeft;
+  bool damaged;
+  friend void PrintTo(const LeavingLayerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const LeavingLayerCase kLeavingLayerCases[] = {
+    // The ingredient falls to its chain's end and goes as the first search starts, while
+    // the layer the run broke is still leaving: its damage marks the block, which keeps
+    // its last layer for the rest of the match.
+    {"AnIngredientCollectedWhileTheLayerLeaves", Piece::kIngredient, 1, true},
+    // A plain piece stays: the block keeps its layer and can still lose it.
+    {"APlainPieceStays", Piece::kPlain, 1, false},
+};
+
+class LeavingLayer : public testing::TestWithParam<LeavingLayerCase> {};
+
+TEST_P(LeavingLayer, DamageMarksABlockWhoseLayerIsStillLeaving) {
+  const LeavingLayerCase& c = GetParam();
+  // Swapping squares 7 and 11 makes row 2 "B 1 1 1"; the run's damage beside the solid
+  // block of two on square 8 breaks one layer before any search.
+  ColourGrid grid = Board({"3023", "0031", "0112"}, {"....", ".?..", "...."});
+  grid.SetPiece(5, c.above);
+  grid.set(5, 2);
+  grid.SetBlock(8, BlockKind::kSolid, 2);
+  const MoveOutcome outcome = ResolveMove(grid, 7, 11, ScoreRules{}, nullptr);
+  ASSERT_TRUE(outcome.matched);
+  EXPECT_EQ(grid.blockLayers(8), c.layersLeft);
+  EXPECT_EQ(grid.Damaged(8), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, LeavingLayer, testing::ValuesIn(kLeavingLayerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EffectLengthCase {
   const char* name;
   MoveMatches matches;  // what the move has found, for colours 1 (square 1) and 3 (square 3)
@@ -424,6 +508,57 @@ TEST_P(FirstSearch, StartsOnceTheCountedFallsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Specials, FirstSearch, testing::ValuesIn(kFirstSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FallTimingCase {
+  const char* name;
+  Fall fall;          // of both columns of the 2 x 8 board
+  SquareSet damaged;  // counted once the swap's destruction is over
+  friend void PrintTo(const FallTimingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const FallTimingCase kFallTimingCases[] = {
+    // Two marmalades at column 0's end go at once; the six pieces above fall two squares
+    // each, each a frame after the one below it, and two new pieces follow seven frames
+    // apart: the last lands in the frame column 1's plain piece ends its effect, which
+    // comes first, before any search.
+    {"UpAChainFlowingDownPiecesStartAFrameApart", Fall::kDown, {}},
+    // Flowing up, every piece starts in the same frame and lands before that effect ends:
+    // the search is on and the plain piece's damage counts.
+    {"UpAChainFlowingUpPiecesStartTogether", Fall::kUp, {1}},
+};
+
+class FallTiming : public testing::TestWithParam<FallTimingCase> {};
+
+TEST_P(FallTiming, TheSearchWaitsForTheLastCountedFall) {
+  const FallTimingCase& c = GetParam();
+  const bool down = c.fall == Fall::kDown;
+  // Column 0's end is row 7 flowing down, row 0 flowing up; the entry is its head.
+  const std::vector<std::string> kinds =
+      down ? std::vector<std::string>{"..", "..", "..", "..", "..", "..", "M.", "M."}
+           : std::vector<std::string>{"M.", "M.", "..", "..", "..", "..", "..", ".."};
+  ColourGrid grid = Board({"01", "23", "10", "32", "01", "23", "10", "32"}, kinds);
+  for (int s = 0; s < grid.size(); ++s) {
+    grid.SetDirection(s, c.fall);
+    grid.SetEntry(s, false);
+  }
+  grid.SetEntry(down ? 0 : 14, true);
+  const int plain = down ? 15 : 1;
+  DestroyWithEffects(grid, down ? SquareSet{12, 14, plain} : SquareSet{0, 2, plain});
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, FallTiming, testing::ValuesIn(kFallTimingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FallTiming, NewPiecesEnterAtOnceWhenTheHeadItselfWasEmptied) {
+  // Marmalades at both ends of column 0 go at once; the first new piece enters in the
+  // next frame rather than after the six pieces between have started, and the last lands
+  // before column 1's plain piece ends its effect, whose damage then counts.
+  ColourGrid grid = Board({"01", "23", "10", "32", "01", "23", "10", "32"},
+                          {"M.", "..", "..", "..", "..", "..", "..", "M."});
+  DestroyWithEffects(grid, {0, 14, 15});
+  EXPECT_EQ(DamagedSquares(grid), (SquareSet{15}));
+}
 
 TEST(SpecialMoves, WhatABombTakesCountsAsAMatch) {
   // The bomb's take is no run on the board, yet it counts as a match of the colour taken.

@@ -19,6 +19,7 @@ ColourGrid::ColourGrid(int rows, int cols)
       damaged_(cells_.size(), 0),
       wires_(cells_.size(), 0),
       piece_(cells_.size(), Piece::kPlain),
+      marked_(cells_.size(), 0),
       bigAnchor_(cells_.size(), -1) {
   if (rows < 1 || cols < 1)
     throw std::invalid_argument("a grid needs at least one row and one column");
@@ -58,16 +59,20 @@ void ColourGrid::SetBigBlock(int anchor) {
 }
 
 void ColourGrid::MovePiece(int from, int to) {
+  const bool marked = Marked(from);
   set(to, at(from));
   SetPiece(to, piece(from));
+  SetMarked(to, marked);
 }
 
 void ColourGrid::SwapPieces(int a, int b) {
   const int colour = at(a);
   const Piece kind = piece(a);
+  const bool marked = Marked(a);
   MovePiece(b, a);
   set(b, colour);
   SetPiece(b, kind);
+  SetMarked(b, marked);
 }
 
 bool ColourGrid::HasSpecials() const {

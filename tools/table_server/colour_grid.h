@@ -92,7 +92,17 @@ class ColourGrid {
   // The kind of the piece on `square`; it moves with the piece. An empty square keeps the
   // kind of the piece it last held until pieces fall.
   Piece piece(int square) const { return piece_.at(static_cast<std::size_t>(square)); }
-  void SetPiece(int square, Piece piece) { piece_.at(static_cast<std::size_t>(square)) = piece; }
+  // A new kind on `square` comes without a mark.
+  void SetPiece(int square, Piece piece) {
+    piece_.at(static_cast<std::size_t>(square)) = piece;
+    marked_.at(static_cast<std::size_t>(square)) = 0;
+  }
+  // An ingredient that closed a destroyed run while it could still fall stays with the
+  // run's mark; the mark moves with it until it goes.
+  bool Marked(int square) const { return marked_.at(static_cast<std::size_t>(square)) != 0; }
+  void SetMarked(int square, bool marked) {
+    marked_.at(static_cast<std::size_t>(square)) = marked ? 1 : 0;
+  }
   bool Special(int square) const { return at(square) >= 0 && piece(square) != Piece::kPlain; }
   // A colour bomb or an ingredient: a run may end on it but never goes on past it.
   bool EndsRuns(int square) const {
@@ -137,6 +147,9 @@ class ColourGrid {
   // last one gone, leaves an empty plain square; a wired square loses a wire. Nothing for a
   // square already damaged.
   void Damage(int square, bool mark = true);
+  // Marks `square` damaged and takes nothing: a block hit while its last lost layer is
+  // still leaving keeps its next one, and takes no damage after.
+  void MarkDamaged(int square) { damaged_.at(static_cast<std::size_t>(square)) = 1; }
   // The board has searched for matches once. Before that, damage marks no square: the
   // match's first swap destroys before any search has counted a pass.
   bool searched() const { return searched_; }
@@ -227,6 +240,7 @@ class ColourGrid {
   std::vector<char> damaged_;
   std::vector<int> wires_;
   std::vector<Piece> piece_;
+  std::vector<char> marked_;
   std::vector<int> bigAnchor_;
   bool searched_ = false;
   mutable std::shared_ptr<const Shape> shape_;

@@ -359,15 +359,13 @@ void PlaceWires(ColourGrid& grid, ColourSource& source) {
 
 // Special pieces of every kind on about one square in ten, never on a wire, a coat or a
 // random colour; a colour bomb takes colour 0 (its component keeps it), only where no
-// run forms with it and no random colour lies in reach. Ingredients only where their
-// chain ends, so that the first cascade collects them: elsewhere the model and the clients
-// still part now and then (examples/levels/model_gaps/ingredient_seed_*.json).
+// run forms with it and no random colour lies in reach.
 void PlaceSpecials(ColourGrid& grid, ColourSource& source) {
   for (int s = 0; s < grid.size(); ++s) {
     const bool drawn = source.Below(100) < 10;
     const auto kind = static_cast<Piece>(1 + source.Below(kPieceKinds - 1));
     if (!drawn || !grid.HoldsPieces(s) || grid.wires(s) > 0 || grid.Random(s) ||
-        grid.coat(s) != Coat::kNone || (kind == Piece::kIngredient && !grid.AtChainsEnd(s)))
+        grid.coat(s) != Coat::kNone)
       continue;
     if (kind == Piece::kColourBomb) {
       if (RandomNearby(grid, s))

@@ -58,8 +58,10 @@ void FallAndRefill(ColourGrid& grid) {
 void DestroyPieces(ColourGrid& grid, const SquareSet& squares) {
   for (int s : squares) {
     // A wire keeps its piece; the square takes the damage instead.
-    if (grid.wires(s) == 0)
+    if (grid.wires(s) == 0) {
       grid.set(s, kEmpty);
+      grid.SetMarked(s, false);
+    }
   }
 }
 
@@ -118,22 +120,24 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
   return reach;
 }
 
-// A layer that breaks leaves the board over 0.3 s (in hundredths): until then its square
-// takes no more damage, counted or not.
-constexpr int kLayerLeaving = 30;
+// A layer that breaks leaves the board over 0.3 s (18 frames at 60 a second): until then
+// its square takes no more layer's loss, counted or not.
+constexpr int kLayerLeaving = 18;
 
-// The blocks that lost a layer in one destruction, with when.
+// The blocks that lost a layer in a move's first destructions, with when.
 class LayerHits {
  public:
   // True (and noted) when the block on `square` can lose a layer at `time`.
   bool Take(const ColourGrid& grid, int square, int time) {
-    if (!grid.Breakable(square))
-      return false;
-    const auto it = hits_.find(square);
-    if (it != hits_.end() && time - it->second < kLayerLeaving)
+    if (!grid.Breakable(square) || Leaving(square, time))
       return false;
     hits_[square] = time;
     return true;
+  }
+  // True while the layer the block on `square` lost last is still leaving at `time`.
+  bool Leaving(int square, int time) const {
+    const auto it = hits_.find(square);
+    return it != hits_.end() && time - it->second < kLayerLeaving;
   }
   int time = 0;  // the moment of the damage being dealt
 
@@ -141,12 +145,25 @@ class LayerHits {
   std::map<int, int> hits_;
 };
 
+// Damages the block on `n`: a layer when one can go, else, while its last lost layer is
+// still leaving, only the mark of the damage (when damage marks). Returns false when
+// `n` holds no block that took either.
+bool HitBlock(ColourGrid& grid, int n, bool mark, LayerHits& hit) {
+  if (hit.Take(grid, n, hit.time)) {
+    grid.Damage(n, mark);
+    return true;
+  }
+  if (!grid.Breakable(n) || !hit.Leaving(n, hit.time))
+    return false;
+  if (mark)
+    grid.MarkDamaged(n);
+  return true;
+}
+
 // Breaks a layer of every breakable block beside `square`.
 void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) {
-  for (int n : CrossNeighbours(grid, square)) {
-    if (hit.Take(grid, n, hit.time))
-      grid.Damage(n, mark);
-  }
+  for (int n : CrossNeighbours(grid, square))
+    HitBlock(grid, n, mark, hit);
 }
 
 }  // namespace
@@ -208,11 +225,11 @@ void Damage(ColourGrid& grid, const SquareSet& squares, bool mark, LayerHits& hi
     // The kind stays on the emptied square until pieces fall.
     const bool spiralHere = grid.piece(s) == Piece::kSpiral;
     for (int n : CrossNeighbours(grid, s)) {
-      if (hit.Take(grid, n, hit.time)) {
-        grid.Damage(n, mark);
-      } else if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
-                 grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
-                 (spirals == nullptr || spirals->count(n) == 0)) {
+      if (HitBlock(grid, n, mark, hit))
+        continue;
+      if (!spiralHere && grid.at(n) >= 0 && grid.at(n) < kDoomed &&
+          grid.piece(n) == Piece::kSpiral && !grid.Damaged(n) &&
+          (spirals == nullptr || spirals->count(n) == 0)) {
         // The spiral goes with its square's damage, which reaches the blocks beside it.
         grid.Damage(n, mark);
         BreakBlocksBeside(grid, n, mark, hit);
@@ -240,56 +257,103 @@ bool CutWires(ColourGrid& grid, int square, int asked, LayerHits& hit, SquareSet
 
 namespace {
 
-// How long a plain piece's or a spiral's effect plays, in hundredths of a second: longer
-// for the special colour.
-constexpr int kEffectLength = 35;
-constexpr int kSpecialEffectLength = 50;
-// The board searches for matches once the falls into emptied squares have ended: a piece
-// takes about this long per square it falls (or per piece that enters before it), and
-// rests a little after.
-constexpr int kFallPerSquare = 15;
-constexpr int kRestAfterFall = 5;
+// Moments of a destruction are counted in frames, as the clients run them: 60 a second.
+// How long a plain piece's or a spiral's effect plays: longer for the special colour.
+constexpr int kEffectLength = 21;
+constexpr int kSpecialEffectLength = 30;
 
-// When the falls into the squares `emptied` at `time` end: the part of a chain with the
-// most of them decides (an entry square inside a chain feeds the part below it alone).
-int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
-  int most = 0;
-  for (const std::vector<int>& chain : grid.Chains()) {
-    int gaps = 0;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      gaps += emptied.count(*it) != 0 ? 1 : 0;
-      most = std::max(most, gaps);
-      if (grid.IsEntry(*it))
-        gaps = 0;
+// Frames a piece at rest takes to fall `squares` squares, landing in the last. It moves
+// twice its speed factor in world units a second, 1.2 to a square; the factor starts at 4
+// and grows by 5 a second for 0.4 s, then by 10/3 a second up to 8. Each square's step
+// ends at nine tenths of its way, the next going on from there.
+int FallFrames(int squares) {
+  static const std::vector<int> frames = [] {
+    constexpr double kFrame = 1.0 / 60;
+    constexpr double kSquare = 1.2;
+    const auto speed = [](double since) {
+      if (since < 0.4)
+        return 2 * (4 + 5 * since);
+      return 2 * (since < 1.0 ? 6 + (since - 0.4) * 10 / 3 : 8.0);
+    };
+    std::vector<int> table{0};
+    int count = 0;
+    double since = 0;
+    double at = 0;
+    for (int square = 1; square <= 256; ++square) {
+      const double from = at;
+      const double way = square * kSquare - from;
+      double step = 0;
+      double share = 0;
+      while ((share = speed(since) * step / way) < 0.9) {
+        ++count;
+        since += kFrame;
+        step += kFrame;
+      }
+      at = from + share * way;
+      // The frame the fall starts in moves nothing.
+      table.push_back(count + 1);
     }
-  }
-  return time + most * kFallPerSquare + kRestAfterFall;
+    return table;
+  }();
+  return frames.at(static_cast<std::size_t>(std::clamp(squares, 0, 256)));
 }
 
-// True when a piece that is not being destroyed falls into one of the squares `emptied`:
-// one above it in its chain with no wire between, or a new piece entering the chain. The
-// board counts only such falls; pieces being destroyed fall unnoticed, so without a
-// counted fall the search waits for every effect to end.
-bool CountedFallInto(const ColourGrid& grid, const SquareSet& emptied) {
+// A new piece enters a chain once the one before it has left the entry square.
+constexpr int kEntrySpacing = 7;
+
+// A piece at rest sees the square below it emptied in the frame after the piece there
+// left when it is looked at before that one (pieces are looked at in square order), so a
+// chain flowing down or right starts a frame later for each piece up it.
+int StartDelay(const ColourGrid& grid, int square) {
+  const Fall fall = grid.Direction(square);
+  return fall == Fall::kDown || fall == Fall::kRight ? 1 : 0;
+}
+
+// The frame the counted falls into the squares `emptied` at `time` end, or -1 when no
+// piece that stays falls into them. Every piece above a gap falls as far as the gaps
+// below it, starting once the piece below it has; new pieces follow into a chain an
+// entry square feeds. Pieces being destroyed fall too but go uncounted; a wired piece
+// never falls, and what lies above it rests on it.
+int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
+  int end = -1;
   for (const std::vector<int>& chain : *grid.SharedChains()) {
-    bool gapBelow = false;
+    int gaps = 0;
+    int start = time;
+    bool moved = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       const int s = *it;
       if (grid.wires(s) > 0) {
-        gapBelow = false;
+        gaps = 0;
+        moved = false;
+        start = time;
         continue;
       }
-      if (emptied.count(s) != 0)
-        gapBelow = true;
-      else if (gapBelow && grid.at(s) >= 0 && grid.at(s) < kDoomed)
-        return true;
-      // An entry square feeds a new piece into the gaps below it (and into its own square);
-      // no piece falls past it.
-      if (gapBelow && grid.IsEntry(s))
-        return true;
+      if (emptied.count(s) != 0) {
+        ++gaps;
+      } else if (gaps > 0 && grid.at(s) >= 0) {
+        if (moved)
+          start += StartDelay(grid, s);
+        moved = true;
+        if (grid.at(s) < kDoomed)
+          end = std::max(end, start + FallFrames(gaps));
+      }
+      if (!grid.IsEntry(s))
+        continue;
+      if (gaps > 0) {
+        // The first new piece enters as the entry square's piece leaves it, or in the next
+        // frame when that square itself was emptied; each enters from a square before it
+        // and falls one further.
+        const int enters = emptied.count(s) != 0 ? time + 1 : start;
+        for (int piece = 0; piece < gaps; ++piece)
+          end = std::max(end, enters + piece * kEntrySpacing + FallFrames(gaps - piece));
+      }
+      // No piece falls past an entry square: the part above it rests on it.
+      gaps = 0;
+      moved = false;
+      start = time;
     }
   }
-  return false;
+  return end;
 }
 
 SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
@@ -303,8 +367,8 @@ SquareSet Emptied(const ColourGrid& grid, const SquareSet& squares) {
 
 // Line effects play first from a move's third match on (or for a colour matched twice in
 // this destruction), and a longer show before them from its fourth.
-constexpr int kLineEffectLength = 30;
-constexpr int kSequenceShowLength = 40;
+constexpr int kLineEffectLength = 18;
+constexpr int kSequenceShowLength = 24;
 
 int EffectLength(int colour, int specialColour, const MoveMatches& matches) {
   int length = colour == specialColour ? kSpecialEffectLength : kEffectLength;
@@ -363,11 +427,16 @@ class Timeline {
 
 }  // namespace
 
-void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
-                        int specialColour, const MoveMatches& matches) {
+namespace {
+
+// DestroyWithEffects with its moments counted from `start` in `hit`, which keeps the
+// blocks' layers hit from one destruction to the next. Returns when the board's search
+// for matches starts.
+int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                 int specialColour, const MoveMatches& matches, LayerHits& hit, int start) {
   SquareSet atOnce;
   SquareSet spirals;
-  LayerHits hit;
+  hit.time = start;
   Timeline timeline(grid);
   for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
     if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
@@ -386,28 +455,42 @@ void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const Square
   // Once those falls have ended the board searches for matches while effects still play,
   // so in the match's first swap too the damage after that counts.
   SquareSet emptied = Emptied(grid, atOnce);
-  int searchAt = CountedFallInto(grid, emptied) ? FallsEnd(grid, emptied, 0) : -1;
+  int searchAt = FallsEnd(grid, emptied, 0);
   Damage(grid, atOnce, grid.searched(), hit, &spirals);
   for (int n : spirals) {
     // A spiral a wire's damage reached may also have been asked itself.
     if (grid.at(n) < kDoomed)
       timeline.Doom(n, EffectLength(grid.at(n), specialColour, matches));
   }
+  int last = 0;
   for (int time = timeline.Next(); time >= 0; time = timeline.Next()) {
     if (!emptied.empty())
       FallAndRefill(grid);
     const SquareSet ending = timeline.EndingAt(time);
     DestroyPieces(grid, ending);
-    hit.time = time;
-    const bool mark = grid.searched() || (searchAt >= 0 && time >= searchAt);
+    hit.time = start + time;
+    last = time;
+    // An effect ending in the frame the falls end comes first: the search is not on yet.
+    const bool mark = grid.searched() || (searchAt >= 0 && time > searchAt);
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
     for (int n : spirals)
       timeline.Doom(n, time + EffectLength(grid.at(n), specialColour, matches));
     emptied = Emptied(grid, ending);
-    if ((searchAt < 0 || time < searchAt) && CountedFallInto(grid, emptied))
+    // Falls that start before the others have ended keep the search waiting.
+    if (searchAt < 0 || time <= searchAt)
       searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
   }
+  // Without a counted fall the search starts once every effect has ended.
+  return start + (searchAt >= 0 ? searchAt : last);
+}
+
+}  // namespace
+
+void DestroyWithEffects(ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                        int specialColour, const MoveMatches& matches) {
+  LayerHits hit;
+  DestroyTimed(grid, squares, askedTwice, specialColour, matches, hit, 0);
 }
 
 MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs) {
@@ -449,23 +532,45 @@ SquareSet CollectableIngredients(const ColourGrid& grid) {
 
 namespace {
 
-// The first pass after the pieces have come to rest only collects ingredients; the scan
-// that pass makes is looked at again in the next.
-void CollectFirst(ColourGrid& grid) {
+// An ingredient the first pass of a search collects goes this many frames after the search
+// started.
+constexpr int kCollectDelay = 5;
+
+// Ingredients still marked from a run they closed that have come down to their chain's end.
+SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
+  SquareSet marked;
+  for (int s = 0; s < grid.size(); ++s) {
+    if (grid.at(s) >= 0 && grid.Marked(s) && Goes(grid, s))
+      marked.insert(s);
+  }
+  return marked;
+}
+
+// The first pass of a search, starting at `searchAt`: the pieces still marked go first and
+// what they free falls; then the ingredients come down to their chain's end are collected.
+// The scan that pass makes is looked at again in the next. `hit` holds the layers broken
+// before, so that a block whose layer is still leaving keeps its next one.
+void CollectFirst(ColourGrid& grid, LayerHits& hit, int searchAt) {
+  const SquareSet marked = MarkedAtChainsEnd(grid);
+  if (!marked.empty()) {
+    DestroyTimed(grid, marked, {}, -1, {}, hit, searchAt);
+    FallAndRefill(grid);
+  }
   const SquareSet collected = CollectableIngredients(grid);
   if (collected.empty())
     return;
-  DestroyWithEffects(grid, collected);
+  DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
   FallAndRefill(grid);
 }
 
-}  // namespace
-
-int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar) {
+// ResolveCascade for a search that starts at `searchAt` after the destructions that hit
+// the blocks in `hit`.
+int Cascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar,
+            LayerHits& hit, int searchAt) {
   int points = 0;
   int ownCount = 0;
   int& found = matchesSoFar != nullptr ? *matchesSoFar : ownCount;
-  CollectFirst(grid);
+  CollectFirst(grid, hit, searchAt);
   for (;;) {
     const SquareSet collected = CollectableIngredients(grid);
     // An ingredient on its way off the board breaks the runs through it.
@@ -479,6 +584,11 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* m
       points += Points(grid, runs, rules.normalScore, rules.specialScore, rules.specialColour);
       ++steps;
     }
+    for (int s : runs) {
+      // An ingredient closing the run stays until it can go, and keeps the run's mark.
+      if (grid.piece(s) == Piece::kIngredient && !Goes(grid, s))
+        grid.SetMarked(s, true);
+    }
     MoveMatches matches = CountMatches(grid, runs);
     found += matches.total;
     matches.total = found;
@@ -487,6 +597,13 @@ int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* m
     DestroyWithEffects(grid, destroyed, {}, rules.specialColour, matches);
     FallAndRefill(grid);
   }
+}
+
+}  // namespace
+
+int ResolveCascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesSoFar) {
+  LayerHits hit;
+  return Cascade(grid, rules, steps, matchesSoFar, hit, 0);
 }
 
 namespace {
@@ -608,10 +725,12 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
           ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
       }
       matchesFound = matches.total;
-      DestroyWithEffects(grid, swap.destroyed, swap.twice, rules.specialColour, matches);
+      LayerHits hit;
+      const int searchAt =
+          DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
       grid.SetSearched();
       FallAndRefill(grid);
-      outcome.points += ResolveCascade(grid, rules, outcome.cascadeSteps, &matchesFound);
+      outcome.points += Cascade(grid, rules, outcome.cascadeSteps, &matchesFound, hit, searchAt);
     }
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
