@@ -5,8 +5,10 @@
 // identity across uses. Hand-out order is the creation order: deterministic.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "board/board_piece.h"
@@ -19,11 +21,24 @@
 
 namespace duomatch {
 
-// Marks a pooled copy with its pool key.
+class ObjectPooler;
+
+// Marks a pooled copy with its pool key, and tells the pool when the copy stops being
+// live (it may be free again).
 class PoolBehaviour : public engine::Component {
  public:
   explicit PoolBehaviour(std::string key) : name(std::move(key)) {}
   std::string name;
+
+ protected:
+  void OnDisable() override;
+
+ private:
+  friend class ObjectPooler;
+  engine::ObjectRef<ObjectPooler> pool_;
+  // Where the copy stands in the pool's list of its key.
+  std::uint32_t keyIndex_ = 0;
+  std::uint32_t position_ = 0;
 };
 
 // One template of the pool and how many copies to make of it.
@@ -49,12 +64,13 @@ class ObjectPooler final : public engine::Component, public PieceSource {
   static ObjectPooler* Instance() { return instance_.get(); }
 
   std::string rootPoolName{DefaultRootObjectPoolName};
-  // One pooled copy. The key and piece are cached from the copy's PoolBehaviour and piece
-  // so that a hand-out does not search components; the piece is valid while `object` is.
+  // One pooled copy. The key, piece and marker are cached from the copy's components so
+  // that a hand-out does not search them; both pointers are valid while `object` is.
   struct PooledObject {
     engine::ObjectRef<engine::GameObject> object;
     std::string key;
     BoardPiece* item = nullptr;
+    PoolBehaviour* marker = nullptr;
   };
   // Pooled copies in creation order; weak, so a copy destroyed by someone else is
   // dropped instead of handed out.
@@ -77,24 +93,37 @@ class ObjectPooler final : public engine::Component, public PieceSource {
   void OnDestroy() override;
 
  private:
+  friend class PoolBehaviour;
   engine::GameObject* CreateCopy(const ObjectPoolItem& item);
   static bool IsFree(const PooledObject& entry, std::string_view tag, bool canBeActive);
+  engine::GameObject* FirstFreeFromScratch(std::string_view tag, bool canBeActive) const;
 
-  // Where the search for a free copy of a key may start: every copy of that key before
-  // it was in use (active) when last looked at. Valid while no object has been set
-  // inactive or freed and the list has its size of then; the board takes its pieces one
-  // after another, and each search from the start cost the pieces already taken.
-  struct SearchStart {
+  // The copies of one key, as indexes into pooledObjects in creation order. Every copy
+  // before `start` was in use and live when last looked at, and has not stopped being
+  // live since (its PoolBehaviour lowers `start` when it does), so a search begins there.
+  struct KeyList {
     std::string key;
-    std::size_t index = 0;
+    std::vector<std::uint32_t> entries;
+    std::size_t start = 0;
   };
-  std::size_t SearchStartFor(std::string_view tag);
-  void ForgetSearchStarts();
-  void SetSearchStart(std::string_view tag, std::size_t index);
-  std::vector<SearchStart> searchStarts_;
-  std::uint64_t deactivationsSeen_ = 0;
-  std::uint64_t freedSeen_ = 0;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  KeyList* ListFor(std::string_view tag);
+  KeyList& AddList(std::string_view tag);
+  void AddToList(std::uint32_t index);
+  // Rebuilds the key lists when pooledObjects was changed from outside.
+  void SyncLists();
+  void DropFreedCopies();
+  void NoteNotLive(std::uint32_t keyIndex, std::uint32_t position);
+
+  std::vector<KeyList> lists_;
+  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> listIndex_;
   std::size_t sizeSeen_ = 0;
+  std::uint64_t freedSeen_ = 0;
 
   static inline engine::Service<ObjectPooler> instance_{"object pool"};
   engine::ObjectRef<engine::GameObject> root_;

@@ -130,6 +130,99 @@ TEST_F(ObjectPoolerTest, FirstFreeCopyAfterCopiesWereTakenBackOrDropped) {
   EXPECT_EQ(CopiesKeyed("Item").size(), 3u);
 }
 
+// A copy in use stops being live (under an inactive parent, or with its pool marker
+// disabled) and is then set inactive, which brings no disable notice to the pool.
+struct QuietlyFreed {
+  const char* name;
+  // Makes the copy, still in use, no longer live; returns the object to reactivate
+  // after the copy was freed, or nullptr.
+  engine::GameObject* (*stopLive)(engine::Scene& scene, engine::GameObject& copy);
+};
+
+class ObjectPoolerQuietFree : public PoolScene,
+                              public ::testing::WithParamInterface<QuietlyFreed> {};
+
+TEST_P(ObjectPoolerQuietFree, TheFreedCopyComesFirstAgain) {
+  ASSERT_NE(pool_->GetPooledObject("Item", nullptr, true, false), nullptr);
+  engine::GameObject* second = pool_->GetPooledObject("Item", nullptr, true, false);
+  ASSERT_NE(second, nullptr);
+  engine::GameObject* reactivate = GetParam().stopLive(scene_, *second);
+  // Searches that walk past both copies in use, the second one not live.
+  EXPECT_NE(pool_->GetPooledObject("Item", nullptr, true, false), nullptr);
+  const engine::GameObject* grown = pool_->GetPooledObject("Item", nullptr, true, false);
+  EXPECT_EQ(grown, pool_->pooledObjects.back().object.get());
+  second->SetActive(false);
+  if (reactivate != nullptr)
+    reactivate->SetActive(true);
+  EXPECT_EQ(pool_->GetPooledObject("Item", nullptr, true, false), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ObjectPoolerQuietFree,
+    ::testing::Values(QuietlyFreed{"ParentSetInactive",
+                                   [](engine::Scene& scene, engine::GameObject& copy) {
+                                     engine::GameObject* holder = &scene.CreateObject("holder");
+                                     copy.SetParent(holder, false);
+                                     holder->SetActive(false);
+                                     return holder;
+                                   }},
+                      QuietlyFreed{"MovedUnderInactiveParent",
+                                   [](engine::Scene& scene, engine::GameObject& copy) {
+                                     engine::GameObject& holder = scene.CreateObject("holder");
+                                     holder.SetActive(false);
+                                     copy.SetParent(&holder, false);
+                                     return static_cast<engine::GameObject*>(nullptr);
+                                   }},
+                      QuietlyFreed{"MarkerDisabled",
+                                   [](engine::Scene&, engine::GameObject& copy) {
+                                     copy.GetComponent<PoolBehaviour>()->SetEnabled(false);
+                                     return static_cast<engine::GameObject*>(nullptr);
+                                   }}),
+    [](const ::testing::TestParamInfo<QuietlyFreed>& info) { return info.param.name; });
+
+// Many takes, put-backs and outside deactivations in a row: every take hands out the
+// first free copy in creation order, as a plain walk of the copies finds it.
+TEST_F(ObjectPoolerTest, LongMixedSequenceAlwaysHandsOutTheFirstFreeCopy) {
+  engine::GameObject& holder = scene_.CreateObject("holder");
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const std::vector<engine::GameObject*> copies = CopiesKeyed("Item");
+    engine::GameObject* copy = copies[next(static_cast<std::uint32_t>(copies.size()))];
+    switch (next(5)) {
+      case 0:
+        pool_->PutBack(*copy);
+        break;
+      case 1:
+        copy->SetActive(false);
+        break;
+      case 2:
+        holder.SetActive(!holder.activeSelf());
+        break;
+      case 3:
+        copy->SetParent(copy->parent() == &holder ? pool_->root() : &holder, false);
+        break;
+      default: {
+        engine::GameObject* expected = nullptr;
+        for (engine::GameObject* c : copies) {
+          if (!c->activeSelf()) {
+            expected = c;
+            break;
+          }
+        }
+        engine::GameObject* got = pool_->GetPooledObject("Item", nullptr, true, false);
+        if (expected != nullptr)
+          ASSERT_EQ(got, expected) << "step " << step;
+        else
+          ASSERT_EQ(got, pool_->pooledObjects.back().object.get()) << "step " << step;
+      }
+    }
+  }
+}
+
 TEST_F(ObjectPoolerTest, FirstFreeCopyAfterEntriesWereRemovedFromTheList) {
   const std::vector<engine::GameObject*> pieces = CopiesKeyed("Item");
   TakePiece();
