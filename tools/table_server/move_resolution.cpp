@@ -121,7 +121,8 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
 }
 
 // A layer that breaks leaves the board over 0.3 s (18 frames at 60 a second): until then
-// its square takes no more layer's loss, counted or not.
+// its square takes no more layer's loss, counted or not. A hit in the 18th frame still
+// finds it leaving: the layer's leaving ends after the frame's damage is dealt.
 constexpr int kLayerLeaving = 18;
 
 // The blocks that lost a layer in a move's first destructions, with when.
@@ -137,7 +138,7 @@ class LayerHits {
   // True while the layer the block on `square` lost last is still leaving at `time`.
   bool Leaving(int square, int time) const {
     const auto it = hits_.find(square);
-    return it != hits_.end() && time - it->second < kLayerLeaving;
+    return it != hits_.end() && time - it->second <= kLayerLeaving;
   }
   int time = 0;  // the moment of the damage being dealt
 
@@ -302,11 +303,11 @@ int FallFrames(int squares) {
 constexpr int kEntrySpacing = 7;
 
 // A piece at rest sees the square below it emptied in the frame after the piece there
-// left when it is looked at before that one (pieces are looked at in square order), so a
-// chain flowing down or right starts a frame later for each piece up it.
-int StartDelay(const ColourGrid& grid, int square) {
-  const Fall fall = grid.Direction(square);
-  return fall == Fall::kDown || fall == Fall::kRight ? 1 : 0;
+// left when it is looked at before that one (pieces are looked at in square order), so
+// up a chain flowing down or right each piece starts a frame after the one below it. A
+// teleport's link joins squares in any order: there the square numbers decide.
+int StartDelay(int square, int below) {
+  return square < below ? 1 : 0;
 }
 
 // The frame the counted falls into the squares `emptied` at `time` end, or -1 when no
@@ -320,7 +321,8 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
     int gaps = 0;
     int start = time;
     bool moved = false;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    int below = -1;
+    for (auto it = chain.rbegin(); it != chain.rend(); below = *it, ++it) {
       const int s = *it;
       if (grid.wires(s) > 0) {
         gaps = 0;
@@ -332,7 +334,7 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
         ++gaps;
       } else if (gaps > 0 && grid.at(s) >= 0) {
         if (moved)
-          start += StartDelay(grid, s);
+          start += StartDelay(s, below);
         moved = true;
         if (grid.at(s) < kDoomed)
           end = std::max(end, start + FallFrames(gaps));
