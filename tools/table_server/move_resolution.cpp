@@ -121,8 +121,7 @@ std::vector<int> ReachOf(const ColourGrid& grid, int square) {
 }
 
 // A layer that breaks leaves the board over 0.3 s (18 frames at 60 a second): until then
-// its square takes no more layer's loss, counted or not. A hit in the 18th frame still
-// finds it leaving: the layer's leaving ends after the frame's damage is dealt.
+// its square takes no more layer's loss, counted or not.
 constexpr int kLayerLeaving = 18;
 
 // The blocks that lost a layer in a move's first destructions, with when.
@@ -138,9 +137,13 @@ class LayerHits {
   // True while the layer the block on `square` lost last is still leaving at `time`.
   bool Leaving(int square, int time) const {
     const auto it = hits_.find(square);
-    return it != hits_.end() && time - it->second <= kLayerLeaving;
+    const int last = kLayerLeaving + (byTheSearch ? 1 : 0);
+    return it != hits_.end() && time - it->second < last;
   }
   int time = 0;  // the moment of the damage being dealt
+  // The damage comes from the search's first pass, which strikes before a leaving layer's
+  // step of the same frame: the layer's 18th frame still holds it off.
+  bool byTheSearch = false;
 
  private:
   std::map<int, int> hits_;
@@ -553,16 +556,18 @@ SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
 // The scan that pass makes is looked at again in the next. `hit` holds the layers broken
 // before, so that a block whose layer is still leaving keeps its next one.
 void CollectFirst(ColourGrid& grid, LayerHits& hit, int searchAt) {
+  hit.byTheSearch = true;
   const SquareSet marked = MarkedAtChainsEnd(grid);
   if (!marked.empty()) {
     DestroyTimed(grid, marked, {}, -1, {}, hit, searchAt);
     FallAndRefill(grid);
   }
   const SquareSet collected = CollectableIngredients(grid);
-  if (collected.empty())
-    return;
-  DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
-  FallAndRefill(grid);
+  if (!collected.empty()) {
+    DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
+    FallAndRefill(grid);
+  }
+  hit.byTheSearch = false;
 }
 
 // ResolveCascade for a search that starts at `searchAt` after the destructions that hit
