@@ -435,6 +435,47 @@ TEST_P(LeavingLayer, DamageMarksABlockWhoseLayerIsStillLeaving) {
 INSTANTIATE_TEST_SUITE_P(Specials, LeavingLayer, testing::ValuesIn(kLeavingLayerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TeleportedFallCase {
+  const char* name;
+  bool holeAtTop;  // square 4 is a hole, so one piece fewer comes through the teleport
+  int layersLeft;
+  bool damaged;
+  friend void PrintTo(const TeleportedFallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const TeleportedFallCase kTeleportedFallCases[] = {
+    // The swap's run breaks a layer of the block on square 15 as its effect ends. Column 1
+    // closes up, fed through the teleport from column 4's bottom: that square comes later
+    // in square order than column 1's head, so its piece starts in the same frame as the
+    // one below it. The falls end 13 frames after the hit, and the ingredient collected 5
+    // frames into the search strikes in the 18th, while the layer is still leaving: the
+    // block is marked and keeps its last layer.
+    {"TheLayerIsStillLeavingInItsLastFrame", true, 1, true},
+    // One piece more up the chain ends the falls a frame later: the layer has gone and the
+    // ingredient's damage breaks the next one.
+    {"OnePieceMoreComesAfterTheLayerLeft", false, 0, true},
+};
+
+class TeleportedFall : public testing::TestWithParam<TeleportedFallCase> {};
+
+TEST_P(TeleportedFall, ACollectedIngredientMeetsTheLeavingLayerByTheFallsTiming) {
+  const TeleportedFallCase& c = GetParam();
+  // Swapping squares 13 and 18 makes row 3 "B 1 1 1 2".
+  ColourGrid grid =
+      Board({"23232", "32323", "23212", "01102"}, {".....", ".....", ".I...", "....."});
+  grid.SetBlock(15, BlockKind::kSolid, 2);
+  grid.SetTeleport(19, 1);
+  if (c.holeAtTop)
+    grid.SetHole(4);
+  const MoveOutcome outcome = ResolveMove(grid, 13, 18, ScoreRules{}, nullptr);
+  ASSERT_TRUE(outcome.matched);
+  EXPECT_EQ(grid.blockLayers(15), c.layersLeft);
+  EXPECT_EQ(grid.Damaged(15), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, TeleportedFall, testing::ValuesIn(kTeleportedFallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EffectLengthCase {
   const char* name;
   MoveMatches matches;  // what the move has found, for colours 1 (square 1) and 3 (square 3)

@@ -137,9 +137,13 @@ class LayerHits {
   // True while the layer the block on `square` lost last is still leaving at `time`.
   bool Leaving(int square, int time) const {
     const auto it = hits_.find(square);
-    return it != hits_.end() && time - it->second < kLayerLeaving;
+    const int last = kLayerLeaving + (byTheSearch ? 1 : 0);
+    return it != hits_.end() && time - it->second < last;
   }
   int time = 0;  // the moment of the damage being dealt
+  // The damage comes from the search's first pass, which strikes before a leaving layer's
+  // step of the same frame: the layer's 18th frame still holds it off.
+  bool byTheSearch = false;
 
  private:
   std::map<int, int> hits_;
@@ -302,11 +306,11 @@ int FallFrames(int squares) {
 constexpr int kEntrySpacing = 7;
 
 // A piece at rest sees the square below it emptied in the frame after the piece there
-// left when it is looked at before that one (pieces are looked at in square order), so a
-// chain flowing down or right starts a frame later for each piece up it.
-int StartDelay(const ColourGrid& grid, int square) {
-  const Fall fall = grid.Direction(square);
-  return fall == Fall::kDown || fall == Fall::kRight ? 1 : 0;
+// left when it is looked at before that one (pieces are looked at in square order), so
+// up a chain flowing down or right each piece starts a frame after the one below it. A
+// teleport's link joins squares in any order: there the square numbers decide.
+int StartDelay(int square, int below) {
+  return square < below ? 1 : 0;
 }
 
 // The frame the counted falls into the squares `emptied` at `time` end, or -1 when no
@@ -320,7 +324,8 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
     int gaps = 0;
     int start = time;
     bool moved = false;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    int below = -1;
+    for (auto it = chain.rbegin(); it != chain.rend(); below = *it, ++it) {
       const int s = *it;
       if (grid.wires(s) > 0) {
         gaps = 0;
@@ -332,7 +337,7 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
         ++gaps;
       } else if (gaps > 0 && grid.at(s) >= 0) {
         if (moved)
-          start += StartDelay(grid, s);
+          start += StartDelay(s, below);
         moved = true;
         if (grid.at(s) < kDoomed)
           end = std::max(end, start + FallFrames(gaps));
@@ -551,16 +556,18 @@ SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
 // The scan that pass makes is looked at again in the next. `hit` holds the layers broken
 // before, so that a block whose layer is still leaving keeps its next one.
 void CollectFirst(ColourGrid& grid, LayerHits& hit, int searchAt) {
+  hit.byTheSearch = true;
   const SquareSet marked = MarkedAtChainsEnd(grid);
   if (!marked.empty()) {
     DestroyTimed(grid, marked, {}, -1, {}, hit, searchAt);
     FallAndRefill(grid);
   }
   const SquareSet collected = CollectableIngredients(grid);
-  if (collected.empty())
-    return;
-  DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
-  FallAndRefill(grid);
+  if (!collected.empty()) {
+    DestroyTimed(grid, collected, {}, -1, {}, hit, searchAt + kCollectDelay);
+    FallAndRefill(grid);
+  }
+  hit.byTheSearch = false;
 }
 
 // ResolveCascade for a search that starts at `searchAt` after the destructions that hit
