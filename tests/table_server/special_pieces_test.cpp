@@ -365,6 +365,35 @@ TEST(DamageWhereTheyLand, TheSpecialColoursEffectEndsLater) {
   }
 }
 
+struct EmptiedEntryCase {
+  const char* name;
+  int specialColour;
+  SquareSet damaged;  // the squares counted as damaged afterwards
+  friend void PrintTo(const EmptiedEntryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The match's first swap takes a whole column that an entry square heads: its new pieces
+// start entering in the frame the run's effect ends, and the search starts when the last
+// has landed. The spiral beside it is asked then and starts its own effect a frame later;
+// of the special colour it still plays when the search starts, so its square counts.
+const EmptiedEntryCase kEmptiedEntryCases[] = {
+    {"SpiralEndingAfterTheSearchStarts", 0, {3}},
+    {"SpiralEndingBeforeTheSearchStarts", -1, {}},
+};
+
+class EmptiedEntrySquare : public testing::TestWithParam<EmptiedEntryCase> {};
+
+TEST_P(EmptiedEntrySquare, RefillsFromTheFrameTheEffectEnds) {
+  const EmptiedEntryCase& c = GetParam();
+  ColourGrid grid = Board({"21", "20", "21", "23"}, {"..", ".S", "..", ".."});
+  DestroyWithEffects(grid, {0, 2, 4, 6}, {}, c.specialColour);
+  EXPECT_EQ(grid.at(3), kEmpty);
+  EXPECT_EQ(DamagedSquares(grid), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specials, EmptiedEntrySquare, testing::ValuesIn(kEmptiedEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LayerTimingCase {
   const char* name;
   bool wired;     // square 1's piece is wired: its wire is cut when asked, at once

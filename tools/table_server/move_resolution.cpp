@@ -317,8 +317,9 @@ int StartDelay(int square, int below) {
 // piece that stays falls into them. Every piece above a gap falls as far as the gaps
 // below it, starting once the piece below it has; new pieces follow into a chain an
 // entry square feeds. Pieces being destroyed fall too but go uncounted; a wired piece
-// never falls, and what lies above it rests on it.
-int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
+// never falls, and what lies above it rests on it. An entry square emptied as an effect
+// ends (`byEffect`) makes its first new piece in that frame.
+int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time, bool byEffect = false) {
   int end = -1;
   for (const std::vector<int>& chain : *grid.SharedChains()) {
     int gaps = 0;
@@ -346,9 +347,9 @@ int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time) {
         continue;
       if (gaps > 0) {
         // The first new piece enters as the entry square's piece leaves it, or in the next
-        // frame when that square itself was emptied; each enters from a square before it
-        // and falls one further.
-        const int enters = emptied.count(s) != 0 ? time + 1 : start;
+        // frame when that square itself was emptied at once (in the frame its effect ended
+        // when one did); each enters from a square before it and falls one further.
+        const int enters = emptied.count(s) != 0 ? time + (byEffect ? 0 : 1) : start;
         for (int piece = 0; piece < gaps; ++piece)
           end = std::max(end, enters + piece * kEntrySpacing + FallFrames(gaps - piece));
       }
@@ -479,12 +480,13 @@ int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& as
     const bool mark = grid.searched() || (searchAt >= 0 && time > searchAt);
     spirals.clear();
     Damage(grid, ending, mark, hit, &spirals);
+    // A spiral asked as an effect ends starts its own in the next frame.
     for (int n : spirals)
-      timeline.Doom(n, time + EffectLength(grid.at(n), specialColour, matches));
+      timeline.Doom(n, time + 1 + EffectLength(grid.at(n), specialColour, matches));
     emptied = Emptied(grid, ending);
     // Falls that start before the others have ended keep the search waiting.
     if (searchAt < 0 || time <= searchAt)
-      searchAt = std::max(searchAt, FallsEnd(grid, emptied, time));
+      searchAt = std::max(searchAt, FallsEnd(grid, emptied, time, true));
   }
   // Without a counted fall the search starts once every effect has ended.
   return start + (searchAt >= 0 ? searchAt : last);
