@@ -177,6 +177,17 @@ struct SquareCase {
   std::function<void(SquareBlocks&)> expect;  // applied to a default square
 };
 
+void ExpectSquaresRead(const std::vector<SquareCase>& cases) {
+  for (const SquareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SquareBlocks expected;
+    c.expect(expected);
+    const std::optional<SquareBlocks> square = ReadSquare(c.json);
+    ASSERT_TRUE(square.has_value());
+    EXPECT_EQ(*square, expected);
+  }
+}
+
 // Wrong types, out-of-range numbers, unknown and wrongly cased keys leave the default alone.
 TEST(LevelDataRead, SquareKeysWithWrongTypesKeepDefaults) {
   const std::vector<SquareCase> cases = {
@@ -229,14 +240,7 @@ TEST(LevelDataRead, SquareKeysWithWrongTypesKeepDefaults) {
          s.item.order = 3;
        }},
   };
-  for (const SquareCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SquareBlocks expected;
-    c.expect(expected);
-    const std::optional<SquareBlocks> square = ReadSquare(c.json);
-    ASSERT_TRUE(square.has_value());
-    EXPECT_EQ(*square, expected);
-  }
+  ExpectSquaresRead(cases);
 }
 
 // A key given twice counts once, with its last value; a last value of the wrong type leaves
@@ -264,14 +268,7 @@ TEST(LevelDataRead, RepeatedKeysTakeTheirLastValue) {
          s.enterSquare = true;
        }},
   };
-  for (const SquareCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SquareBlocks expected;
-    c.expect(expected);
-    const std::optional<SquareBlocks> square = ReadSquare(c.json);
-    ASSERT_TRUE(square.has_value());
-    EXPECT_EQ(*square, expected);
-  }
+  ExpectSquaresRead(cases);
   // Repeated keys above the squares: the last field list and the last size count.
   const BoardData board = ReadOrFail(
       R"({"levelData":{"limit":5,"fields":[{"maxRows":2}],"limit":7,)"
