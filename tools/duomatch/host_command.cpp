@@ -174,7 +174,9 @@ std::int32_t Int32(const json& line, const char* key) {
 class Host {
  public:
   Host(const HostOptions& options, const std::string& prefsPath)
-      : options_(options), clock_(options.utcMs), scripted_(out_) {
+      : options_(options), clock_(options.utcMs), out_(options.window), scripted_(out_) {
+    if (options.async)
+      hostThread_.emplace();
     engine::SetClockSource(&clock_);
     ModuleOptions moduleOptions;
     moduleOptions.host = options.noBridge ? nullptr : &scripted_;
@@ -197,6 +199,8 @@ class Host {
     }
   }
   bool windowClosed() const { return window_ && window_->closeRequested(); }
+  // Sends on the lines written so far: called before the host waits for its next line.
+  void FlushOutput() { out_.Flush(); }
 
   // One real-time frame in the window: its events, the frame, the picture; false once
   // the window was closed.
@@ -213,7 +217,7 @@ class Host {
   }
   ~Host() {
     // Calls still on their way reach the module before it goes.
-    hostThread_.Drain();
+    DrainHostThread();
     window_.reset();
     module_.reset();
     engine::SetVibrator(nullptr);
@@ -230,10 +234,10 @@ class Host {
     } else if (op == "skew") {
       auto uid = Typed<std::string>(line, "uid");
       auto skew = Int32(line, "skew");
-      OnHostThread([=](GameplayVexelListener& l) { l.UpdateSkew(uid, skew); });
+      CallListener([=](GameplayVexelListener& l) { l.UpdateSkew(uid, skew); });
     } else if (op == "retry") {
       bool connecting = Typed<bool>(line, "connecting");
-      OnHostThread([=](GameplayVexelListener& l) { l.ConnectionRetry(connecting); });
+      CallListener([=](GameplayVexelListener& l) { l.ConnectionRetry(connecting); });
     } else if (op == "event") {
       Event(line);
     } else if (op == "frames") {
@@ -245,7 +249,7 @@ class Host {
     } else if (op == "pause") {
       const bool paused = Typed<bool>(line, "paused");
       // The script's order of events and pauses holds.
-      hostThread_.Drain();
+      DrainHostThread();
       module_->SetPaused(paused);
     } else if (op == "state") {
       out_.Write(nlohmann::ordered_json{
@@ -275,7 +279,7 @@ class Host {
     bool sound = Typed<bool>(line, "sound");
     bool debug = Typed<bool>(line, "debug");
     auto stuck = Int32(line, "stuck");
-    OnHostThread([=](GameplayVexelListener& l) {
+    CallListener([=](GameplayVexelListener& l) {
       l.setGamePlayParams(uid, skew, turnTime, lang, music, sound, debug, stuck);
     });
   }
@@ -286,7 +290,7 @@ class Host {
     std::string text = payload.is_string()
                            ? payload.get<std::string>()
                            : payload.dump(-1, ' ', false, json::error_handler_t::replace);
-    OnHostThread([code, text = std::move(text)](GameplayVexelListener& l) {
+    CallListener([code, text = std::move(text)](GameplayVexelListener& l) {
       l.javaToVexelGamePlaySocketEvent(code, text);
     });
   }
@@ -294,17 +298,25 @@ class Host {
   // Host calls reach the module only through the listener it handed over; without a
   // bridge there is none and the call cannot arrive.
   template <typename Call>
-  void OnHostThread(Call call) {
+  void CallListener(Call call) {
     GameplayVexelListener* listener = scripted_.listener();
     if (listener == nullptr) {
       std::cerr << "[warning] no listener registered: host call skipped\n";
       return;
     }
-    if (options_.async) {
-      hostThread_.Post([listener, call] { call(*listener); });
+    if (hostThread_) {
+      hostThread_->Post([listener, call] { call(*listener); });
     } else {
-      hostThread_.Run([listener, call] { call(*listener); });
+      // The script waits for the call, and no frame runs meanwhile, so it is made here:
+      // handing it to a thread and waiting for it costs two thread wake-ups, which on a
+      // busy machine take far longer than the call itself.
+      call(*listener);
     }
+  }
+
+  void DrainHostThread() {
+    if (hostThread_)
+      hostThread_->Drain();
   }
 
   // Script pixels have y down from the top-left corner; the engine's y goes up.
@@ -376,7 +388,7 @@ class Host {
       throw ScriptError("until supports only \"idle\":true");
     const double maxSeconds = Typed<double>(line, "max_s");
     // Rest is judged once the calls handed over have arrived.
-    hostThread_.Drain();
+    DrainHostThread();
     const double dt = 1.0 / options_.fps;
     double elapsed = 0;
     bool idle = IsIdle(module_->impl());
@@ -422,7 +434,8 @@ class Host {
   ScriptedHost scripted_;
   std::optional<Module> module_;
   std::unique_ptr<render::DisplayWindow> window_;
-  HostThread hostThread_;
+  // Only with --async: the host's own thread, on which calls overlap the frames.
+  std::optional<HostThread> hostThread_;
 };
 
 // Reads lines on a thread of its own, so that a window keeps running, and can be closed,
@@ -493,8 +506,11 @@ int RunHostCommand(std::span<const std::string> args, std::istream& in) {
   }
   // False at the end of the input, or once the window was closed.
   auto nextLine = [&](std::string& text) {
-    if (!reader)
+    if (!reader) {
+      if (in.rdbuf()->in_avail() <= 0)
+        host->FlushOutput();
       return static_cast<bool>(std::getline(in, text));
+    }
     for (;;) {
       bool ended = false;
       if (std::optional<std::string> line = reader->TryNext(ended)) {

@@ -35,8 +35,14 @@ int main(int argc, char** argv) {
   }
   if (AsksForHelp(args) && duomatch::tools::PrintCommandHelp(command, std::cout))
     return 0;
-  if (command == "host")
+  if (command == "host") {
+    // The host reads its script line by line and writes only through std::cout: its
+    // streams need no C stdio in step, and the host flushes its output itself before it
+    // waits for input.
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
     return duomatch::tools::RunHostCommand(args, std::cin);
+  }
   if (command == "level")
     return duomatch::tools::RunLevelCommand(args);
   if (command == "play")

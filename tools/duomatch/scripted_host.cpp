@@ -7,8 +7,16 @@ namespace duomatch::tools {
 void LineWriter::Write(const nlohmann::ordered_json& line) {
   // Texts from the server may hold bytes that are not UTF-8; replace them, never throw.
   std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  text += '\n';
   std::lock_guard lock(mutex_);
-  std::cout << text << '\n' << std::flush;
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (flushEachLine_)
+    std::cout.flush();
+}
+
+void LineWriter::Flush() {
+  std::lock_guard lock(mutex_);
+  std::cout.flush();
 }
 
 nlohmann::ordered_json HostArgsToJson(std::span<const HostArg> args) {

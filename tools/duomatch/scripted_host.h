@@ -16,13 +16,18 @@
 
 namespace duomatch::tools {
 
-// Writes whole JSON lines to standard output from any thread.
+// Writes whole JSON lines to standard output from any thread. Unless each line is to be
+// flushed, lines wait in the output buffer until Flush: a reader that waits for a reply
+// then wakes once for all the lines before it, not once per line.
 class LineWriter {
  public:
+  explicit LineWriter(bool flushEachLine = true) : flushEachLine_(flushEachLine) {}
   void Write(const nlohmann::ordered_json& line);
+  void Flush();
 
  private:
   std::mutex mutex_;
+  bool flushEachLine_;
 };
 
 nlohmann::ordered_json HostArgsToJson(std::span<const HostArg> args);

@@ -165,8 +165,11 @@ bool IsIdle(Module::Impl& module) {
     }
   }
   if (FieldBoard* field = board->field) {
-    for (const BoardPiece* item : field->GetItems()) {
-      if (item->falling || item->destroying)
+    // Asked every frame of a wait for rest: the squares are read in place rather than
+    // collected into a list of pieces first.
+    for (const Square* square : field->squaresArray) {
+      const BoardPiece* item = square != nullptr ? square->item() : nullptr;
+      if (item != nullptr && (item->falling || item->destroying))
         return false;
     }
     if (field->DestroyingItemsExist())
