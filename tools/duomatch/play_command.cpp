@@ -18,7 +18,6 @@
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/math.h"
-#include "host_thread.h"
 #include "items/item.h"
 #include "match/candy_board.h"
 #include "match_options.h"
@@ -249,15 +248,15 @@ class PlayMatch {
     const std::int32_t turnTime = options_.turnTime;
     const std::string lang = options_.lang;
     transcript_.Write({{"params", uid}, {"turnTime", turnTime}, {"lang", lang}});
-    hostThread_.Run([=] {
-      listener->setGamePlayParams(uid, 0, turnTime, lang, false, false,
-                                  std::getenv("DUOMATCH_PLAY_DEBUG") != nullptr, 30);
-    });
+    listener->setGamePlayParams(uid, 0, turnTime, lang, false, false,
+                                std::getenv("DUOMATCH_PLAY_DEBUG") != nullptr, 30);
     return Deliver(server_.Start(NowMs()));
   }
 
-  // Sends the seat-0 events to the module through the host thread, one at a time, and
-  // lets each come to rest; the board is compared before every turn start.
+  // Sends the seat-0 events to the module one at a time and lets each come to rest; the
+  // board is compared before every turn start. The listener is called on this thread
+  // between frames: the driver would only wait for a host thread, and each hand-over
+  // costs two thread wake-ups, slow on a busy machine.
   bool Deliver(const std::vector<Outgoing>& events) {
     for (const Outgoing& event : events) {
       if (event.seat == 1)
@@ -268,7 +267,7 @@ class PlayMatch {
       const std::int32_t code = event.code;
       const std::string text = event.payload.dump();
       transcript_.Write({{"event", code}, {"json", text}});
-      hostThread_.Run([=] { listener->javaToVexelGamePlaySocketEvent(code, text); });
+      listener->javaToVexelGamePlaySocketEvent(code, text);
       Frames(1);
       if (!UntilIdle()) {
         if (closed_)
@@ -463,7 +462,6 @@ class PlayMatch {
   server::ColourSource seatBot_;
   server::ColourSource serverBot_;
   std::optional<Module> module_;
-  HostThread hostThread_;
   std::optional<server::Swap> lastMove_;
   int boardsDiffering_ = 0;
 };
