@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,22 +63,32 @@ class HostProcess {
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
+  // Queues a line; it reaches the host with the next Flush or Await, so the lines of one
+  // exchange travel together and wake the host once.
   void Send(const nlohmann::json& line);
+  void Flush();
   // Reads until a line with `key` arrives; the host's calls read on the way are kept in
   // calls().
   nlohmann::json Await(const std::string& key);
-  nlohmann::json Request(const nlohmann::json& line, const std::string& key) {
-    Send(line);
-    return Await(key);
-  }
+  // Reads until the state report arrives and returns its board ("currentState"), empty
+  // when it has none.
+  std::string AwaitBoard();
   // Ends the host's input: it finishes its script and exits.
   void CloseInput();
   std::vector<nlohmann::json>& calls() { return calls_; }
   // Stops the process at once, as a phone ends an app.
   void Kill();
+  // The host came to rest at its last "until" and has been sent nothing since that could
+  // change it, so another "until" would run no frame.
+  bool knownIdle() const { return idle_ && untils_.empty(); }
 
  private:
-  std::string ReadLine();
+  // The next line the host wrote, valid until the next read.
+  std::string_view ReadLine();
+  // Reads up to the line with `key`, keeping the calls the relay reads on the way.
+  std::string_view AwaitLine(std::string_view key);
+  // Counts the frames an "until" ran, also for the lines sent after it.
+  void SettleUntil(const nlohmann::json& reply);
   std::string ExitText();
   // Waits up to `timeoutMs` for the process to end; false if it still runs.
   bool WaitForExit(int timeoutMs, int* status);
@@ -92,8 +103,21 @@ class HostProcess {
   Recording& recording_;
   int index_ = 0;           // in the recording
   std::int64_t frame_ = 0;  // frames the host has run, as its lines ask (60 a second)
+  std::string pendingInput_;
   std::string buffer_;
+  std::size_t bufferStart_ = 0;  // of the first line not yet read in buffer_
   std::vector<nlohmann::json> calls_;
+  // Per "until" not yet answered: the lines that may change the host sent up to it.
+  std::deque<std::int64_t> untils_;
+  std::int64_t changes_ = 0;  // lines sent that may change the host
+  bool idle_ = false;
+  // Recorded lines sent while an "until" was unanswered: their frame is known only once
+  // the replies come, so each waits for that many more replies.
+  struct Unsettled {
+    std::size_t entry;
+    std::size_t untilsAhead;
+  };
+  std::deque<Unsettled> unsettled_;
 };
 // Where the host would make its own temporary folder: TMPDIR when set, else memory-backed
 // /dev/shm when writable (as the host chooses), else the system's temporary folder.
@@ -178,8 +202,14 @@ HostProcess::~HostProcess() {
 }
 
 void HostProcess::CloseInput() {
-  if (toChild_ >= 0)
-    close(toChild_);
+  if (toChild_ < 0)
+    return;
+  // The lines still queued are the script's last; a host that is gone cannot take them.
+  try {
+    Flush();
+  } catch (const HostProcessError&) {
+  }
+  close(toChild_);
   toChild_ = -1;
 }
 
@@ -206,6 +236,7 @@ bool HostProcess::WaitForExit(int timeoutMs, int* status) {
 }
 
 void HostProcess::Kill() {
+  pendingInput_.clear();
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -215,22 +246,39 @@ void HostProcess::Kill() {
 
 void HostProcess::Send(const nlohmann::json& line) {
   std::string text = line.dump();
+  if (!untils_.empty())
+    unsettled_.push_back({recording_.entries.size(), untils_.size()});
   recording_.entries.push_back({{"host", index_}, {"frame", frame_}, {"in", text}});
-  text += '\n';
+  pendingInput_ += text;
+  pendingInput_ += '\n';
   const std::string op = line.value("op", "");
   if (op == "frames")
     frame_ += line.value("n", 0);
   if (op == "seconds")
     frame_ += std::llround(line.value("s", 0.0) * 60);
+  // A state report changes nothing; every other line may.
+  if (op != "state") {
+    ++changes_;
+    idle_ = false;
+  }
+  if (op == "until")
+    untils_.push_back(changes_);
+}
+
+void HostProcess::Flush() {
   std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(toChild_, text.data() + written, text.size() - written);
+  while (written < pendingInput_.size()) {
+    const ssize_t n =
+        write(toChild_, pendingInput_.data() + written, pendingInput_.size() - written);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
+    if (n <= 0) {
+      pendingInput_.clear();
       throw HostProcessError("host closed its input (" + ExitText() + ")");
+    }
     written += static_cast<std::size_t>(n);
   }
+  pendingInput_.clear();
 }
 
 std::string HostProcess::ExitText() {
@@ -243,14 +291,14 @@ std::string HostProcess::ExitText() {
   return "still running";
 }
 
-std::string HostProcess::ReadLine() {
+std::string_view HostProcess::ReadLine() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
   for (;;) {
-    const std::size_t end = buffer_.find('\n');
+    const std::size_t end = buffer_.find('\n', bufferStart_);
     if (end != std::string::npos) {
-      std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
-      recording_.entries.push_back({{"host", index_}, {"out", line}});
+      const std::string_view line(buffer_.data() + bufferStart_, end - bufferStart_);
+      bufferStart_ = end + 1;
+      recording_.entries.push_back({{"host", index_}, {"out", std::string(line)}});
       return line;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -264,6 +312,9 @@ std::string HostProcess::ReadLine() {
       continue;
     if (ready <= 0)
       continue;
+    // Lines already read go before more are appended, so the buffer stays small.
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
     char chunk[65536];
     const ssize_t n = read(fromChild_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR)
@@ -274,22 +325,134 @@ std::string HostProcess::ReadLine() {
   }
 }
 
-nlohmann::json HostProcess::Await(const std::string& key) {
-  for (;;) {
-    const std::string text = ReadLine();
-    nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
-    if (reply.is_discarded() || !reply.is_object())
-      throw HostProcessError("host wrote a line that is not a JSON object: " + text);
-    if (reply.contains(key)) {
-      if (reply.contains("idle"))
-        frame_ += std::llround(reply.value("s", 0.0) * 60);
-      return reply;
-    }
-    if (reply.contains("call"))
-      calls_.push_back(std::move(reply));
-    else
-      throw HostProcessError("unexpected host line: " + text);
+namespace {
+
+// The calls whose arguments the relay reads (see SimMatch::TakeReports); the others are
+// only recorded, not parsed.
+bool RelayReadsCall(std::string_view line) {
+  constexpr std::string_view kCall = R"({"call":")";
+  if (!line.starts_with(kCall))
+    return true;
+  const std::string_view rest = line.substr(kCall.size());
+  const std::string_view name = rest.substr(0, rest.find('"'));
+  return name == "sendUserMovedEventToServer" || name == "logAnalyticsEventToClevertap";
+}
+
+bool StartsWithKey(std::string_view line, std::string_view key) {
+  return line.size() > key.size() + 3 && line[0] == '{' && line[1] == '"' &&
+         line.substr(2, key.size()) == key && line[2 + key.size()] == '"';
+}
+
+nlohmann::json ParseObject(std::string_view text) {
+  nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
+  if (reply.is_discarded() || !reply.is_object())
+    throw HostProcessError("host wrote a line that is not a JSON object: " + std::string(text));
+  return reply;
+}
+
+// Picks the board out of a state report without building the whole report: the string
+// at "state" > "currentState". The rest is only checked to be well-formed JSON.
+class BoardOfState final : public nlohmann::json::json_sax_t {
+ public:
+  std::string board;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t& value) override {
+    if (depth_ == 2 && inState_ && key_ == "currentState")
+      board = value;
+    return Value();
   }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& value) override {
+    if (depth_ <= 2)
+      key_ = value;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Value() { return true; }
+  bool Open() {
+    ++depth_;
+    if (depth_ == 2)
+      inState_ = key_ == "state";
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool inState_ = false;
+  std::string key_;
+};
+
+}  // namespace
+
+std::string_view HostProcess::AwaitLine(std::string_view key) {
+  Flush();
+  for (;;) {
+    const std::string_view text = ReadLine();
+    if (StartsWithKey(text, key))
+      return text;
+    if (StartsWithKey(text, "call")) {
+      if (RelayReadsCall(text))
+        calls_.push_back(ParseObject(text));
+      continue;
+    }
+    // Any other line is read in full.
+    nlohmann::json reply = ParseObject(text);
+    if (reply.contains(key))
+      return text;
+    if (!reply.contains("call"))
+      throw HostProcessError("unexpected host line: " + std::string(text));
+    calls_.push_back(std::move(reply));
+  }
+}
+
+void HostProcess::SettleUntil(const nlohmann::json& reply) {
+  if (untils_.empty())
+    throw HostProcessError("host answered an \"until\" it was not sent: " + reply.dump());
+  const std::int64_t frames = std::llround(reply.value("s", 0.0) * 60);
+  frame_ += frames;
+  for (Unsettled& line : unsettled_) {
+    recording_.entries[line.entry]["frame"] =
+        recording_.entries[line.entry]["frame"].get<std::int64_t>() + frames;
+    --line.untilsAhead;
+  }
+  while (!unsettled_.empty() && unsettled_.front().untilsAhead == 0)
+    unsettled_.pop_front();
+  idle_ = reply.value("idle", false) && untils_.front() == changes_;
+  untils_.pop_front();
+}
+
+nlohmann::json HostProcess::Await(const std::string& key) {
+  const std::string text(AwaitLine(key));
+  nlohmann::json reply = ParseObject(text);
+  if (!reply.contains(key))
+    throw HostProcessError("unexpected host line: " + text);
+  if (reply.contains("idle"))
+    SettleUntil(reply);
+  return reply;
+}
+
+std::string HostProcess::AwaitBoard() {
+  const std::string_view text = AwaitLine("state");
+  BoardOfState board;
+  if (!nlohmann::json::sax_parse(text, &board))
+    throw HostProcessError("host wrote a line that is not a JSON object: " + std::string(text));
+  return std::move(board.board);
 }
 
 // The relay: one match between two host processes through the table server.
@@ -564,13 +727,31 @@ class SimMatch {
   // Both hosts run until idle, side by side; simulated time moves by the longer of the
   // two runs.
   void UntilIdle() {
+    AskForRest();
+    AwaitRest();
+  }
+
+  // A host known to be at rest is not asked: its "until" would run no frame.
+  void AskForRest() {
     for (int si = 0; si < server::kSeatCount; ++si) {
-      if (hosts_[si])
+      restAsked_[si] = hosts_[si] && !hosts_[si]->knownIdle();
+      if (restAsked_[si])
         hosts_[si]->Send({{"op", "until"}, {"idle", true}, {"max_s", kRestLimitSeconds}});
     }
+  }
+
+  void FlushAll() {
+    for (std::unique_ptr<HostProcess>& host : hosts_) {
+      if (host)
+        host->Flush();
+    }
+  }
+
+  void AwaitRest() {
+    FlushAll();
     double longest = 0;
     for (int si = 0; si < server::kSeatCount; ++si) {
-      if (!hosts_[si])
+      if (!hosts_[si] || !restAsked_[si])
         continue;
       const nlohmann::json reply = hosts_[si]->Await("idle");
       TakeReports(si);
@@ -587,7 +768,7 @@ class SimMatch {
       firstTurnStart_ = event.code == 1012 && server_.turnNumber() == 1;
       if (turnStart) {
         BeforeTurnStart();
-        CompareBoards();
+        AskForBoards();
       }
       for (int si = 0; si < server::kSeatCount; ++si) {
         if (!hosts_[si] || (event.seat != server::Outgoing::kEverySeat && event.seat != si))
@@ -602,7 +783,15 @@ class SimMatch {
           PauseAfter(si, Between(1, 40));
         }
       }
-      UntilIdle();
+      AskForRest();
+      // The next turn's seat shows its board to its bot once at rest; asked now, the
+      // report comes with this exchange. Faults may still strike before the move.
+      const bool last = &event == &events.back();
+      if (event.code == 1012 && last && !fault_ && !server_.over())
+        AskForBoard(server_.turnSeat());
+      if (turnStart)
+        CompareBoards();
+      AwaitRest();
       firstTurnStart_ = false;
       if (turnStart)
         AfterTurnStart();
@@ -647,26 +836,38 @@ class SimMatch {
     }
   }
 
+  // The board of host `si` now, or as asked for beforehand with AskForBoard (nothing
+  // was sent to it since that could change it).
   std::string ClientBoard(int si) {
-    hosts_[si]->Send({{"op", "state"}});
+    if (!boardAsked_[si])
+      AskForBoard(si);
+    boardAsked_[si] = false;
     return AwaitClientBoard(si);
+  }
+
+  void AskForBoard(int si) {
+    hosts_[si]->Send({{"op", "state"}});
+    boardAsked_[si] = true;
   }
 
   // The board of the state report asked of host `si`.
   std::string AwaitClientBoard(int si) {
-    const nlohmann::json reply = hosts_[si]->Await("state");
+    FlushAll();
+    std::string board = hosts_[si]->AwaitBoard();
     TakeReports(si);
-    const nlohmann::json& state = reply.at("state");
-    const auto it = state.find("currentState");
-    return it != state.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return board;
   }
 
-  void CompareBoards() {
-    // Both hosts report side by side.
+  // Both hosts report side by side, before they are sent the turn start.
+  void AskForBoards() {
     for (int si = 0; si < server::kSeatCount; ++si) {
       if (hosts_[si])
         hosts_[si]->Send({{"op", "state"}});
     }
+  }
+
+  // Compares the boards asked for with AskForBoards.
+  void CompareBoards() {
     for (int si = 0; si < server::kSeatCount; ++si) {
       if (!hosts_[si])
         continue;
@@ -760,10 +961,13 @@ class SimMatch {
       Deliver(Accepted(server_.OnLeave(leaver)));
       return;
     }
-    const server::Swap swap = server::ChooseSwap(options_.bot, GridOf(ClientBoard(seat)),
-                                                 server_.config().rules, bot_[seat]);
+    const server::ColourGrid grid = GridOf(ClientBoard(seat));
+    // The host runs the bot's thinking time while the bot chooses.
     simulated_ += kBotThinkSeconds;
     hosts_[seat]->Send({{"op", "seconds"}, {"s", kBotThinkSeconds}});
+    hosts_[seat]->Flush();
+    const server::Swap swap =
+        server::ChooseSwap(options_.bot, grid, server_.config().rules, bot_[seat]);
     hosts_[seat]->Send(
         {{"op", "drag"}, {"sq", swap.a}, {"dir", DirectionName(swap, server_.board().cols())}});
     if (strike)
@@ -855,6 +1059,9 @@ class SimMatch {
   server::ColourSource faultRandom_;
   // Per seat: a fault struck since the last turn start, and what is still to come.
   bool faulted_[server::kSeatCount] = {false, false};
+  // Per seat: an "until" of the exchange under way, a state report asked and not read.
+  bool restAsked_[server::kSeatCount] = {false, false};
+  bool boardAsked_[server::kSeatCount] = {false, false};
   bool pauseOnReplay_[server::kSeatCount] = {false, false};
   bool rejoin_[server::kSeatCount] = {false, false};
   bool restart_[server::kSeatCount] = {false, false};
