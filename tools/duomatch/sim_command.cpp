@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -580,23 +579,60 @@ constexpr double kBotThinkSeconds = 1;
 constexpr std::uint64_t kFaultStream = 0xbb67ae8584caa73bULL;
 constexpr int kFaultPercent = 35;
 
+std::unique_ptr<HostProcess> StartHost(const std::string& executable, bool async,
+                                       std::uint64_t seed, std::int64_t utcMs,
+                                       Recording& recording) {
+  std::vector<std::string> args{"--seed", std::to_string(seed), "--utc-ms", std::to_string(utcMs)};
+  if (async)
+    args.push_back("--async");
+  return std::make_unique<HostProcess>(executable, args, kReplyTimeoutMs, recording);
+}
+
+// The host processes a match starts with, and the record of what they are given and
+// write. Started ahead of the match, they get through their start-up meanwhile.
+struct MatchHosts {
+  std::uint64_t seed = 0;
+  std::unique_ptr<Recording> recording = std::make_unique<Recording>();
+  std::unique_ptr<HostProcess> hosts[server::kSeatCount];
+  std::string error;  // why they could not be started
+};
+
+MatchHosts StartMatchHosts(const SimOptions& options, std::uint64_t seed,
+                           const std::string& executable) {
+  MatchHosts started;
+  started.seed = seed;
+  try {
+    for (int si = 0; si < server::kSeatCount; ++si) {
+      started.hosts[si] =
+          StartHost(executable, options.asyncHosts, seed * 2 + si, kStartUtcMs, *started.recording);
+    }
+  } catch (const std::exception& e) {
+    started.error = e.what();
+  }
+  return started;
+}
+
 class SimMatch {
  public:
-  SimMatch(const SimOptions& options, std::uint64_t seed, std::string executable)
+  SimMatch(const SimOptions& options, MatchHosts started, std::string executable)
       : options_(options),
-        seed_(seed),
-        server_(Config(options, seed)),
-        bot_{server::ColourSource(seed * 2 + 1), server::ColourSource(seed * 2 + 2)},
+        seed_(started.seed),
+        server_(Config(options, seed_)),
+        bot_{server::ColourSource(seed_ * 2 + 1), server::ColourSource(seed_ * 2 + 2)},
         executable_(std::move(executable)),
-        faultRandom_(seed ^ kFaultStream) {
+        recording_(std::move(started.recording)),
+        faultRandom_(seed_ ^ kFaultStream) {
+    if (!started.error.empty())
+      throw HostProcessError(started.error);
     if (!options.faults.empty())
-      fault_ = options.faults[(seed - options.seed) % options.faults.size()];
+      fault_ = options.faults[(seed_ - options.seed) % options.faults.size()];
     for (int si = 0; si < server::kSeatCount; ++si)
-      hosts_[si] = StartHost(seed * 2 + si, kStartUtcMs);
+      hosts_[si] = std::move(started.hosts[si]);
   }
 
+  ~SimMatch() { CloseInputs(); }
   // Both hosts end together rather than one after the other.
-  ~SimMatch() {
+  void CloseInputs() {
     for (std::unique_ptr<HostProcess>& host : hosts_) {
       if (host)
         host->CloseInput();
@@ -611,9 +647,9 @@ class SimMatch {
     Replay replay;
     replay.seed = seed_;
     replay.level = server_.levelJson();
-    for (const std::vector<std::string>& args : recording_.hostArgs)
+    for (const std::vector<std::string>& args : recording_->hostArgs)
       replay.hosts.push_back(ReplayHost{args, {}, {}});
-    WriteReplay(path, replay, recording_.entries);
+    WriteReplay(path, replay, recording_->entries);
   }
   // The failure was a host that did not come to rest or did not answer.
   bool froze() const { return freeze_; }
@@ -646,14 +682,6 @@ class SimMatch {
   const server::TableServer& server() const { return server_; }
 
  private:
-  std::unique_ptr<HostProcess> StartHost(std::uint64_t seed, std::int64_t utcMs) {
-    std::vector<std::string> args{"--seed", std::to_string(seed), "--utc-ms",
-                                  std::to_string(utcMs)};
-    if (options_.asyncHosts)
-      args.push_back("--async");
-    return std::make_unique<HostProcess>(executable_, args, kReplyTimeoutMs, recording_);
-  }
-
   void SendParams(int si) {
     hosts_[si]->Send({{"op", "frames"}, {"n", 2}});
     hosts_[si]->Send({{"op", "params"},
@@ -691,7 +719,8 @@ class SimMatch {
   // The app is ended and started again; the new one gets its parameters and rejoins.
   void Restart(int si) {
     hosts_[si]->Kill();
-    hosts_[si] = StartHost(seed_ * 2 + si + 1000003, NowMs());
+    hosts_[si] =
+        StartHost(executable_, options_.asyncHosts, seed_ * 2 + si + 1000003, NowMs(), *recording_);
     SendParams(si);
     hosts_[si]->Send(
         {{"op", "event"}, {"code", 1006}, {"json", server_.Rejoin(si, NowMs()).payload.dump()}});
@@ -1048,10 +1077,11 @@ class SimMatch {
   std::uint64_t seed_;
   server::TableServer server_;
   server::ColourSource bot_[server::kSeatCount];
+  std::string executable_;
+  // Held by pointer, since the hosts keep a reference to it from before the match.
+  std::unique_ptr<Recording> recording_;
   std::unique_ptr<HostProcess> hosts_[server::kSeatCount];
   std::vector<server::Swap> moves_[server::kSeatCount];
-  std::string executable_;
-  Recording recording_;
   bool freeze_ = false;
   // The first turn start is on its way: it repaints the level's random colours.
   bool firstTurnStart_ = false;
@@ -1140,6 +1170,38 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
+// Hands out the matches in order of their seeds, each with its host processes already
+// started: taking one starts the next one's, which get through their start-up while
+// the match just taken plays.
+class MatchQueue {
+ public:
+  MatchQueue(const SimOptions& options, const std::string& executable)
+      : options_(options), executable_(executable) {}
+
+  std::optional<MatchHosts> Take() {
+    const std::lock_guard lock(mutex_);
+    if (!ready_)
+      ready_ = Start();
+    std::optional<MatchHosts> taken = std::move(ready_);
+    ready_ = Start();
+    return taken;
+  }
+
+ private:
+  std::optional<MatchHosts> Start() {
+    if (next_ >= options_.matches)
+      return std::nullopt;
+    return StartMatchHosts(options_, options_.seed + static_cast<std::uint64_t>(next_++),
+                           executable_);
+  }
+
+  const SimOptions& options_;
+  const std::string& executable_;
+  std::mutex mutex_;
+  int next_ = 0;
+  std::optional<MatchHosts> ready_;
+};
+
 }  // namespace
 
 int RunSimCommand(std::span<const std::string> args) {
@@ -1158,16 +1220,20 @@ int RunSimCommand(std::span<const std::string> args) {
   std::mutex totalsMutex;
   FaultTotals perFault[std::size(kAllFaults)];
   Progress progress(options.progress.value_or(isatty(STDERR_FILENO) != 0), options.matches);
-  std::atomic<int> next{0};
+  MatchQueue queue(options, executable);
   auto worker = [&] {
-    for (int index = next++; index < options.matches; index = next++) {
-      const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(index);
+    // The last match played: its hosts exit while the next one plays.
+    std::unique_ptr<SimMatch> ended;
+    while (std::optional<MatchHosts> started = queue.Take()) {
+      const std::uint64_t seed = started->seed;
       std::string error;
       MatchTotals result;
       std::optional<FaultClass> fault;
       bool froze = false;
+      std::unique_ptr<SimMatch> current;
       try {
-        SimMatch match(options, seed, executable);
+        current = std::make_unique<SimMatch>(options, std::move(*started), executable);
+        SimMatch& match = *current;
         result = match.Run(error);
         fault = match.fault();
         froze = match.froze();
@@ -1187,6 +1253,7 @@ int RunSimCommand(std::span<const std::string> args) {
           std::printf("  replay: %s (duomatch sim --replay %s)\n", replayPath.c_str(),
                       replayPath.c_str());
         }
+        match.CloseInputs();
       } catch (const std::exception& e) {
         result.matches = 1;
         result.failed = 1;
@@ -1194,6 +1261,8 @@ int RunSimCommand(std::span<const std::string> args) {
         std::printf("match seed %llu: FAILED to start: %s\n", static_cast<unsigned long long>(seed),
                     e.what());
       }
+      // The match before goes now: its hosts had this whole match to exit.
+      ended = std::move(current);
       {
         std::lock_guard lock(totalsMutex);
         totals.Add(result);
