@@ -252,7 +252,7 @@ class Host {
       DrainHostThread();
       module_->SetPaused(paused);
     } else if (op == "state") {
-      out_.Write(nlohmann::ordered_json{
+      Reply(nlohmann::ordered_json{
           {"state", StateReport(module_->impl(), Observations{&sounds_, &vibrations_})}});
     } else if (op == "touch") {
       Touch(line);
@@ -317,6 +317,13 @@ class Host {
   void DrainHostThread() {
     if (hostThread_)
       hostThread_->Drain();
+  }
+
+  // An answer to the script goes out at once, with the calls before it: its reader is
+  // likely waiting for it.
+  void Reply(const nlohmann::ordered_json& line) {
+    out_.Write(line);
+    out_.Flush();
   }
 
   // Script pixels have y down from the top-left corner; the engine's y goes up.
@@ -397,7 +404,7 @@ class Host {
       elapsed += dt;
       idle = IsIdle(module_->impl());
     }
-    out_.Write(nlohmann::ordered_json{{"idle", idle}, {"s", elapsed}});
+    Reply(nlohmann::ordered_json{{"idle", idle}, {"s", elapsed}});
   }
 
   // Draws the current frame offscreen and writes it as a PNG of the virtual screen size.
@@ -408,7 +415,7 @@ class Host {
     nlohmann::ordered_json report{{"screenshot", path}, {"ok", ok}};
     if (!ok)
       report["error"] = error;
-    out_.Write(report);
+    Reply(report);
   }
 
   void RunFrames(std::int64_t frames) {

@@ -813,11 +813,14 @@ class SimMatch {
         }
       }
       AskForRest();
-      // The next turn's seat shows its board to its bot once at rest; asked now, the
-      // report comes with this exchange. Faults may still strike before the move.
+      // The next turn's seat shows its board to its bot once at rest, then spends the
+      // bot's thinking time; asked now, the report comes with this exchange and the host
+      // thinks while the bot chooses. Faults may still strike before the move.
       const bool last = &event == &events.back();
-      if (event.code == 1012 && last && !fault_ && !server_.over())
+      if (event.code == 1012 && last && !fault_ && !server_.over()) {
         AskForBoard(server_.turnSeat());
+        SendThinkingTime(server_.turnSeat());
+      }
       if (turnStart)
         CompareBoards();
       AwaitRest();
@@ -872,6 +875,11 @@ class SimMatch {
       AskForBoard(si);
     boardAsked_[si] = false;
     return AwaitClientBoard(si);
+  }
+
+  void SendThinkingTime(int si) {
+    hosts_[si]->Send({{"op", "seconds"}, {"s", kBotThinkSeconds}});
+    thinkingSent_[si] = true;
   }
 
   void AskForBoard(int si) {
@@ -991,9 +999,11 @@ class SimMatch {
       return;
     }
     const server::ColourGrid grid = GridOf(ClientBoard(seat));
-    // The host runs the bot's thinking time while the bot chooses.
+    if (!thinkingSent_[seat])
+      SendThinkingTime(seat);
+    thinkingSent_[seat] = false;
     simulated_ += kBotThinkSeconds;
-    hosts_[seat]->Send({{"op", "seconds"}, {"s", kBotThinkSeconds}});
+    // The host runs the thinking time while the bot chooses.
     hosts_[seat]->Flush();
     const server::Swap swap =
         server::ChooseSwap(options_.bot, grid, server_.config().rules, bot_[seat]);
@@ -1092,6 +1102,7 @@ class SimMatch {
   // Per seat: an "until" of the exchange under way, a state report asked and not read.
   bool restAsked_[server::kSeatCount] = {false, false};
   bool boardAsked_[server::kSeatCount] = {false, false};
+  bool thinkingSent_[server::kSeatCount] = {false, false};
   bool pauseOnReplay_[server::kSeatCount] = {false, false};
   bool rejoin_[server::kSeatCount] = {false, false};
   bool restart_[server::kSeatCount] = {false, false};
