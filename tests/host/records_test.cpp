@@ -546,6 +546,11 @@ TEST(RecordsTest, RefusedTextsNameTheirReason) {
       {"{\"data\":{\"_id\":\"a\x01\"}}", "control character U+0001"},
       {"{\"data\":" + Repeat("{\"a\":", 64) + "1" + Repeat("}", 64) + "}",
        "nested deeper than 64 objects and arrays"},
+      // Closing brackets inside strings, after an escaped quote too, close nothing.
+      {"{\"data\":" + Repeat(R"({"x":"\"}]","a":)", 64) + "1" + Repeat("}", 64) + "}",
+       "nested deeper than 64 objects and arrays"},
+      // Too deep only after the error: the error is what the parser meets first.
+      {"{\"data\":1,," + Repeat("[", 100), "line 1, column 11: syntax error"},
   };
   const auto reasonOf = [](const auto& result) {
     return result ? std::string("(read)") : result.error().reason;
