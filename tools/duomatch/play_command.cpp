@@ -84,6 +84,7 @@ class Transcript {
     return file_.is_open();
   }
   void NextFrame() { ++frame_; }
+  bool open() const { return file_.is_open(); }
   void Write(const nlohmann::ordered_json& entry) {
     if (!file_.is_open())
       return;
@@ -104,7 +105,8 @@ class PlayHost final : public HostActivity {
  public:
   explicit PlayHost(Transcript& transcript) : transcript_(transcript) {}
   void Call(std::string_view method, std::span<const HostArg> args) override {
-    transcript_.Write({{"call", std::string(method)}, {"args", HostArgsToJson(args)}});
+    if (transcript_.open())
+      transcript_.Write({{"call", std::string(method)}, {"args", HostArgsToJson(args)}});
     if (reports_.Note(method, args)) {
       return;
     }
@@ -195,7 +197,9 @@ class PlayMatch {
 
   void Frames(int count) {
     for (int i = 0; i < count && !closed_; ++i) {
-      const auto start = std::chrono::steady_clock::now();
+      // Only the window's frames keep to real time.
+      const auto start =
+          window_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
       if (window_ && !window_->PumpEvents(module_->impl().scene->input())) {
         closed_ = true;
         return;
@@ -266,7 +270,8 @@ class PlayMatch {
       GameplayVexelListener* listener = host_.listener();
       const std::int32_t code = event.code;
       const std::string text = event.payload.dump();
-      transcript_.Write({{"event", code}, {"json", text}});
+      if (transcript_.open())
+        transcript_.Write({{"event", code}, {"json", text}});
       listener->javaToVexelGamePlaySocketEvent(code, text);
       Frames(1);
       if (!UntilIdle()) {
