@@ -312,15 +312,18 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const std::int32_t y0 = CellOf(std::min(origin.y, end.y) - reach);
   const std::int32_t y1 = CellOf(std::max(origin.y, end.y) + reach);
   if (DenseHead(x0, y0) != nullptr && DenseHead(x1, y1) != nullptr) {
-    // The common case, every cell in the plain array: its rows are read in place.
+    // The common case, every cell in the plain array: its rows are read in place. The
+    // bounds are taken once, as a test may write a cell's head.
     const std::size_t width = denseWidth_;
     const auto first = static_cast<std::size_t>(x0 - denseX_);
     const auto last = static_cast<std::size_t>(x1 - denseX_);
-    for (auto row = static_cast<std::size_t>(y0 - denseY_);
-         row <= static_cast<std::size_t>(y1 - denseY_); ++row) {
-      const std::int32_t* heads = dense_.data() + row * width;
+    const auto top = static_cast<std::size_t>(y0 - denseY_);
+    const auto bottom = static_cast<std::size_t>(y1 - denseY_);
+    const std::int32_t* heads = dense_.data();
+    for (std::size_t row = top; row <= bottom; ++row) {
+      const std::int32_t* cells = heads + row * width;
       for (std::size_t col = first; col <= last; ++col)
-        walk(heads[col]);
+        walk(cells[col]);
     }
     return best;
   }
