@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -147,6 +148,14 @@ struct Item::FallState {
       ray = RayAlong(startPos.xy(), destPos.xy());
       rayKnown = true;
     }
+#ifndef NDEBUG
+    // The kept direction stands for the one found again, checked in debug builds.
+    const SpacingRay fresh = RayAlong(startPos.xy(), destPos.xy());
+    if (std::memcmp(&fresh, &ray, sizeof ray) != 0) {
+      std::fprintf(stderr, "fall step direction kept from before its start or end moved\n");
+      std::abort();
+    }
+#endif
     return ray;
   }
   float distance = 0;
