@@ -4,6 +4,7 @@
 // piece class beyond this one. The flags and links the board reads in its scans are plain
 // fields, so that reading them costs no call.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -70,6 +71,10 @@ class BoardPiece : public engine::Component {
   std::optional<ItemForEditor> itemForEditor;
   // Told when the piece's falls start and stop (the board, for the pieces it creates).
   OnFallListener* fallListener = nullptr;
+  // The board whose list of falling pieces holds this piece, and where in that list, so
+  // that the board counts a fall and takes it off without searching the list.
+  const FieldBoard* countedFallingBy = nullptr;
+  std::size_t countedFallingSlot = 0;
 
   // The piece's colour; a piece without a colour never equals a real colour.
   virtual std::int32_t color() const = 0;

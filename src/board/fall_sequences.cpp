@@ -1,6 +1,8 @@
 // Fall chains, entry squares, paths and the count of falling pieces.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -224,21 +226,69 @@ void FieldBoard::FillWaypoints(Square* startSquare, Square* destSquare,
   walk(add);
 }
 
+bool FieldBoard::CountedFalling(const BoardPiece& item) const {
+  const auto bySearch = [this, &item] {
+    return std::any_of(
+        fallingCandies.begin(), fallingCandies.end(),
+        [&item](const BoardPiece* other) { return other->instanceID == item.instanceID; });
+  };
+  bool counted = false;
+  if (item.countedFallingBy == this && item.countedFallingSlot < fallingCandies.size() &&
+      fallingCandies[item.countedFallingSlot] == &item) {
+    counted = true;
+  } else if (item.countedFallingBy != nullptr || item.instanceID == 0) {
+    // Listed by another board (a copy's list), or a piece without an id of its own yet,
+    // which any other such piece matches.
+    counted = bySearch();
+  }
+#ifndef NDEBUG
+  if (counted != bySearch()) {
+    std::fprintf(stderr, "falling count disagrees with its list for piece %d\n", item.instanceID);
+    std::abort();
+  }
+#endif
+  return counted;
+}
+
+void FieldBoard::UncountFalling(BoardPiece& item) {
+  if (item.countedFallingBy == this && item.countedFallingSlot < fallingCandies.size() &&
+      fallingCandies[item.countedFallingSlot] == &item) {
+    // Listed once: the last piece takes its place.
+    BoardPiece* last = fallingCandies.back();
+    fallingCandies[item.countedFallingSlot] = last;
+    if (last->countedFallingBy == this)
+      last->countedFallingSlot = item.countedFallingSlot;
+    fallingCandies.pop_back();
+    item.countedFallingBy = nullptr;
+  } else if (item.countedFallingBy != nullptr) {
+    std::erase(fallingCandies, &item);
+    if (item.countedFallingBy == this)
+      item.countedFallingBy = nullptr;
+  }
+#ifndef NDEBUG
+  if (std::find(fallingCandies.begin(), fallingCandies.end(), &item) != fallingCandies.end()) {
+    std::fprintf(stderr, "piece %d stopped falling but is still counted\n", item.instanceID);
+    std::abort();
+  }
+#endif
+}
+
 void FieldBoard::OnFallStarted(BoardPiece* item) {
   if (item == nullptr || item->destroying) {
     return;
   }
   OnCandiesFallingStateChanged.Raise(true);
-  const bool counted = std::any_of(
-      fallingCandies.begin(), fallingCandies.end(),
-      [item](const BoardPiece* other) { return other->instanceID == item->instanceID; });
-  if (!counted) {
+  if (!CountedFalling(*item)) {
+    item->countedFallingBy = this;
+    item->countedFallingSlot = fallingCandies.size();
     fallingCandies.push_back(item);
   }
 }
 
 void FieldBoard::OnFallStopped(BoardPiece* item) {
-  std::erase(fallingCandies, item);
+  if (item != nullptr) {
+    UncountFalling(*item);
+  }
   if (fallingCandies.empty()) {
     OnCandiesFallingStateChanged.Raise(false);
     host().FindMatches();

@@ -64,7 +64,8 @@ class FieldBoard : public BoardGrid, public OnFallListener {
   engine::Color targetColor = engine::Color::White();
   // True whenever a fall starts, false when the last falling piece stops.
   static inline engine::Event<FieldBoard, bool> OnCandiesFallingStateChanged;
-  // Pieces now falling, each once.
+  // Pieces now falling, each once, in no particular order. Changed only by OnFallStarted and
+  // OnFallStopped, which keep each piece's place in it on the piece.
   std::vector<BoardPiece*> fallingCandies;
 
   FieldBoard();
@@ -205,6 +206,11 @@ class FieldBoard : public BoardGrid, public OnFallListener {
   std::vector<SquareChainRef> BuildSquareSequence() const;
   void LinkEnterSquares();
   Square* NeighbourForSide(const Square& square, engine::Vec2 side) const;
+
+  // Whether fallingCandies holds a piece of `item`'s instance id, and taking `item` off it;
+  // from the place the piece keeps, with a search only for a piece listed by another board.
+  bool CountedFalling(const BoardPiece& item) const;
+  void UncountFalling(BoardPiece& item);
 
   std::vector<SquareChainRef> sequences_;
   std::string stringBuilder;

@@ -327,6 +327,8 @@ class Item : public ItemMonoBehaviour, public IColorChangable {
   void FallStep(FallState& f);
   // The way ahead holds a falling piece bound farther down the same flow.
   bool HeldBehind(const FallState& f) const;
+  // ShouldSkipItem with this piece at `me` and its square at `squareAt`, already known.
+  bool SkipsFrom(const Item& hit, engine::Vec2 me, engine::Vec2 squareAt) const;
   void ClaimNextSquare(FallState& f);
   void TakeThroughTeleport(FallState& f);
   bool FallsHeld() const;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,17 +77,33 @@ const engine::Collider2D* FirstOnRayByCast(const engine::GameObject& self, engin
   return nullptr;
 }
 
+// The direction of a fall step, as the spacing ray is cast along it: the cast takes the
+// length of `dir` and its own unit vector from it.
+struct SpacingRay {
+  engine::Vec2 dir;
+  float length = 0;
+  engine::Vec2 unit;
+};
+
+SpacingRay RayAlong(engine::Vec2 from, engine::Vec2 to) {
+  SpacingRay ray;
+  ray.dir = (to - from).Normalized();
+  ray.length = ray.dir.Magnitude();
+  if (ray.length > 1e-6f)
+    ray.unit = ray.dir / ray.length;
+  return ray;
+}
+
 // The same collider from the grid of the pieces near the ray. Debug builds check every
 // answer against the scene-wide cast.
 const engine::Collider2D* FirstOnRay(const engine::GameObject& self, engine::Vec2 origin,
-                                     engine::Vec2 dir) {
-  const float length = dir.Magnitude();
-  if (!(length > 1e-6f))
+                                     const SpacingRay& ray) {
+  const engine::Vec2 dir = ray.dir;
+  if (!(ray.length > 1e-6f))
     return FirstOnRayByCast(self, origin, dir);  // a point test, not a ray
   // The cast's own unit vector, so that both meet the same colliders at the same distances.
-  const engine::Vec2 unit = dir / length;
   const engine::Collider2D* first =
-      PieceRayGrid::ForFrame().FirstHit(origin, unit, kRayLength, &self);
+      PieceRayGrid::ForFrame().FirstHit(origin, ray.unit, kRayLength, &self);
 #ifndef NDEBUG
   if (first != FirstOnRayByCast(self, origin, dir)) {
     std::fprintf(stderr, "piece ray grid disagrees with the cast at frame %llu\n",
@@ -116,6 +133,31 @@ struct Item::FallState {
   bool animate = true;
   engine::Vec3 destPos;
   engine::Vec3 startPos;
+  // The step's direction from startPos to destPos, found once after either changes: every
+  // frame of the step casts along it.
+  void SetStart(engine::Vec3 p) {
+    startPos = p;
+    rayKnown = false;
+  }
+  void SetDest(engine::Vec3 p) {
+    destPos = p;
+    rayKnown = false;
+  }
+  const SpacingRay& Ray() const {
+    if (!rayKnown) {
+      ray = RayAlong(startPos.xy(), destPos.xy());
+      rayKnown = true;
+    }
+#ifndef NDEBUG
+    // The kept direction stands for the one found again, checked in debug builds.
+    const SpacingRay fresh = RayAlong(startPos.xy(), destPos.xy());
+    if (std::memcmp(&fresh, &ray, sizeof ray) != 0) {
+      std::fprintf(stderr, "fall step direction kept from before its start or end moved\n");
+      std::abort();
+    }
+#endif
+    return ray;
+  }
   float distance = 0;
   double startTime = 0;
   double startTimeGlobal = 0;
@@ -126,6 +168,10 @@ struct Item::FallState {
   std::size_t i = 0;
   std::optional<Waypoint> waypoint;
   float fracJourney = 0;
+
+ private:
+  mutable SpacingRay ray;
+  mutable bool rayKnown = false;
 };
 
 bool Item::FallsHeld() const {
@@ -205,12 +251,16 @@ void Item::StartFalling() {
 }
 
 bool Item::ShouldSkipItem(const Item& hit) const {
+  if (square == nullptr)
+    return false;
+  return SkipsFrom(hit, Position2D(*this), Position2D(*square));
+}
+
+bool Item::SkipsFrom(const Item& hit, engine::Vec2 me, engine::Vec2 squareAt) const {
   if (hit.square == nullptr || square == nullptr)
     return false;
-  const engine::Vec2 me = Position2D(*this);
-  return engine::Distance(Position2D(*hit.square), me) >
-             engine::Distance(Position2D(*square), me) &&
-         SameDirection(hit.square->direction, square->direction);
+  return SameDirection(hit.square->direction, square->direction) &&
+         engine::Distance(Position2D(*hit.square), me) > engine::Distance(squareAt, me);
 }
 
 void Item::StopFallFinished() {
@@ -260,9 +310,9 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
     f.waypoints.reserve(f.waypoints.size() + static_cast<std::size_t>(square->orderInSequence));
   f.animate = animate;
   const double now = engine::Time::time();
-  f.destPos = TowardsViewer(f.waypoints.back().destPosition);
+  f.SetDest(TowardsViewer(f.waypoints.back().destPosition));
   f.startTime = now;
-  f.startPos = transform().position();
+  f.SetStart(transform().position());
   f.distance = engine::Distance(f.startPos.xy(), f.waypoints.front().destPosition.xy());
   f.pauseTime = now;
   co_await engine::WaitWhile([this] { return FallsHeld(); });
@@ -270,8 +320,8 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
   f.startTimeGlobal = engine::Time::time();
   for (f.i = 0; f.i < f.waypoints.size(); ++f.i) {
     f.waypoint = f.waypoints[f.i];
-    f.destPos = TowardsViewer(f.waypoint->destPosition);
-    f.startPos = transform().position();
+    f.SetDest(TowardsViewer(f.waypoint->destPosition));
+    f.SetStart(transform().position());
     f.distance = engine::Distance(f.startPos.xy(), f.destPos.xy());
     if (f.distance < kSkipDistance)
       continue;
@@ -304,7 +354,7 @@ engine::Task Item::FallingCor(std::vector<Waypoint> waypoints, bool animate,
   SetJustCreatedItem(false);
   if (previousSquare != nullptr && previousSquare->item() == this)
     previousSquare->SetItem(nullptr);
-  f.destPos = TowardsViewer(f.waypoints.back().destPosition);
+  f.SetDest(TowardsViewer(f.waypoints.back().destPosition));
   // The path is done with: a fall that starts during the rest below writes into it.
   KeepSpareFallPath(std::move(f.waypoints));
   if (anim != nullptr)
@@ -338,13 +388,13 @@ void Item::FallStep(FallState& f) {
     f.startTime += f.totalPauseTime;
     f.startTimeGlobal += f.totalPauseTime;
   }
-  const float c = Match().fallingCurve().Evaluate(static_cast<float>(now - f.startTimeGlobal));
   if (HeldBehind(f)) {
-    f.startPos = transform().position();
+    f.SetStart(transform().position());
     f.startTime = now;
     f.startTimeGlobal = now;
     return;
   }
+  const float c = Match().fallingCurve().Evaluate(static_cast<float>(now - f.startTimeGlobal));
   f.fracJourney = c * f.sideFall * static_cast<float>(now - f.startTime) / f.distance;
   const engine::Vec2 at = engine::LerpUnclamped(f.startPos.xy(), f.destPos.xy(), f.fracJourney);
   transform().SetPosition({at.x, at.y, 0});
@@ -354,16 +404,21 @@ void Item::FallStep(FallState& f) {
 bool Item::HeldBehind(const FallState& f) const {
   if (square == nullptr)
     return false;
-  const engine::Vec2 pos = Position2D(*this);
-  const engine::Vec2 dir = (f.destPos.xy() - f.startPos.xy()).Normalized();
-  const engine::Vec2 towardsSquare = (Position2D(*square) - f.startPos.xy()).Normalized();
-  if (!SameDirection(dir, towardsSquare) || !SameDirection(dir, square->direction))
+  const SpacingRay& ray = f.Ray();
+  const engine::Vec2 dir = ray.dir;
+  // The square's own direction first: it needs no position.
+  if (!SameDirection(dir, square->direction))
     return false;
-  const engine::Collider2D* first = FirstOnRay(gameObject(), pos - dir * kRayBack, dir);
+  const engine::Vec2 squareAt = Position2D(*square);
+  const engine::Vec2 towardsSquare = (squareAt - f.startPos.xy()).Normalized();
+  if (!SameDirection(dir, towardsSquare))
+    return false;
+  const engine::Vec2 pos = Position2D(*this);
+  const engine::Collider2D* first = FirstOnRay(gameObject(), pos - dir * kRayBack, ray);
   if (first == nullptr)
     return false;
   const Item* other = first->gameObject().GetComponentInParent<Item>();
-  if (other == nullptr || !other->falling || !ShouldSkipItem(*other))
+  if (other == nullptr || !other->falling || !SkipsFrom(*other, pos, squareAt))
     return false;
   // Only a piece ahead in the direction of travel holds this one back. The ray starts
   // behind the piece, so two pieces close together see each other; if the one ahead

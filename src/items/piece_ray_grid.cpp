@@ -40,6 +40,11 @@ bool Finite(engine::Vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// How near a ray must come to a recorded centre to be cast against the collider.
+float BoundOf(float radius) {
+  return radius * (1 + kBoundSlack) + kBoundSlack;
+}
+
 }  // namespace
 
 PieceRayGrid& PieceRayGrid::Instance() {
@@ -187,6 +192,7 @@ void PieceRayGrid::Add(const engine::Collider2D& collider, Item* piece,
       // The piece's record follows it.
       node.centre = at.centre;
       node.radius = at.radius;
+      node.bound = BoundOf(at.radius);
       if (node.linked && node.anywhere == anywhere && node.cellX == x && node.cellY == y)
         return;
       Unlink(index);
@@ -203,6 +209,7 @@ void PieceRayGrid::Add(const engine::Collider2D& collider, Item* piece,
     node.owner = &collider.gameObject();
     node.centre = at.centre;
     node.radius = at.radius;
+    node.bound = BoundOf(at.radius);
     if (piece != nullptr) {
       piece->fallGridGeneration = generation_;
       piece->fallGridNode = static_cast<std::size_t>(index);
@@ -246,18 +253,19 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const engine::Collider2D* best = nullptr;
   float bestDistance = 0;
   float bestZ = 0;
+  const Node* nodes = nodes_.data();
   const auto test = [&](std::int32_t index) {
-    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    const Node& node = nodes[index];
+    // The caster's own, known by its object without a look-up: while the collider
+    // lives the object is its own, and a collider that is gone is passed over anyway.
+    // First, as every ray passes its caster.
+    if (node.owner == skip)
+      return;
     // The ray passes the circle around the collider where it was recorded: no cast.
     // Written so that a centre or radius that is not finite is always cast against.
     const engine::Vec2 rel = node.centre - origin;
     const float along = std::clamp(rel.x * dir.x + rel.y * dir.y, 0.0f, length);
-    const float bound = node.radius * (1 + kBoundSlack) + kBoundSlack;
-    if ((rel - dir * along).SqrMagnitude() > bound * bound)
-      return;
-    // The caster's own, known by its object without a look-up: while the collider
-    // lives the object is its own, and a collider that is gone is passed over anyway.
-    if (node.owner == skip)
+    if ((rel - dir * along).SqrMagnitude() > node.bound * node.bound)
       return;
     // A collider that has left the live set leaves its cell until it joins again.
     const engine::Collider2D* live = node.collider.get();
@@ -283,7 +291,7 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const auto walk = [&](std::int32_t head) {
     // The next node is read first: a test may take its node off the list.
     for (std::int32_t i = head; i >= 0;) {
-      const std::int32_t next = nodes_[static_cast<std::size_t>(i)].next;
+      const std::int32_t next = nodes[i].next;
       test(i);
       i = next;
     }
@@ -304,15 +312,18 @@ const engine::Collider2D* PieceRayGrid::FirstHit(engine::Vec2 origin, engine::Ve
   const std::int32_t y0 = CellOf(std::min(origin.y, end.y) - reach);
   const std::int32_t y1 = CellOf(std::max(origin.y, end.y) + reach);
   if (DenseHead(x0, y0) != nullptr && DenseHead(x1, y1) != nullptr) {
-    // The common case, every cell in the plain array: its rows are read in place.
+    // The common case, every cell in the plain array: its rows are read in place. The
+    // bounds are taken once, as a test may write a cell's head.
     const std::size_t width = denseWidth_;
     const auto first = static_cast<std::size_t>(x0 - denseX_);
     const auto last = static_cast<std::size_t>(x1 - denseX_);
-    for (auto row = static_cast<std::size_t>(y0 - denseY_);
-         row <= static_cast<std::size_t>(y1 - denseY_); ++row) {
-      const std::int32_t* heads = dense_.data() + row * width;
+    const auto top = static_cast<std::size_t>(y0 - denseY_);
+    const auto bottom = static_cast<std::size_t>(y1 - denseY_);
+    const std::int32_t* heads = dense_.data();
+    for (std::size_t row = top; row <= bottom; ++row) {
+      const std::int32_t* cells = heads + row * width;
       for (std::size_t col = first; col <= last; ++col)
-        walk(heads[col]);
+        walk(cells[col]);
     }
     return best;
   }

@@ -51,6 +51,8 @@ class PieceRayGrid {
     // The circle around the collider where it was last recorded, and its cell.
     engine::Vec2 centre;
     float radius = 0;
+    // The radius widened by the float noise allowed, which a ray must come within.
+    float bound = 0;
     std::int32_t cellX = 0;
     std::int32_t cellY = 0;
     std::int32_t next = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -329,6 +330,60 @@ TEST(FallBookkeepingTest, LastStopAnnouncesTheEndAndAsksForMatches) {
   board.OnFallStarted(a);
   EXPECT_TRUE(board.fallingCandies.empty());
   EXPECT_EQ(raised.size(), 5u);
+}
+
+// Starts and stops in any order leave counted exactly the pieces started and not stopped
+// since, and the wave ends on the stop that empties the count. A stop takes the piece off
+// wherever it sits, also after other stops have moved it.
+TEST(FallBookkeepingTest, CountFollowsStartsAndStopsInAnyOrder) {
+  struct Step {
+    bool start;
+    int piece;
+  };
+  const std::vector<std::vector<Step>> runs = {
+      {{true, 0}, {true, 1}, {true, 2}, {false, 0}, {false, 2}, {false, 1}},
+      {{true, 0}, {true, 1}, {true, 2}, {true, 3}, {false, 1}, {false, 3}, {false, 0}, {false, 2}},
+      {{true, 2},
+       {true, 1},
+       {false, 0},
+       {true, 0},
+       {false, 2},
+       {true, 2},
+       {false, 1},
+       {false, 2},
+       {false, 0}},
+      {{true, 3}, {true, 3}, {true, 0}, {false, 3}, {false, 3}, {true, 3}, {false, 0}, {false, 3}},
+  };
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    BoardScene s;
+    FieldBoard& board = s.Build(LevelFromRows({"0 0 0 0"}));
+    std::vector<BoardPiece*> pieces;
+    for (int col = 0; col < 4; ++col) {
+      pieces.push_back(s.At(col, 0).item());
+    }
+    std::vector<BoardPiece*> expected;
+    int wavesEnded = 0;
+    for (const Step& step : runs[r]) {
+      BoardPiece* piece = pieces[static_cast<std::size_t>(step.piece)];
+      if (step.start) {
+        board.OnFallStarted(piece);
+        if (std::find(expected.begin(), expected.end(), piece) == expected.end()) {
+          expected.push_back(piece);
+        }
+      } else {
+        board.OnFallStopped(piece);
+        std::erase(expected, piece);
+        wavesEnded += expected.empty() ? 1 : 0;
+      }
+      std::vector<BoardPiece*> counted = board.fallingCandies;
+      std::sort(counted.begin(), counted.end());
+      std::vector<BoardPiece*> want = expected;
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(counted, want);
+    }
+    EXPECT_EQ(s.host.findMatchesCalls, wavesEnded);
+  }
 }
 
 }  // namespace
