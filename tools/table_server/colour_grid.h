@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "table_server/square_set.h"
 
 namespace duomatch::server {
 
@@ -24,8 +25,6 @@ inline constexpr int kOffGrid = -2;
 // A piece that entered during a cascade and waits for the server's colour; never matches.
 inline constexpr int kPlaceholder = 4;
 inline constexpr int kColourCount = 4;
-
-using SquareSet = std::set<int>;
 
 // The way pieces fall from a square; rows grow downwards.
 enum class Fall { kDown, kUp, kLeft, kRight };
@@ -249,6 +248,8 @@ class ColourGrid {
 // Every piece in a straight row or column stretch of three or more matchable pieces of one
 // colour: what one board scan destroys.
 SquareSet FindBoardRuns(const ColourGrid& grid);
+// The same with the squares of `skip` (when given) looked at as empty.
+SquareSet FindBoardRunsExcept(const ColourGrid& grid, const SquareSet* skip);
 
 // The orthogonally connected group of matchable pieces of the colour on `square`, or
 // nothing when it holds fewer than three.

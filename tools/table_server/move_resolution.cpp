@@ -69,10 +69,18 @@ namespace {
 
 constexpr int kCross[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
 
+// Up to four squares, in the order found.
+struct Neighbours {
+  std::array<int, 4> squares{};
+  int count = 0;
+  const int* begin() const { return squares.data(); }
+  const int* end() const { return squares.data() + count; }
+};
+
 // The neighbours of `square` in a row or a column that the damage of its square reaches:
 // not across a hole or a border of opposite flows.
-std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
-  std::vector<int> out;
+Neighbours CrossNeighbours(const ColourGrid& grid, int square) {
+  Neighbours out;
   for (const auto& step : kCross) {
     const int col = grid.Col(square) + step[0];
     const int row = grid.Row(square) + step[1];
@@ -80,7 +88,7 @@ std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
       continue;
     const int n = grid.Square(col, row);
     if (!grid.IsHole(n) && !grid.Separated(square, n))
-      out.push_back(n);
+      out.squares[static_cast<std::size_t>(out.count++)] = n;
   }
   return out;
 }
@@ -172,29 +180,58 @@ void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) 
 
 }  // namespace
 
-std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
-                            const SquareSet& askedTwice) {
-  std::map<int, int> requests;
+namespace {
+
+// Calls `request` once for every time a piece is asked to go when `squares` are
+// destroyed, as Requests counts them.
+template <class Request>
+void WalkRequests(const ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                  Request request) {
   for (int s : squares)
-    ++requests[s];
+    request(s);
   for (int s : askedTwice)
-    ++requests[s];
+    request(s);
   SquareSet seen = squares;
-  std::vector<int> open(squares.begin(), squares.end());
+  SquareSet open = squares;
   while (!open.empty()) {
-    const int s = open.back();
-    open.pop_back();
-    if (!Goes(grid, s))
+    const int s = *open.begin();
+    open.erase(s);
+    // Only striped pieces and packages reach further.
+    if (grid.piece(s) == Piece::kPlain || !Goes(grid, s))
       continue;
     for (int t : ReachOf(grid, s)) {
       // Pieces waiting for their colour go too; empty squares, holes and blocks hold none.
       if (t == s || grid.at(t) < 0)
         continue;
-      ++requests[t];
+      request(t);
       if (seen.insert(t).second)
-        open.push_back(t);
+        open.insert(t);
     }
   }
+}
+
+// The squares asked to go, and those among them asked more than once.
+struct Requested {
+  SquareSet once;
+  SquareSet again;
+};
+
+Requested RequestedSquares(const ColourGrid& grid, const SquareSet& squares,
+                           const SquareSet& askedTwice) {
+  Requested requested;
+  WalkRequests(grid, squares, askedTwice, [&requested](int s) {
+    if (!requested.once.insert(s).second)
+      requested.again.insert(s);
+  });
+  return requested;
+}
+
+}  // namespace
+
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice) {
+  std::map<int, int> requests;
+  WalkRequests(grid, squares, askedTwice, [&requests](int s) { ++requests[s]; });
   return requests;
 }
 
@@ -444,9 +481,11 @@ int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& as
   SquareSet spirals;
   hit.time = start;
   Timeline timeline(grid);
-  for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
+  const Requested requested = RequestedSquares(grid, squares, askedTwice);
+  for (int s : requested.once) {
     if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
       continue;
+    const int asked = requested.again.contains(s) ? 2 : 1;
     if (grid.wires(s) > 0 && !CutWires(grid, s, asked, hit, spirals))
       continue;
     // An ingredient that can still fall is left alone and its square takes no damage.
@@ -507,13 +546,13 @@ MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs) {
     if (!seen.insert(start).second)
       continue;
     const int colour = grid.at(start);
-    std::vector<int> open{start};
+    SquareSet open{start};
     while (!open.empty()) {
-      const int s = open.back();
-      open.pop_back();
+      const int s = *open.begin();
+      open.erase(s);
       for (int n : CrossNeighbours(grid, s)) {
-        if (runs.count(n) != 0 && grid.at(n) == colour && seen.insert(n).second)
-          open.push_back(n);
+        if (runs.contains(n) && grid.at(n) == colour && seen.insert(n).second)
+          open.insert(n);
       }
     }
     ++matches.total;
@@ -583,10 +622,7 @@ int Cascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesS
   for (;;) {
     const SquareSet collected = CollectableIngredients(grid);
     // An ingredient on its way off the board breaks the runs through it.
-    ColourGrid scanned = grid;
-    for (int s : collected)
-      scanned.set(s, kEmpty);
-    const SquareSet runs = FindBoardRuns(scanned);
+    const SquareSet runs = FindBoardRunsExcept(grid, collected.empty() ? nullptr : &collected);
     if (runs.empty() && collected.empty())
       return points;
     if (!runs.empty()) {
@@ -711,6 +747,50 @@ SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b) {
   return DecideSwapInPlace(grid, a, b).destroyed;
 }
 
+namespace {
+
+// What a valid swap does up to the first refill: the points, the board scans that
+// destroyed something and the matches found.
+struct LocalPart {
+  int points = 0;
+  int cascadeSteps = 0;
+  int matchesFound = 0;
+};
+
+LocalPart PlayLocalPart(ColourGrid& grid, int a, int b, const SwapDecision& swap,
+                        const ScoreRules& rules) {
+  LocalPart local;
+  grid.SwapPieces(a, b);
+  if (swap.scores)
+    local.points =
+        Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
+  // A swap that destroys nothing starts no cascade: the board is at rest as it is.
+  if (!swap.destroyed.empty()) {
+    MoveMatches matches = CountMatches(grid, swap.matched);
+    if (swap.bombColour >= 0) {
+      // What a colour bomb takes counts as a match of the colour it takes.
+      ++matches.total;
+      if (swap.bombColour < kColourCount)
+        ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
+    }
+    local.matchesFound = matches.total;
+    LayerHits hit;
+    const int searchAt =
+        DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
+    grid.SetSearched();
+    FallAndRefill(grid);
+    local.points += Cascade(grid, rules, local.cascadeSteps, &local.matchesFound, hit, searchAt);
+  }
+  return local;
+}
+
+}  // namespace
+
+int PlayDecidedSwap(ColourGrid& grid, int a, int b, const SwapDecision& swap,
+                    const ScoreRules& rules) {
+  return swap.valid ? PlayLocalPart(grid, a, b, swap, rules).points : 0;
+}
+
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
                         ColourSource* colours) {
   if (!grid.Adjacent(a, b))
@@ -719,28 +799,10 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
   const SwapDecision swap = DecideSwapInPlace(grid, a, b);
   if (swap.valid) {
     outcome.matched = true;
-    grid.SwapPieces(a, b);
-    if (swap.scores)
-      outcome.points =
-          Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
-    // A swap that destroys nothing starts no cascade: the board is at rest as it is.
-    int matchesFound = 0;
-    if (!swap.destroyed.empty()) {
-      MoveMatches matches = CountMatches(grid, swap.matched);
-      if (swap.bombColour >= 0) {
-        // What a colour bomb takes counts as a match of the colour it takes.
-        ++matches.total;
-        if (swap.bombColour < kColourCount)
-          ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
-      }
-      matchesFound = matches.total;
-      LayerHits hit;
-      const int searchAt =
-          DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
-      grid.SetSearched();
-      FallAndRefill(grid);
-      outcome.points += Cascade(grid, rules, outcome.cascadeSteps, &matchesFound, hit, searchAt);
-    }
+    const LocalPart local = PlayLocalPart(grid, a, b, swap, rules);
+    outcome.points = local.points;
+    outcome.cascadeSteps = local.cascadeSteps;
+    int matchesFound = local.matchesFound;
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
       if (step == kMaxRefillSteps)
