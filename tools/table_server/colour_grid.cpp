@@ -58,13 +58,6 @@ void ColourGrid::SetBigBlock(int anchor) {
   }
 }
 
-void ColourGrid::MovePiece(int from, int to) {
-  const bool marked = Marked(from);
-  set(to, at(from));
-  SetPiece(to, piece(from));
-  SetMarked(to, marked);
-}
-
 void ColourGrid::SwapPieces(int a, int b) {
   const int colour = at(a);
   const Piece kind = piece(a);
@@ -81,6 +74,14 @@ bool ColourGrid::HasSpecials() const {
       return true;
   }
   return false;
+}
+
+bool ColourGrid::HasKind(Piece kind) const {
+  return std::find(piece_.begin(), piece_.end(), kind) != piece_.end();
+}
+
+bool ColourGrid::HasMarks() const {
+  return std::find(marked_.begin(), marked_.end(), 1) != marked_.end();
 }
 
 bool ColourGrid::AtChainsEnd(int square) const {
@@ -130,9 +131,7 @@ void ColourGrid::SetTeleport(int square, int target) {
     SetEntry(target, false);
 }
 
-const ColourGrid::Shape& ColourGrid::shape() const {
-  if (shape_)
-    return *shape_;
+const ColourGrid::Shape& ColourGrid::BuildShape() const {
   auto shape = std::make_shared<Shape>();
   // Borders first: the links stop at them.
   shape_ = shape;
@@ -191,15 +190,6 @@ int ColourGrid::FindBorderNeighbour(int square) const {
       return below;
   }
   return -1;
-}
-
-bool ColourGrid::Separated(int a, int b) const {
-  if (a < 0 || b < 0 || a >= size() || b >= size())
-    return false;
-  // A border is drawn from the left or upper square of the two.
-  const int first = std::min(a, b);
-  const int second = std::max(a, b);
-  return first != second && BorderNeighbour(first) == second;
 }
 
 std::shared_ptr<const std::vector<std::vector<int>>> ColourGrid::SharedChains() const {
@@ -266,13 +256,12 @@ bool ColourGrid::Adjacent(int a, int b) const {
   return touching && !Separated(a, b);
 }
 
-bool ColourGrid::Matchable(int square) const {
-  const int colour = at(square);
-  return colour >= 0 && colour < kColourCount;
-}
-
 bool ColourGrid::HasRandom() const {
   return std::find(random_.begin(), random_.end(), 1) != random_.end();
+}
+
+bool ColourGrid::HasEmpty() const {
+  return std::find(cells_.begin(), cells_.end(), kEmpty) != cells_.end();
 }
 
 bool ColourGrid::HasPlaceholders() const {
@@ -417,30 +406,29 @@ namespace {
 // `stride` apart, leaving out the squares of `skip`.
 void AddStretches(const ColourGrid& grid, int first, int stride, int count, const SquareSet* skip,
                   SquareSet& out) {
-  const auto matchable = [&](int s) {
-    return grid.Matchable(s) && (skip == nullptr || !skip->contains(s));
-  };
+  const auto kept = [skip](int s) { return skip == nullptr || !skip->contains(s); };
   int start = 0;
   int startSquare = first;
-  bool held = true;  // every piece of the stretch so far is held for good
   for (int i = 1; i <= count; ++i) {
     const int square = first + i * stride;
     const int before = square - stride;
-    held = held && grid.HeldForGood(before);
-    // A piece joins the stretch of the piece before it, unless that one ends runs.
-    const bool continues = i < count && matchable(square) && matchable(before) &&
-                           grid.at(square) == grid.at(before) && !grid.EndsRuns(before) &&
-                           !grid.Separated(before, square);
+    // A piece joins the stretch of the piece before it, unless that one ends runs; the
+    // colours are compared first, as most neighbours differ.
+    const bool continues = i < count && grid.at(square) == grid.at(before) &&
+                           grid.Matchable(square) && kept(square) && kept(before) &&
+                           !grid.EndsRuns(before) && !grid.Separated(before, square);
     if (continues)
       continue;
-    // A run of pieces held for good only would be found again on every pass.
-    if (i - start >= 3 && matchable(startSquare) && !held) {
-      for (int s = startSquare; s != square; s += stride)
+    if (i - start >= 3 && grid.Matchable(startSquare) && kept(startSquare)) {
+      // A run of pieces held for good only would be found again on every pass.
+      bool held = true;
+      for (int s = startSquare; s != square && held; s += stride)
+        held = grid.HeldForGood(s);
+      for (int s = startSquare; s != square && !held; s += stride)
         out.insert(s);
     }
     start = i;
     startSquare = square;
-    held = true;
   }
 }
 

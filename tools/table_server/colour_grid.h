@@ -84,10 +84,22 @@ class ColourGrid {
   // True when a border of opposite flows lies between neighbours a and b. A square draws
   // one on its right side when its right neighbour flows the opposite way, else on its
   // bottom side when that one does; runs, groups, swaps and fall links stop there.
-  bool Separated(int a, int b) const;
+  bool Separated(int a, int b) const {
+    if (a < 0 || b < 0 || a >= size() || b >= size())
+      return false;
+    // A border is drawn from the left or upper square of the two.
+    const int first = a < b ? a : b;
+    const int second = a < b ? b : a;
+    return first != second && BorderNeighbour(first) == second;
+  }
   // Colours 0 to 3 can match; placeholders and empty squares cannot.
-  bool Matchable(int square) const;
+  bool Matchable(int square) const {
+    const int colour = at(square);
+    return colour >= 0 && colour < kColourCount;
+  }
   bool HasPlaceholders() const;
+  // Some square that can hold a piece holds none.
+  bool HasEmpty() const;
   // The kind of the piece on `square`; it moves with the piece. An empty square keeps the
   // kind of the piece it last held until pieces fall.
   Piece piece(int square) const { return piece_.at(static_cast<std::size_t>(square)); }
@@ -108,8 +120,17 @@ class ColourGrid {
     return piece(square) == Piece::kColourBomb || piece(square) == Piece::kIngredient;
   }
   bool HasSpecials() const;
+  // Some square holds (or, emptied, last held) a piece of `kind`.
+  bool HasKind(Piece kind) const;
+  // Some square carries a run's mark.
+  bool HasMarks() const;
   // Moves the piece on `from` (colour and kind) on to `to`.
-  void MovePiece(int from, int to);
+  void MovePiece(int from, int to) {
+    const bool marked = Marked(from);
+    set(to, at(from));
+    SetPiece(to, piece(from));
+    SetMarked(to, marked);
+  }
   // Exchanges the pieces of two squares.
   void SwapPieces(int a, int b);
   // True when an ingredient on `square` has no square to fall on to: the grid's edge, a
@@ -218,7 +239,8 @@ class ColourGrid {
     std::vector<int> border;
     std::vector<std::vector<int>> chains;
   };
-  const Shape& shape() const;
+  const Shape& shape() const { return shape_ ? *shape_ : BuildShape(); }
+  const Shape& BuildShape() const;
   // The neighbour `square` draws a border of opposite flows against, or -1.
   // LinkBack with the teleport origin into `square` (or -1) already found.
   int LinkBack(int square, int origin) const;

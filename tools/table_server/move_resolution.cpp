@@ -23,7 +23,9 @@ void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int las
     const int from = chain[static_cast<std::size_t>(i)];
     if (grid.at(from) == kEmpty)
       continue;
-    grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
+    // Below the first gap every piece stays where it is.
+    if (write != i)
+      grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
     --write;
   }
   for (; write >= first; --write) {
@@ -35,6 +37,9 @@ void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int las
 }  // namespace
 
 void FallAndRefill(ColourGrid& grid) {
+  // Without a gap nothing falls and nothing enters.
+  if (!grid.HasEmpty())
+    return;
   const auto chains = grid.SharedChains();
   for (const std::vector<int>& chain : *chains) {
     // A wired piece never falls: the part of the chain below it closes up unfed, the part
@@ -358,6 +363,8 @@ int StartDelay(int square, int below) {
 // ends (`byEffect`) makes its first new piece in that frame.
 int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time, bool byEffect = false) {
   int end = -1;
+  if (emptied.empty())
+    return end;
   for (const std::vector<int>& chain : *grid.SharedChains()) {
     int gaps = 0;
     int start = time;
@@ -569,6 +576,8 @@ void DamageAround(ColourGrid& grid, const SquareSet& squares) {
 
 SquareSet CollectableIngredients(const ColourGrid& grid) {
   SquareSet collected;
+  if (!grid.HasKind(Piece::kIngredient))
+    return collected;
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.at(s) >= 0 && grid.piece(s) == Piece::kIngredient && Goes(grid, s))
       collected.insert(s);
@@ -585,6 +594,8 @@ constexpr int kCollectDelay = 5;
 // Ingredients still marked from a run they closed that have come down to their chain's end.
 SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
   SquareSet marked;
+  if (!grid.HasMarks())
+    return marked;
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.at(s) >= 0 && grid.Marked(s) && Goes(grid, s))
       marked.insert(s);

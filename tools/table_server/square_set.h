@@ -82,10 +82,14 @@ class SquareSet {
     return 1;
   }
   std::size_t count(int square) const {
-    const std::size_t index = static_cast<std::size_t>(square) / 64;
-    if (square < 0 || index >= Words())
+    if (square < 0)
       return 0;
-    return (WordAt(index) & Bit(square)) != 0 ? 1 : 0;
+    const std::size_t index = static_cast<std::size_t>(square) / 64;
+    if (index < kNearWords)
+      return (near_[index] & Bit(square)) != 0 ? 1 : 0;
+    if (index >= Words())
+      return 0;
+    return (far_[index - kNearWords] & Bit(square)) != 0 ? 1 : 0;
   }
   bool contains(int square) const { return count(square) != 0; }
   bool empty() const { return count_ == 0; }
