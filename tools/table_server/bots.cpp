@@ -54,15 +54,15 @@ Swap ChooseSwap(BotKind kind, const ColourGrid& grid, const ScoreRules& rules,
       return none;
     return swaps[static_cast<std::size_t>(random.Below(swaps.size()))];
   }
-  // Each valid swap is played on one trial board, set back to the grid before each; the
-  // first with the most points wins.
-  ColourGrid looked = grid;
-  ColourGrid trial = grid;
+  // Each valid swap is played on the board the swaps are looked for on, which is then set
+  // back to the grid (a copy into kept storage) before the look goes on; the first with the
+  // most points wins.
+  ColourGrid work = grid;
   std::optional<Swap> best;
   int bestPoints = -1;
-  ForEachValidSwap(looked, [&](const Swap& swap, const SwapDecision& decision) {
-    trial = grid;
-    const int points = PlayDecidedSwap(trial, swap.a, swap.b, decision, rules);
+  ForEachValidSwap(work, [&](const Swap& swap, const SwapDecision& decision) {
+    const int points = PlayDecidedSwap(work, swap.a, swap.b, decision, rules);
+    work = grid;
     if (points > bestPoints) {
       bestPoints = points;
       best = swap;

@@ -438,10 +438,16 @@ class Timeline {
   explicit Timeline(ColourGrid& grid) : grid_(grid) {}
 
   void Doom(int square, int time) {
-    auto it = std::find(times_.begin(), times_.end(), time);
-    if (it == times_.end())
-      it = times_.insert(times_.end(), time);
-    const int index = static_cast<int>(it - times_.begin());
+    int index = 0;
+    while (index < count_ && TimeAt(index) != time)
+      ++index;
+    if (index == count_) {
+      if (count_ < kNearTimes)
+        near_[static_cast<std::size_t>(count_)] = time;
+      else
+        far_.push_back(time);
+      ++count_;
+    }
     grid_.set(square, grid_.at(square) + kDoomed * (index + 1));
   }
 
@@ -450,7 +456,7 @@ class Timeline {
     int next = -1;
     for (int s = 0; s < grid_.size(); ++s) {
       if (grid_.at(s) >= kDoomed) {
-        const int time = times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)];
+        const int time = TimeAt(grid_.at(s) / kDoomed - 1);
         next = next < 0 ? time : std::min(next, time);
       }
     }
@@ -461,8 +467,7 @@ class Timeline {
   SquareSet EndingAt(int time) {
     SquareSet ending;
     for (int s = 0; s < grid_.size(); ++s) {
-      if (grid_.at(s) >= kDoomed &&
-          times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)] == time) {
+      if (grid_.at(s) >= kDoomed && TimeAt(grid_.at(s) / kDoomed - 1) == time) {
         grid_.set(s, grid_.at(s) % kDoomed);
         ending.insert(s);
       }
@@ -471,8 +476,17 @@ class Timeline {
   }
 
  private:
+  // A destruction ends its effects at a few moments; more spill to the heap.
+  static constexpr int kNearTimes = 8;
+  int TimeAt(int index) const {
+    return index < kNearTimes ? near_[static_cast<std::size_t>(index)]
+                              : far_[static_cast<std::size_t>(index - kNearTimes)];
+  }
+
   ColourGrid& grid_;
-  std::vector<int> times_;
+  std::array<int, kNearTimes> near_{};
+  std::vector<int> far_;
+  int count_ = 0;
 };
 
 }  // namespace
