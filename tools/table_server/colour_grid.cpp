@@ -243,10 +243,6 @@ ColourGrid ColourGrid::FromRows(const std::vector<std::string>& rows) {
   return grid;
 }
 
-bool ColourGrid::Inside(int col, int row) const {
-  return col >= 0 && row >= 0 && col < cols_ && row < rows_;
-}
-
 bool ColourGrid::Adjacent(int a, int b) const {
   if (a < 0 || b < 0 || a >= size() || b >= size())
     return false;

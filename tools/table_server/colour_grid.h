@@ -69,7 +69,7 @@ class ColourGrid {
   int Square(int col, int row) const { return col + cols_ * row; }
   int Col(int square) const { return square % cols_; }
   int Row(int square) const { return square / cols_; }
-  bool Inside(int col, int row) const;
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
   int at(int square) const { return cells_.at(static_cast<std::size_t>(square)); }
   void set(int square, int colour) {
     int& cell = cells_.at(static_cast<std::size_t>(square));
