@@ -58,13 +58,6 @@ void ColourGrid::SetBigBlock(int anchor) {
   }
 }
 
-void ColourGrid::MovePiece(int from, int to) {
-  const bool marked = Marked(from);
-  set(to, at(from));
-  SetPiece(to, piece(from));
-  SetMarked(to, marked);
-}
-
 void ColourGrid::SwapPieces(int a, int b) {
   const int colour = at(a);
   const Piece kind = piece(a);
@@ -81,6 +74,14 @@ bool ColourGrid::HasSpecials() const {
       return true;
   }
   return false;
+}
+
+bool ColourGrid::HasKind(Piece kind) const {
+  return std::find(piece_.begin(), piece_.end(), kind) != piece_.end();
+}
+
+bool ColourGrid::HasMarks() const {
+  return std::find(marked_.begin(), marked_.end(), 1) != marked_.end();
 }
 
 bool ColourGrid::AtChainsEnd(int square) const {
@@ -130,9 +131,7 @@ void ColourGrid::SetTeleport(int square, int target) {
     SetEntry(target, false);
 }
 
-const ColourGrid::Shape& ColourGrid::shape() const {
-  if (shape_)
-    return *shape_;
+const ColourGrid::Shape& ColourGrid::BuildShape() const {
   auto shape = std::make_shared<Shape>();
   // Borders first: the links stop at them.
   shape_ = shape;
@@ -193,15 +192,6 @@ int ColourGrid::FindBorderNeighbour(int square) const {
   return -1;
 }
 
-bool ColourGrid::Separated(int a, int b) const {
-  if (a < 0 || b < 0 || a >= size() || b >= size())
-    return false;
-  // A border is drawn from the left or upper square of the two.
-  const int first = std::min(a, b);
-  const int second = std::max(a, b);
-  return first != second && BorderNeighbour(first) == second;
-}
-
 std::shared_ptr<const std::vector<std::vector<int>>> ColourGrid::SharedChains() const {
   shape();
   return {shape_, &shape_->chains};
@@ -253,10 +243,6 @@ ColourGrid ColourGrid::FromRows(const std::vector<std::string>& rows) {
   return grid;
 }
 
-bool ColourGrid::Inside(int col, int row) const {
-  return col >= 0 && row >= 0 && col < cols_ && row < rows_;
-}
-
 bool ColourGrid::Adjacent(int a, int b) const {
   if (a < 0 || b < 0 || a >= size() || b >= size())
     return false;
@@ -266,13 +252,12 @@ bool ColourGrid::Adjacent(int a, int b) const {
   return touching && !Separated(a, b);
 }
 
-bool ColourGrid::Matchable(int square) const {
-  const int colour = at(square);
-  return colour >= 0 && colour < kColourCount;
-}
-
 bool ColourGrid::HasRandom() const {
   return std::find(random_.begin(), random_.end(), 1) != random_.end();
+}
+
+bool ColourGrid::HasEmpty() const {
+  return std::find(cells_.begin(), cells_.end(), kEmpty) != cells_.end();
 }
 
 bool ColourGrid::HasPlaceholders() const {
@@ -413,59 +398,70 @@ std::vector<char> ColourGrid::UnderSolid() const {
 
 namespace {
 
-// Adds every stretch of three or more along one line of squares.
-void AddStretches(const ColourGrid& grid, const std::vector<int>& line, SquareSet& out) {
-  std::size_t start = 0;
-  for (std::size_t i = 1; i <= line.size(); ++i) {
-    // A piece joins the stretch of the piece before it, unless that one ends runs.
-    const bool continues = i < line.size() && grid.Matchable(line[i]) &&
-                           grid.Matchable(line[i - 1]) &&
-                           grid.at(line[i]) == grid.at(line[i - 1]) &&
-                           !grid.EndsRuns(line[i - 1]) && !grid.Separated(line[i - 1], line[i]);
+// Adds every stretch of three or more along the line of `count` squares from `first` on,
+// `stride` apart, leaving out the squares of `skip`.
+void AddStretches(const ColourGrid& grid, int first, int stride, int count, const SquareSet* skip,
+                  SquareSet& out) {
+  const auto kept = [skip](int s) { return skip == nullptr || !skip->contains(s); };
+  int start = 0;
+  int startSquare = first;
+  for (int i = 1; i <= count; ++i) {
+    const int square = first + i * stride;
+    const int before = square - stride;
+    // A piece joins the stretch of the piece before it, unless that one ends runs; the
+    // colours are compared first, as most neighbours differ.
+    const bool continues = i < count && grid.at(square) == grid.at(before) &&
+                           grid.Matchable(square) && kept(square) && kept(before) &&
+                           !grid.EndsRuns(before) && !grid.Separated(before, square);
     if (continues)
       continue;
-    // A run of pieces held for good only would be found again on every pass.
-    const bool held = std::all_of(line.begin() + static_cast<std::ptrdiff_t>(start),
-                                  line.begin() + static_cast<std::ptrdiff_t>(i),
-                                  [&](int s) { return grid.HeldForGood(s); });
-    if (i - start >= 3 && grid.Matchable(line[start]) && !held)
-      out.insert(line.begin() + static_cast<std::ptrdiff_t>(start),
-                 line.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i - start >= 3 && grid.Matchable(startSquare) && kept(startSquare)) {
+      // A run of pieces held for good only would be found again on every pass.
+      bool held = true;
+      for (int s = startSquare; s != square && held; s += stride)
+        held = grid.HeldForGood(s);
+      for (int s = startSquare; s != square && !held; s += stride)
+        out.insert(s);
+    }
     start = i;
+    startSquare = square;
   }
 }
 
 }  // namespace
 
 SquareSet FindBoardRuns(const ColourGrid& grid) {
+  return FindBoardRunsExcept(grid, nullptr);
+}
+
+SquareSet FindBoardRunsExcept(const ColourGrid& grid, const SquareSet* skip) {
   SquareSet found;
-  std::vector<int> line;
-  for (int row = 0; row < grid.rows(); ++row) {
-    line.clear();
-    for (int col = 0; col < grid.cols(); ++col)
-      line.push_back(grid.Square(col, row));
-    AddStretches(grid, line, found);
-  }
-  for (int col = 0; col < grid.cols(); ++col) {
-    line.clear();
-    for (int row = 0; row < grid.rows(); ++row)
-      line.push_back(grid.Square(col, row));
-    AddStretches(grid, line, found);
-  }
+  for (int row = 0; row < grid.rows(); ++row)
+    AddStretches(grid, grid.Square(0, row), 1, grid.cols(), skip, found);
+  for (int col = 0; col < grid.cols(); ++col)
+    AddStretches(grid, grid.Square(col, 0), grid.cols(), grid.rows(), skip, found);
   return found;
 }
+
+namespace {
+
+// A piece that can join a group of `colour`.
+bool Joins(const ColourGrid& grid, int square, int colour) {
+  return grid.Matchable(square) && grid.at(square) == colour && !grid.EndsRuns(square);
+}
+
+}  // namespace
 
 SquareSet GroupAround(const ColourGrid& grid, int square) {
   SquareSet group;
   if (!grid.Matchable(square) || grid.EndsRuns(square))
     return group;
   const int colour = grid.at(square);
-  std::vector<int> open{square};
+  SquareSet open{square};
+  group.insert(square);
   while (!open.empty()) {
-    const int s = open.back();
-    open.pop_back();
-    if (!grid.Matchable(s) || grid.at(s) != colour || grid.EndsRuns(s) || !group.insert(s).second)
-      continue;
+    const int s = *open.begin();
+    open.erase(s);
     const int col = grid.Col(s);
     const int row = grid.Row(s);
     const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
@@ -473,8 +469,11 @@ SquareSet GroupAround(const ColourGrid& grid, int square) {
       if (!grid.Inside(col + step[0], row + step[1]))
         continue;
       const int neighbour = grid.Square(col + step[0], row + step[1]);
-      if (!grid.Separated(s, neighbour))
-        open.push_back(neighbour);
+      if (!group.contains(neighbour) && Joins(grid, neighbour, colour) &&
+          !grid.Separated(s, neighbour)) {
+        group.insert(neighbour);
+        open.insert(neighbour);
+      }
     }
   }
   if (group.size() < 3)
@@ -510,38 +509,107 @@ std::vector<int> ContinuousRuns(std::vector<int> positions) {
 
 namespace {
 
+// Adds the squares ContinuousRuns takes from the squares of `group` on one line: `count`
+// squares from `first` on, `stride` apart.
+void AddLineRuns(const SquareSet& group, int first, int stride, int count, SquareSet& runs) {
+  int stretchStart = -1;  // the first square of the stretch under way
+  int stretchLength = 0;
+  bool afterGap = false;  // a stretch came before the one under way
+  const auto take = [&](int from, int length) {
+    for (int i = 0; i < length; ++i)
+      runs.insert(from + i * stride);
+  };
+  for (int i = 0; i < count; ++i) {
+    const int square = first + i * stride;
+    if (group.contains(square)) {
+      if (stretchLength == 0)
+        stretchStart = square;
+      ++stretchLength;
+      continue;
+    }
+    if (stretchLength == 0)
+      continue;
+    // A stretch followed by another one is taken; the last is looked at below.
+    const int ended = stretchStart;
+    const int endedLength = stretchLength;
+    stretchLength = 0;
+    bool more = false;
+    for (int j = i + 1; j < count && !more; ++j)
+      more = group.contains(first + j * stride);
+    if (more) {
+      if (endedLength >= 3)
+        take(ended, endedLength);
+      afterGap = true;
+    } else {
+      stretchStart = ended;
+      stretchLength = endedLength;
+      break;
+    }
+  }
+  // Both seats drop a closing stretch that follows a gap; so must the server.
+  if (!afterGap && stretchLength >= 3)
+    take(stretchStart, stretchLength);
+}
+
+// The rows and columns a group lies within; squares outside hold none of it.
+struct Box {
+  int firstRow;
+  int lastRow;
+  int firstCol;
+  int lastCol;
+};
+
+Box BoxOf(const ColourGrid& grid, const SquareSet& group) {
+  Box box{grid.rows(), -1, grid.cols(), -1};
+  for (int s : group) {
+    box.firstRow = std::min(box.firstRow, grid.Row(s));
+    box.lastRow = std::max(box.lastRow, grid.Row(s));
+    box.firstCol = std::min(box.firstCol, grid.Col(s));
+    box.lastCol = std::max(box.lastCol, grid.Col(s));
+  }
+  return box;
+}
+
 // The squares of the runs of every row (byRow) or every column of `group`.
-SquareSet RunsByLine(const ColourGrid& grid, const SquareSet& group, bool byRow) {
-  std::map<int, std::vector<int>> lines;
-  for (int s : group)
-    lines[byRow ? grid.Row(s) : grid.Col(s)].push_back(byRow ? grid.Col(s) : grid.Row(s));
+SquareSet RunsByLine(const ColourGrid& grid, const SquareSet& group, const Box& box, bool byRow) {
   SquareSet runs;
-  for (const auto& [line, positions] : lines) {
-    for (int position : ContinuousRuns(positions))
-      runs.insert(byRow ? grid.Square(position, line) : grid.Square(line, position));
+  const int across = box.lastCol - box.firstCol + 1;
+  const int down = box.lastRow - box.firstRow + 1;
+  if (byRow) {
+    for (int row = box.firstRow; row <= box.lastRow; ++row)
+      AddLineRuns(group, grid.Square(box.firstCol, row), 1, across, runs);
+  } else {
+    for (int col = box.firstCol; col <= box.lastCol; ++col)
+      AddLineRuns(group, grid.Square(col, box.firstRow), grid.cols(), down, runs);
   }
   return runs;
 }
 
 // The extents the module gives a flood-fill group before trimming it.
-std::pair<int, int> GroupExtents(const ColourGrid& grid, const SquareSet& group) {
-  std::map<int, int> perCol;
-  std::map<int, int> perRow;
-  for (int s : group) {
-    ++perCol[grid.Col(s)];
-    ++perRow[grid.Row(s)];
+std::pair<int, int> GroupExtents(const ColourGrid& grid, const SquareSet& group, const Box& box) {
+  int rows = 0;
+  int cols = 0;
+  int longestRow = 0;
+  int longestCol = 0;
+  for (int row = box.firstRow; row <= box.lastRow; ++row) {
+    int count = 0;
+    for (int col = box.firstCol; col <= box.lastCol; ++col)
+      count += group.contains(grid.Square(col, row)) ? 1 : 0;
+    rows += count > 0 ? 1 : 0;
+    longestRow = std::max(longestRow, count);
   }
-  int h = static_cast<int>(perCol.size());
-  int v = static_cast<int>(perRow.size());
-  if (h == v && h >= 1) {
-    h = 0;
-    v = 0;
-    for (const auto& [row, count] : perRow)
-      h = std::max(h, count);
-    for (const auto& [col, count] : perCol)
-      v = std::max(v, count);
+  for (int col = box.firstCol; col <= box.lastCol; ++col) {
+    int count = 0;
+    for (int row = box.firstRow; row <= box.lastRow; ++row)
+      count += group.contains(grid.Square(col, row)) ? 1 : 0;
+    cols += count > 0 ? 1 : 0;
+    longestCol = std::max(longestCol, count);
   }
-  return {h, v};
+  // Across: the columns the group spans; down: the rows; on a square spread the longest
+  // row and column instead.
+  if (cols == rows && cols >= 1)
+    return {longestRow, longestCol};
+  return {cols, rows};
 }
 
 }  // namespace
@@ -550,12 +618,13 @@ SquareSet TrimmedGroupAround(const ColourGrid& grid, int square) {
   const SquareSet group = GroupAround(grid, square);
   if (group.empty())
     return {};
-  const auto [h, v] = GroupExtents(grid, group);
+  const Box box = BoxOf(grid, group);
+  const auto [h, v] = GroupExtents(grid, group, box);
   if (h <= 2 && v <= 2)
     return {};
   if (h > 2 && v >= 3) {
-    SquareSet rows = RunsByLine(grid, group, true);
-    const SquareSet cols = RunsByLine(grid, group, false);
+    SquareSet rows = RunsByLine(grid, group, box, true);
+    const SquareSet cols = RunsByLine(grid, group, box, false);
     if (rows.size() > 2) {
       if (cols.size() >= 3)
         rows.insert(cols.begin(), cols.end());
@@ -563,7 +632,7 @@ SquareSet TrimmedGroupAround(const ColourGrid& grid, int square) {
     }
     return cols.size() > 2 ? cols : SquareSet{};
   }
-  SquareSet runs = RunsByLine(grid, group, h > v);
+  SquareSet runs = RunsByLine(grid, group, box, h > v);
   return runs.size() >= 3 ? runs : SquareSet{};
 }
 

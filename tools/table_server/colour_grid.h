@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "table_server/square_set.h"
 
 namespace duomatch::server {
 
@@ -24,8 +25,6 @@ inline constexpr int kOffGrid = -2;
 // A piece that entered during a cascade and waits for the server's colour; never matches.
 inline constexpr int kPlaceholder = 4;
 inline constexpr int kColourCount = 4;
-
-using SquareSet = std::set<int>;
 
 // The way pieces fall from a square; rows grow downwards.
 enum class Fall { kDown, kUp, kLeft, kRight };
@@ -70,7 +69,7 @@ class ColourGrid {
   int Square(int col, int row) const { return col + cols_ * row; }
   int Col(int square) const { return square % cols_; }
   int Row(int square) const { return square / cols_; }
-  bool Inside(int col, int row) const;
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
   int at(int square) const { return cells_.at(static_cast<std::size_t>(square)); }
   void set(int square, int colour) {
     int& cell = cells_.at(static_cast<std::size_t>(square));
@@ -85,10 +84,22 @@ class ColourGrid {
   // True when a border of opposite flows lies between neighbours a and b. A square draws
   // one on its right side when its right neighbour flows the opposite way, else on its
   // bottom side when that one does; runs, groups, swaps and fall links stop there.
-  bool Separated(int a, int b) const;
+  bool Separated(int a, int b) const {
+    if (a < 0 || b < 0 || a >= size() || b >= size())
+      return false;
+    // A border is drawn from the left or upper square of the two.
+    const int first = a < b ? a : b;
+    const int second = a < b ? b : a;
+    return first != second && BorderNeighbour(first) == second;
+  }
   // Colours 0 to 3 can match; placeholders and empty squares cannot.
-  bool Matchable(int square) const;
+  bool Matchable(int square) const {
+    const int colour = at(square);
+    return colour >= 0 && colour < kColourCount;
+  }
   bool HasPlaceholders() const;
+  // Some square that can hold a piece holds none.
+  bool HasEmpty() const;
   // The kind of the piece on `square`; it moves with the piece. An empty square keeps the
   // kind of the piece it last held until pieces fall.
   Piece piece(int square) const { return piece_.at(static_cast<std::size_t>(square)); }
@@ -109,8 +120,17 @@ class ColourGrid {
     return piece(square) == Piece::kColourBomb || piece(square) == Piece::kIngredient;
   }
   bool HasSpecials() const;
+  // Some square holds (or, emptied, last held) a piece of `kind`.
+  bool HasKind(Piece kind) const;
+  // Some square carries a run's mark.
+  bool HasMarks() const;
   // Moves the piece on `from` (colour and kind) on to `to`.
-  void MovePiece(int from, int to);
+  void MovePiece(int from, int to) {
+    const bool marked = Marked(from);
+    set(to, at(from));
+    SetPiece(to, piece(from));
+    SetMarked(to, marked);
+  }
   // Exchanges the pieces of two squares.
   void SwapPieces(int a, int b);
   // True when an ingredient on `square` has no square to fall on to: the grid's edge, a
@@ -219,7 +239,8 @@ class ColourGrid {
     std::vector<int> border;
     std::vector<std::vector<int>> chains;
   };
-  const Shape& shape() const;
+  const Shape& shape() const { return shape_ ? *shape_ : BuildShape(); }
+  const Shape& BuildShape() const;
   // The neighbour `square` draws a border of opposite flows against, or -1.
   // LinkBack with the teleport origin into `square` (or -1) already found.
   int LinkBack(int square, int origin) const;
@@ -249,6 +270,8 @@ class ColourGrid {
 // Every piece in a straight row or column stretch of three or more matchable pieces of one
 // colour: what one board scan destroys.
 SquareSet FindBoardRuns(const ColourGrid& grid);
+// The same with the squares of `skip` (when given) looked at as empty.
+SquareSet FindBoardRunsExcept(const ColourGrid& grid, const SquareSet* skip);
 
 // The orthogonally connected group of matchable pieces of the colour on `square`, or
 // nothing when it holds fewer than three.

@@ -23,7 +23,9 @@ void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int las
     const int from = chain[static_cast<std::size_t>(i)];
     if (grid.at(from) == kEmpty)
       continue;
-    grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
+    // Below the first gap every piece stays where it is.
+    if (write != i)
+      grid.MovePiece(from, chain[static_cast<std::size_t>(write)]);
     --write;
   }
   for (; write >= first; --write) {
@@ -35,6 +37,9 @@ void CloseUp(ColourGrid& grid, const std::vector<int>& chain, int first, int las
 }  // namespace
 
 void FallAndRefill(ColourGrid& grid) {
+  // Without a gap nothing falls and nothing enters.
+  if (!grid.HasEmpty())
+    return;
   const auto chains = grid.SharedChains();
   for (const std::vector<int>& chain : *chains) {
     // A wired piece never falls: the part of the chain below it closes up unfed, the part
@@ -69,10 +74,18 @@ namespace {
 
 constexpr int kCross[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
 
+// Up to four squares, in the order found.
+struct Neighbours {
+  std::array<int, 4> squares{};
+  int count = 0;
+  const int* begin() const { return squares.data(); }
+  const int* end() const { return squares.data() + count; }
+};
+
 // The neighbours of `square` in a row or a column that the damage of its square reaches:
 // not across a hole or a border of opposite flows.
-std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
-  std::vector<int> out;
+Neighbours CrossNeighbours(const ColourGrid& grid, int square) {
+  Neighbours out;
   for (const auto& step : kCross) {
     const int col = grid.Col(square) + step[0];
     const int row = grid.Row(square) + step[1];
@@ -80,7 +93,7 @@ std::vector<int> CrossNeighbours(const ColourGrid& grid, int square) {
       continue;
     const int n = grid.Square(col, row);
     if (!grid.IsHole(n) && !grid.Separated(square, n))
-      out.push_back(n);
+      out.squares[static_cast<std::size_t>(out.count++)] = n;
   }
   return out;
 }
@@ -172,29 +185,58 @@ void BreakBlocksBeside(ColourGrid& grid, int square, bool mark, LayerHits& hit) 
 
 }  // namespace
 
-std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
-                            const SquareSet& askedTwice) {
-  std::map<int, int> requests;
+namespace {
+
+// Calls `request` once for every time a piece is asked to go when `squares` are
+// destroyed, as Requests counts them.
+template <class Request>
+void WalkRequests(const ColourGrid& grid, const SquareSet& squares, const SquareSet& askedTwice,
+                  Request request) {
   for (int s : squares)
-    ++requests[s];
+    request(s);
   for (int s : askedTwice)
-    ++requests[s];
+    request(s);
   SquareSet seen = squares;
-  std::vector<int> open(squares.begin(), squares.end());
+  SquareSet open = squares;
   while (!open.empty()) {
-    const int s = open.back();
-    open.pop_back();
-    if (!Goes(grid, s))
+    const int s = *open.begin();
+    open.erase(s);
+    // Only striped pieces and packages reach further.
+    if (grid.piece(s) == Piece::kPlain || !Goes(grid, s))
       continue;
     for (int t : ReachOf(grid, s)) {
       // Pieces waiting for their colour go too; empty squares, holes and blocks hold none.
       if (t == s || grid.at(t) < 0)
         continue;
-      ++requests[t];
+      request(t);
       if (seen.insert(t).second)
-        open.push_back(t);
+        open.insert(t);
     }
   }
+}
+
+// The squares asked to go, and those among them asked more than once.
+struct Requested {
+  SquareSet once;
+  SquareSet again;
+};
+
+Requested RequestedSquares(const ColourGrid& grid, const SquareSet& squares,
+                           const SquareSet& askedTwice) {
+  Requested requested;
+  WalkRequests(grid, squares, askedTwice, [&requested](int s) {
+    if (!requested.once.insert(s).second)
+      requested.again.insert(s);
+  });
+  return requested;
+}
+
+}  // namespace
+
+std::map<int, int> Requests(const ColourGrid& grid, const SquareSet& squares,
+                            const SquareSet& askedTwice) {
+  std::map<int, int> requests;
+  WalkRequests(grid, squares, askedTwice, [&requests](int s) { ++requests[s]; });
   return requests;
 }
 
@@ -321,6 +363,8 @@ int StartDelay(int square, int below) {
 // ends (`byEffect`) makes its first new piece in that frame.
 int FallsEnd(const ColourGrid& grid, const SquareSet& emptied, int time, bool byEffect = false) {
   int end = -1;
+  if (emptied.empty())
+    return end;
   for (const std::vector<int>& chain : *grid.SharedChains()) {
     int gaps = 0;
     int start = time;
@@ -394,10 +438,16 @@ class Timeline {
   explicit Timeline(ColourGrid& grid) : grid_(grid) {}
 
   void Doom(int square, int time) {
-    auto it = std::find(times_.begin(), times_.end(), time);
-    if (it == times_.end())
-      it = times_.insert(times_.end(), time);
-    const int index = static_cast<int>(it - times_.begin());
+    int index = 0;
+    while (index < count_ && TimeAt(index) != time)
+      ++index;
+    if (index == count_) {
+      if (count_ < kNearTimes)
+        near_[static_cast<std::size_t>(count_)] = time;
+      else
+        far_.push_back(time);
+      ++count_;
+    }
     grid_.set(square, grid_.at(square) + kDoomed * (index + 1));
   }
 
@@ -406,7 +456,7 @@ class Timeline {
     int next = -1;
     for (int s = 0; s < grid_.size(); ++s) {
       if (grid_.at(s) >= kDoomed) {
-        const int time = times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)];
+        const int time = TimeAt(grid_.at(s) / kDoomed - 1);
         next = next < 0 ? time : std::min(next, time);
       }
     }
@@ -417,8 +467,7 @@ class Timeline {
   SquareSet EndingAt(int time) {
     SquareSet ending;
     for (int s = 0; s < grid_.size(); ++s) {
-      if (grid_.at(s) >= kDoomed &&
-          times_[static_cast<std::size_t>(grid_.at(s) / kDoomed - 1)] == time) {
+      if (grid_.at(s) >= kDoomed && TimeAt(grid_.at(s) / kDoomed - 1) == time) {
         grid_.set(s, grid_.at(s) % kDoomed);
         ending.insert(s);
       }
@@ -427,8 +476,17 @@ class Timeline {
   }
 
  private:
+  // A destruction ends its effects at a few moments; more spill to the heap.
+  static constexpr int kNearTimes = 8;
+  int TimeAt(int index) const {
+    return index < kNearTimes ? near_[static_cast<std::size_t>(index)]
+                              : far_[static_cast<std::size_t>(index - kNearTimes)];
+  }
+
   ColourGrid& grid_;
-  std::vector<int> times_;
+  std::array<int, kNearTimes> near_{};
+  std::vector<int> far_;
+  int count_ = 0;
 };
 
 }  // namespace
@@ -444,9 +502,11 @@ int DestroyTimed(ColourGrid& grid, const SquareSet& squares, const SquareSet& as
   SquareSet spirals;
   hit.time = start;
   Timeline timeline(grid);
-  for (const auto& [s, asked] : Requests(grid, squares, askedTwice)) {
+  const Requested requested = RequestedSquares(grid, squares, askedTwice);
+  for (int s : requested.once) {
     if (grid.at(s) < 0 || grid.at(s) >= kDoomed)
       continue;
+    const int asked = requested.again.contains(s) ? 2 : 1;
     if (grid.wires(s) > 0 && !CutWires(grid, s, asked, hit, spirals))
       continue;
     // An ingredient that can still fall is left alone and its square takes no damage.
@@ -507,13 +567,13 @@ MoveMatches CountMatches(const ColourGrid& grid, const SquareSet& runs) {
     if (!seen.insert(start).second)
       continue;
     const int colour = grid.at(start);
-    std::vector<int> open{start};
+    SquareSet open{start};
     while (!open.empty()) {
-      const int s = open.back();
-      open.pop_back();
+      const int s = *open.begin();
+      open.erase(s);
       for (int n : CrossNeighbours(grid, s)) {
-        if (runs.count(n) != 0 && grid.at(n) == colour && seen.insert(n).second)
-          open.push_back(n);
+        if (runs.contains(n) && grid.at(n) == colour && seen.insert(n).second)
+          open.insert(n);
       }
     }
     ++matches.total;
@@ -530,6 +590,8 @@ void DamageAround(ColourGrid& grid, const SquareSet& squares) {
 
 SquareSet CollectableIngredients(const ColourGrid& grid) {
   SquareSet collected;
+  if (!grid.HasKind(Piece::kIngredient))
+    return collected;
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.at(s) >= 0 && grid.piece(s) == Piece::kIngredient && Goes(grid, s))
       collected.insert(s);
@@ -546,6 +608,8 @@ constexpr int kCollectDelay = 5;
 // Ingredients still marked from a run they closed that have come down to their chain's end.
 SquareSet MarkedAtChainsEnd(const ColourGrid& grid) {
   SquareSet marked;
+  if (!grid.HasMarks())
+    return marked;
   for (int s = 0; s < grid.size(); ++s) {
     if (grid.at(s) >= 0 && grid.Marked(s) && Goes(grid, s))
       marked.insert(s);
@@ -583,10 +647,7 @@ int Cascade(ColourGrid& grid, const ScoreRules& rules, int& steps, int* matchesS
   for (;;) {
     const SquareSet collected = CollectableIngredients(grid);
     // An ingredient on its way off the board breaks the runs through it.
-    ColourGrid scanned = grid;
-    for (int s : collected)
-      scanned.set(s, kEmpty);
-    const SquareSet runs = FindBoardRuns(scanned);
+    const SquareSet runs = FindBoardRunsExcept(grid, collected.empty() ? nullptr : &collected);
     if (runs.empty() && collected.empty())
       return points;
     if (!runs.empty()) {
@@ -711,6 +772,50 @@ SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b) {
   return DecideSwapInPlace(grid, a, b).destroyed;
 }
 
+namespace {
+
+// What a valid swap does up to the first refill: the points, the board scans that
+// destroyed something and the matches found.
+struct LocalPart {
+  int points = 0;
+  int cascadeSteps = 0;
+  int matchesFound = 0;
+};
+
+LocalPart PlayLocalPart(ColourGrid& grid, int a, int b, const SwapDecision& swap,
+                        const ScoreRules& rules) {
+  LocalPart local;
+  grid.SwapPieces(a, b);
+  if (swap.scores)
+    local.points =
+        Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
+  // A swap that destroys nothing starts no cascade: the board is at rest as it is.
+  if (!swap.destroyed.empty()) {
+    MoveMatches matches = CountMatches(grid, swap.matched);
+    if (swap.bombColour >= 0) {
+      // What a colour bomb takes counts as a match of the colour it takes.
+      ++matches.total;
+      if (swap.bombColour < kColourCount)
+        ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
+    }
+    local.matchesFound = matches.total;
+    LayerHits hit;
+    const int searchAt =
+        DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
+    grid.SetSearched();
+    FallAndRefill(grid);
+    local.points += Cascade(grid, rules, local.cascadeSteps, &local.matchesFound, hit, searchAt);
+  }
+  return local;
+}
+
+}  // namespace
+
+int PlayDecidedSwap(ColourGrid& grid, int a, int b, const SwapDecision& swap,
+                    const ScoreRules& rules) {
+  return swap.valid ? PlayLocalPart(grid, a, b, swap, rules).points : 0;
+}
+
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
                         ColourSource* colours) {
   if (!grid.Adjacent(a, b))
@@ -719,28 +824,10 @@ MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
   const SwapDecision swap = DecideSwapInPlace(grid, a, b);
   if (swap.valid) {
     outcome.matched = true;
-    grid.SwapPieces(a, b);
-    if (swap.scores)
-      outcome.points =
-          Points(grid, swap.destroyed, rules.normalScore, rules.specialScore, rules.specialColour);
-    // A swap that destroys nothing starts no cascade: the board is at rest as it is.
-    int matchesFound = 0;
-    if (!swap.destroyed.empty()) {
-      MoveMatches matches = CountMatches(grid, swap.matched);
-      if (swap.bombColour >= 0) {
-        // What a colour bomb takes counts as a match of the colour it takes.
-        ++matches.total;
-        if (swap.bombColour < kColourCount)
-          ++matches.ofColour[static_cast<std::size_t>(swap.bombColour)];
-      }
-      matchesFound = matches.total;
-      LayerHits hit;
-      const int searchAt =
-          DestroyTimed(grid, swap.destroyed, swap.twice, rules.specialColour, matches, hit, 0);
-      grid.SetSearched();
-      FallAndRefill(grid);
-      outcome.points += Cascade(grid, rules, outcome.cascadeSteps, &matchesFound, hit, searchAt);
-    }
+    const LocalPart local = PlayLocalPart(grid, a, b, swap, rules);
+    outcome.points = local.points;
+    outcome.cascadeSteps = local.cascadeSteps;
+    int matchesFound = local.matchesFound;
     ++outcome.cascadeSteps;
     for (int step = 0; colours != nullptr && grid.HasPlaceholders(); ++step) {
       if (step == kMaxRefillSteps)

@@ -115,4 +115,10 @@ SquareSet SwapMatchesInPlace(ColourGrid& grid, int a, int b);
 MoveOutcome ResolveMove(ColourGrid& grid, int a, int b, const ScoreRules& rules,
                         ColourSource* colours);
 
+// The points of the swap of a and b that `swap` decided on `grid`, played up to the first
+// refill, as ResolveMove without colours plays it (0 for an invalid swap, which leaves the
+// grid as it was); the grid is left as the move leaves it. No board text is made.
+int PlayDecidedSwap(ColourGrid& grid, int a, int b, const SwapDecision& swap,
+                    const ScoreRules& rules);
+
 }  // namespace duomatch::server
