@@ -144,11 +144,11 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
 
-void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, bool until) {
+void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, WaitKind kind) {
   TaskRecord* r = Suspending(leaf);
   if (r == nullptr)
     return;
-  r->wait = until ? WaitKind::Until : WaitKind::While;
+  r->wait = kind;
   r->condition = std::move(condition);
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
@@ -510,6 +510,25 @@ bool TaskScheduler::PollFrameWait(const Entry& e, double& realNow) {
       if (ready)
         r.condition = nullptr;
       break;
+    case WaitKind::FramesWhile: {
+      bool holds = false;
+      try {
+        holds = r.condition();
+      } catch (...) {
+        r.conditionError = std::current_exception();
+      }
+      if (r.generation != e.generation || !r.live)
+        return true;
+      if (holds) {
+        // Where the task's own NextFrame() would have put it: behind every wait begun so
+        // far. This entry is dropped.
+        QueueFrameWait(e.index, e.generation);
+        return true;
+      }
+      r.condition = nullptr;
+      ready = true;
+      break;
+    }
     case WaitKind::Handle:
       ready = r.waitee.IsFinished();
       break;
