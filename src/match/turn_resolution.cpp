@@ -212,15 +212,19 @@ engine::Task CandyBoard::WaitForDestruction(CascadeLists& lists) {
   ListPieces(*field, false, lists.onBoard);
   ItemRefs& items = lists.destroying;
   SetRefs(items, lists.onBoard);
-  const double start = engine::Time::time();
-  std::size_t from = 0;
-  const auto late = [start] { return engine::Time::time() - start > 1.0; };
+  // The wait's condition holds one reference, so that it is kept without an allocation.
+  struct Watch {
+    const ItemRefs& items;
+    double start;
+    std::size_t from = 0;
+    bool Late() const { return engine::Time::time() - start > 1.0; }
+    bool Destroying() { return AnyDestroying(items, from); }
+  } watch{items, engine::Time::time()};
   // Like every wait, this one hands control back at least once. The task itself resumes
   // only when the destruction is over or has taken too long.
   do {
-    co_await engine::WaitFramesWhile(
-        [&late, &items, &from] { return !late() && AnyDestroying(items, from); });
-    if (late()) {
+    co_await engine::WaitFramesWhile([&watch] { return !watch.Late() && watch.Destroying(); });
+    if (watch.Late()) {
       // A destruction that was requested but never began must not hold the loop.
       for (const engine::ObjectRef<Item>& ref : items) {
         if (!StillPresent(ref) || !ref->destroying)
@@ -229,7 +233,7 @@ engine::Task CandyBoard::WaitForDestruction(CascadeLists& lists) {
         ref->DestroyItem(false, true, nullptr, false);
       }
     }
-  } while (AnyDestroying(items, from));
+  } while (watch.Destroying());
 }
 
 engine::Task CandyBoard::FallingDown() {
