@@ -48,6 +48,8 @@
 //   (after the waits begun before it), and the task resumes at the first check where
 //   cond() is false. A check that holds does not resume the task. An exception from
 //   cond() is thrown from the co_await.
+// - WaitFixedStepsWhile(cond): the same a fixed step at a time, as
+//   `do co_await NextFixedStep(); while (cond());` would wait.
 // - WaitFor(handle): like WaitUntil(handle.IsFinished()).
 // - EndOfFrame(): resumes in the end-of-frame phase of the current frame when awaited
 //   during a Tick before that phase; when awaited in that phase, after it, or outside a
@@ -104,7 +106,8 @@ enum class WaitKind : std::uint8_t {
   FramesWhile,
   Handle,
   EndOfFrame,
-  FixedStep
+  FixedStep,
+  FixedStepsWhile
 };
 
 class TaskScheduler;
@@ -115,7 +118,7 @@ using TaskCoroutine = std::coroutine_handle<TaskPromise>;
 // Sets up the wait of the running task whose innermost coroutine is `leaf`.
 void SuspendNextFrame(TaskCoroutine leaf);
 void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime);
-// `kind` is While, Until or FramesWhile.
+// `kind` is While, Until, FramesWhile or FixedStepsWhile.
 void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, WaitKind kind);
 void SuspendHandle(TaskCoroutine leaf, TaskHandle handle);
 void SuspendEndOfFrame(TaskCoroutine leaf);
@@ -261,6 +264,9 @@ inline ConditionAwaiter WaitUntil(std::function<bool()> condition) {
 }
 inline ConditionAwaiter WaitFramesWhile(std::function<bool()> condition) {
   return {std::move(condition), detail::WaitKind::FramesWhile, {}};
+}
+inline ConditionAwaiter WaitFixedStepsWhile(std::function<bool()> condition) {
+  return {std::move(condition), detail::WaitKind::FixedStepsWhile, {}};
 }
 inline HandleAwaiter WaitFor(TaskHandle handle) {
   return {handle};

@@ -574,6 +574,77 @@ TEST_F(TaskTest, DueWaitsOfEveryKindResumeInTheOrderTheyBegan) {
   EXPECT_EQ(log.lines, expected);
 }
 
+// A task that waits for a count of resumptions three times, either with a wait a frame
+// (or fixed step) at a time or with the loop of single waits it stands for; others count.
+Task CountWaiter(ResumeLog* log, const Scene* scene, int id, int every, bool fixed, bool loop) {
+  for (int round = 1; round <= 3; ++round) {
+    const int until = every * round;
+    const auto short_of = [log, until] { return log->resumed < until; };
+    if (!loop && fixed) {
+      co_await WaitFixedStepsWhile(short_of);
+    } else if (!loop) {
+      co_await WaitFramesWhile(short_of);
+    } else {
+      do {
+        if (fixed)
+          co_await NextFixedStep();
+        else
+          co_await NextFrame();
+      } while (short_of());
+    }
+    ++log->resumed;
+    log->lines.push_back(std::to_string(id) + "." + std::to_string(round) + "@" +
+                         std::to_string(scene->frameCount()));
+  }
+}
+
+Task Counter(ResumeLog* log, const Scene* scene, int id, int steps, bool fixed) {
+  for (int i = 0; i < steps; ++i) {
+    if (fixed)
+      co_await NextFixedStep();
+    else
+      co_await NextFrame();
+    ++log->resumed;
+    log->lines.push_back(std::to_string(id) + "@" + std::to_string(scene->frameCount()));
+  }
+}
+
+// The resumptions of a mix of counting tasks and count waiters, some started in the
+// middle of a run, with the waits of the scheduler or with the loops of single waits.
+std::vector<std::string> CountingRun(bool fixed, bool loop) {
+  testing::ScopedVirtualClock clock;
+  Scene scene;
+  auto& worker = scene.CreateObject("worker").AddComponent<Worker>();
+  std::mt19937 random(11);
+  ResumeLog log;
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      const int id = frame * 3 + k;
+      if (random() % 3 == 0) {
+        worker.StartCoroutine(Counter(&log, &scene, id, 1 + static_cast<int>(random() % 6), fixed));
+      } else {
+        worker.StartCoroutine(
+            CountWaiter(&log, &scene, id, 1 + static_cast<int>(random() % 40), fixed, loop));
+      }
+    }
+    // Uneven frames: some hold no fixed step, some several.
+    scene.Tick(0.004 + 0.012 * static_cast<double>(random() % 4));
+  }
+  for (int i = 0; i < 200; ++i)
+    scene.Tick(0.02);
+  return log.lines;
+}
+
+// A wait a frame or a fixed step at a time resumes its task in the same frames and at the
+// same places among the others as the loop of single waits it replaces.
+TEST(TaskOrder, WaitsAStepAtATimeResumeAsTheirLoopsWould) {
+  for (const bool fixed : {false, true}) {
+    const std::vector<std::string> looped = CountingRun(fixed, true);
+    ASSERT_GT(looped.size(), 300u) << fixed;
+    EXPECT_EQ(CountingRun(fixed, false), looped) << (fixed ? "fixed steps" : "frames");
+  }
+}
+
 // Fills N bytes of its own frame, waits `frames` frames, then counts the bytes changed.
 template <std::size_t N>
 Task FillFrame(int* wrong, unsigned char pattern, int frames) {
