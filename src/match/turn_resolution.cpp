@@ -222,18 +222,21 @@ engine::Task CandyBoard::WaitForDestruction(CascadeLists& lists) {
   } watch{items, engine::Time::time()};
   // Like every wait, this one hands control back at least once. The task itself resumes
   // only when the destruction is over or has taken too long.
-  do {
+  for (;;) {
     co_await engine::WaitFramesWhile([&watch] { return !watch.Late() && watch.Destroying(); });
-    if (watch.Late()) {
-      // A destruction that was requested but never began must not hold the loop.
-      for (const engine::ObjectRef<Item>& ref : items) {
-        if (!StillPresent(ref) || !ref->destroying)
-          continue;
-        ref->destroying = false;
-        ref->DestroyItem(false, true, nullptr, false);
-      }
+    // In time, the condition has just found no piece being destroyed.
+    if (!watch.Late())
+      break;
+    // A destruction that was requested but never began must not hold the loop.
+    for (const engine::ObjectRef<Item>& ref : items) {
+      if (!StillPresent(ref) || !ref->destroying)
+        continue;
+      ref->destroying = false;
+      ref->DestroyItem(false, true, nullptr, false);
     }
-  } while (watch.Destroying());
+    if (!watch.Destroying())
+      break;
+  }
 }
 
 engine::Task CandyBoard::FallingDown() {
