@@ -42,6 +42,14 @@
 //   of the next frame, then once per frame there; the task resumes in the first such
 //   check where cond() is false / true. An exception from cond() is thrown from the
 //   co_await inside the task.
+// - WaitFramesWhile(cond): a frame at a time while cond() holds, as
+//   `do co_await NextFrame(); while (cond());` would wait: cond is checked in the task
+//   phase of each next frame, at the place where that NextFrame() would resume the task
+//   (after the waits begun before it), and the task resumes at the first check where
+//   cond() is false. A check that holds does not resume the task. An exception from
+//   cond() is thrown from the co_await.
+// - WaitFixedStepsWhile(cond): the same a fixed step at a time, as
+//   `do co_await NextFixedStep(); while (cond());` would wait.
 // - WaitFor(handle): like WaitUntil(handle.IsFinished()).
 // - EndOfFrame(): resumes in the end-of-frame phase of the current frame when awaited
 //   during a Tick before that phase; when awaited in that phase, after it, or outside a
@@ -95,9 +103,11 @@ enum class WaitKind : std::uint8_t {
   Realtime,
   While,
   Until,
+  FramesWhile,
   Handle,
   EndOfFrame,
-  FixedStep
+  FixedStep,
+  FixedStepsWhile
 };
 
 class TaskScheduler;
@@ -108,7 +118,8 @@ using TaskCoroutine = std::coroutine_handle<TaskPromise>;
 // Sets up the wait of the running task whose innermost coroutine is `leaf`.
 void SuspendNextFrame(TaskCoroutine leaf);
 void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime);
-void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, bool until);
+// `kind` is While, Until, FramesWhile or FixedStepsWhile.
+void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, WaitKind kind);
 void SuspendHandle(TaskCoroutine leaf, TaskHandle handle);
 void SuspendEndOfFrame(TaskCoroutine leaf);
 void SuspendFixedStep(TaskCoroutine leaf);
@@ -207,12 +218,12 @@ struct SecondsAwaiter {
 
 struct ConditionAwaiter {
   std::function<bool()> condition;
-  bool until;
+  detail::WaitKind kind;
   detail::TaskCoroutine self;
   bool await_ready() const noexcept { return false; }
   void await_suspend(detail::TaskCoroutine h) {
     self = h;
-    detail::SuspendCondition(h, std::move(condition), until);
+    detail::SuspendCondition(h, std::move(condition), kind);
   }
   void await_resume() const { detail::RethrowConditionError(self); }
 };
@@ -246,10 +257,16 @@ inline SecondsAwaiter WaitForSecondsRealtime(double seconds) {
   return {seconds, true};
 }
 inline ConditionAwaiter WaitWhile(std::function<bool()> condition) {
-  return {std::move(condition), false, {}};
+  return {std::move(condition), detail::WaitKind::While, {}};
 }
 inline ConditionAwaiter WaitUntil(std::function<bool()> condition) {
-  return {std::move(condition), true, {}};
+  return {std::move(condition), detail::WaitKind::Until, {}};
+}
+inline ConditionAwaiter WaitFramesWhile(std::function<bool()> condition) {
+  return {std::move(condition), detail::WaitKind::FramesWhile, {}};
+}
+inline ConditionAwaiter WaitFixedStepsWhile(std::function<bool()> condition) {
+  return {std::move(condition), detail::WaitKind::FixedStepsWhile, {}};
 }
 inline HandleAwaiter WaitFor(TaskHandle handle) {
   return {handle};

@@ -144,12 +144,16 @@ void SuspendSeconds(TaskCoroutine leaf, double seconds, bool realtime) {
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
 
-void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, bool until) {
+void SuspendCondition(TaskCoroutine leaf, std::function<bool()>&& condition, WaitKind kind) {
   TaskRecord* r = Suspending(leaf);
   if (r == nullptr)
     return;
-  r->wait = until ? WaitKind::Until : WaitKind::While;
+  r->wait = kind;
   r->condition = std::move(condition);
+  if (kind == WaitKind::FixedStepsWhile) {
+    r->scheduler->QueueFixedWait(leaf.promise().record, r->generation);
+    return;
+  }
   r->scheduler->QueueFrameWait(leaf.promise().record, r->generation);
 }
 
@@ -367,12 +371,39 @@ void TaskScheduler::BeginFrame() {
     DropStoppedTimedWaits();
 }
 
+namespace {
+
+// A wait a frame or a fixed step at a time: true while its condition holds (the task
+// waits on) or its condition stopped the task. An exception from the condition ends the
+// wait; the task sees it thrown.
+bool KeepsWaiting(TaskRecord& r, std::uint32_t generation) {
+  bool holds = false;
+  try {
+    holds = r.condition();
+  } catch (...) {
+    r.conditionError = std::current_exception();
+  }
+  if (r.generation != generation || !r.live)
+    return true;
+  if (!holds)
+    r.condition = nullptr;
+  return holds;
+}
+
+}  // namespace
+
 void TaskScheduler::RunAll(std::vector<Entry>& list) {
   RecordTable& table = Records();
   for (const Entry& e : list) {
     TaskRecord& r = table[e.index];
     if (r.generation != e.generation || !r.live)
       continue;
+    if (r.wait == WaitKind::FixedStepsWhile && KeepsWaiting(r, e.generation)) {
+      // Queued again where the task's own NextFixedStep() would have put it.
+      if (r.generation == e.generation && r.live)
+        QueueFixedWait(e.index, e.generation);
+      continue;
+    }
     Step(e.index);
   }
   list.clear();
@@ -395,6 +426,7 @@ bool TaskScheduler::IsWaitingFor(const TimedEntry& e) const {
 
 void TaskScheduler::AddTimedWait(const TimedEntry& e) {
   ++timedCount_;
+  nextDueNanos_ = std::min(nextDueNanos_, e.dueNanos);
   // Most waits are of a few lengths (a piece's tick, a pause after a fall); a wait of
   // another length, or one due before the last of its lane, goes to the heap.
   constexpr std::size_t kMaxLanes = 16;
@@ -433,10 +465,21 @@ void TaskScheduler::DropStoppedTimedWaits() {
   std::make_heap(timed_.begin(), timed_.end(), kDueLater);
   timedCount_ += timed_.size();
   std::erase_if(timedCheck_, stopped);
+  FindNextDue();
+}
+
+void TaskScheduler::FindNextDue() {
+  nextDueNanos_ = timed_.empty() ? INT64_MAX : timed_.front().dueNanos;
+  for (const TimedLane& lane : lanes_) {
+    if (lane.head < lane.entries.size())
+      nextDueNanos_ = std::min(nextDueNanos_, lane.entries[lane.head].dueNanos);
+  }
 }
 
 void TaskScheduler::TakeDueTimedWaits(std::int64_t limitNanos) {
   dueTimed_.clear();
+  if (limitNanos < nextDueNanos_)
+    return;
   for (TimedLane& lane : lanes_) {
     std::vector<TimedEntry>& entries = lane.entries;
     while (lane.head < entries.size() && entries[lane.head].dueNanos <= limitNanos)
@@ -455,6 +498,7 @@ void TaskScheduler::TakeDueTimedWaits(std::int64_t limitNanos) {
     timed_.pop_back();
   }
   timedCount_ -= dueTimed_.size();
+  FindNextDue();
   if (!std::is_sorted(dueTimed_.begin(), dueTimed_.end(), kStartedEarlier))
     std::sort(dueTimed_.begin(), dueTimed_.end(), kStartedEarlier);
 }
@@ -509,6 +553,16 @@ bool TaskScheduler::PollFrameWait(const Entry& e, double& realNow) {
         return true;
       if (ready)
         r.condition = nullptr;
+      break;
+    case WaitKind::FramesWhile:
+      if (KeepsWaiting(r, e.generation)) {
+        // Queued again where the task's own NextFrame() would have put it: behind every
+        // wait begun so far. This entry is dropped.
+        if (r.generation == e.generation && r.live)
+          QueueFrameWait(e.index, e.generation);
+        return true;
+      }
+      ready = true;
       break;
     case WaitKind::Handle:
       ready = r.waitee.IsFinished();

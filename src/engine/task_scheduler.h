@@ -103,6 +103,7 @@ class TaskScheduler {
   void AddTimedWait(const TimedEntry& e);
   void TakeDueTimedWaits(std::int64_t limitNanos);
   void DropStoppedTimedWaits();
+  void FindNextDue();
   void CheckDueTimedWaits(std::int64_t limitNanos);
   // Returns false when the entry's task waits on (the entry is kept).
   bool PollFrameWait(const Entry& e, double& realNow);
@@ -116,6 +117,8 @@ class TaskScheduler {
   std::vector<TimedLane> lanes_;      // timed waits of the common lengths
   std::vector<TimedEntry> timed_;     // the others: a min-heap by due time
   std::size_t timedCount_ = 0;        // entries in lanes_ and timed_
+  // No entry of lanes_ and timed_ is due before this time: a frame before it takes none.
+  std::int64_t nextDueNanos_ = INT64_MAX;
   std::vector<TimedEntry> timedIncoming_;
   std::vector<TimedEntry> dueTimed_;    // this frame's due timed waits, in start order
   std::vector<TimedEntry> timedCheck_;  // debug builds: every timed wait, unordered by time

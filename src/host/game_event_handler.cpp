@@ -134,10 +134,9 @@ std::optional<std::int32_t> GameEventHandler::RunningEventCode() const {
 
 engine::Task GameEventHandler::FrameTaskCoordinator() {
   for (;;) {
-    if (frameTaskQueue.empty()) {
-      co_await engine::NextFrame();
-      continue;
-    }
+    // Looked at once a frame without resuming the coordinator while nothing is queued.
+    if (frameTaskQueue.empty())
+      co_await engine::WaitFramesWhile([this] { return frameTaskQueue.empty(); });
     QueueHolder holder = std::move(frameTaskQueue.front());
     frameTaskQueue.pop_front();
     std::deque<engine::TaskHandle>* running = RunningListFor(holder.eventCode);

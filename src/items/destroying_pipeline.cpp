@@ -83,7 +83,8 @@ engine::Task DestroyingPipeline::Run() {
       bunch->delays = {};
       spare_ = bunch;
     }
-    co_await engine::NextFixedStep();
+    // Looked at once a fixed step without resuming the pipeline while nothing is handed over.
+    co_await engine::WaitFixedStepsWhile([this] { return pipeline.empty(); });
   }
 }
 

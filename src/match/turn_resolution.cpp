@@ -2,6 +2,9 @@
 // and closes a seat's turn.
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -37,15 +40,21 @@ void SetRefs(ItemRefs& refs, const std::vector<BoardPiece*>& pieces) {
 
 // Refills `out` with the pieces on the board's squares as the board lists them: square
 // order, a piece on several squares once, optionally without those being destroyed. The
-// loop asks for them in many frames of a cascade; the list keeps its room.
+// loop asks for them in many frames of a cascade; the list keeps its room. A piece met
+// again is known by its selection mark; these marks have the top bit set, so that they
+// never equal one of the board's own selections.
 void ListPieces(const FieldBoard& field, bool nonDestroying, std::vector<BoardPiece*>& out) {
+  static std::atomic<std::uint64_t> lists{0};
+  constexpr std::uint64_t kListMarks = std::uint64_t{1} << 63;
+  const std::uint64_t mark = kListMarks | (lists.fetch_add(1, std::memory_order_relaxed) + 1);
   out.clear();
   for (const Square* square : field.squaresArray) {
     BoardPiece* piece = square != nullptr ? square->item() : nullptr;
-    if (piece == nullptr || (nonDestroying && piece->destroying) ||
-        std::find(out.begin(), out.end(), piece) != out.end()) {
+    if (piece == nullptr || piece->selectionMark == mark)
       continue;
-    }
+    piece->selectionMark = mark;
+    if (nonDestroying && piece->destroying)
+      continue;
     out.push_back(piece);
   }
 #ifndef NDEBUG
@@ -74,20 +83,43 @@ bool StillPresent(const engine::ObjectRef<Item>& ref) {
   return item != nullptr && item->gameObject().activeInHierarchy();
 }
 
-// These two run every frame of a cascade over every piece of the board: each reference is
-// resolved once, and the flag, false on most pieces, is read before the object's state.
-bool AnyDestroying(const ItemRefs& items) {
-  return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
+// Whether a listed piece that still counts (not freed, active) has `flag` set. Asked in
+// every frame of a cascade over every piece of the board: the look starts at the piece
+// found last time (`from`), which mostly is still at it, so that a frame reads one piece
+// rather than the board. The flag, false on most pieces, is read before the object's state.
+bool AnyFlagged(const ItemRefs& items, bool BoardPiece::*flag, std::size_t& from) {
+  const std::size_t count = items.size();
+  if (from >= count)
+    from = 0;
+  bool found = false;
+  for (std::size_t k = 0; k < count && !found; ++k) {
+    const std::size_t i = from + k < count ? from + k : from + k - count;
+    const Item* item = items[i].get();
+    if (item != nullptr && item->*flag && item->gameObject().activeInHierarchy()) {
+      from = i;
+      found = true;
+    }
+  }
+#ifndef NDEBUG
+  const bool scanned = std::any_of(items.begin(), items.end(), [flag](const auto& ref) {
     const Item* item = ref.get();
-    return item != nullptr && item->destroying && item->gameObject().activeInHierarchy();
+    return item != nullptr && item->*flag && item->gameObject().activeInHierarchy();
   });
+  if (scanned != found) {
+    std::fprintf(stderr, "cascade piece look differs from a scan at frame %llu\n",
+                 static_cast<unsigned long long>(engine::Time::frameCount()));
+    std::abort();
+  }
+#endif
+  return found;
 }
 
-bool AnyFalling(const ItemRefs& items) {
-  return std::any_of(items.begin(), items.end(), [](const engine::ObjectRef<Item>& ref) {
-    const Item* item = ref.get();
-    return item != nullptr && item->falling && item->gameObject().activeInHierarchy();
-  });
+bool AnyDestroying(const ItemRefs& items, std::size_t& from) {
+  return AnyFlagged(items, &BoardPiece::destroying, from);
+}
+
+bool AnyFalling(const ItemRefs& items, std::size_t& from) {
+  return AnyFlagged(items, &BoardPiece::falling, from);
 }
 
 // A wire whose square takes no more damage keeps its piece for good: destroying it
@@ -180,20 +212,31 @@ engine::Task CandyBoard::WaitForDestruction(CascadeLists& lists) {
   ListPieces(*field, false, lists.onBoard);
   ItemRefs& items = lists.destroying;
   SetRefs(items, lists.onBoard);
-  const double start = engine::Time::time();
-  // Like every wait, this one hands control back at least once.
-  do {
-    co_await engine::NextFrame();
-    if (engine::Time::time() - start > 1.0) {
-      // A destruction that was requested but never began must not hold the loop.
-      for (const engine::ObjectRef<Item>& ref : items) {
-        if (!StillPresent(ref) || !ref->destroying)
-          continue;
-        ref->destroying = false;
-        ref->DestroyItem(false, true, nullptr, false);
-      }
+  // The wait's condition holds one reference, so that it is kept without an allocation.
+  struct Watch {
+    const ItemRefs& items;
+    double start;
+    std::size_t from = 0;
+    bool Late() const { return engine::Time::time() - start > 1.0; }
+    bool Destroying() { return AnyDestroying(items, from); }
+  } watch{items, engine::Time::time()};
+  // Like every wait, this one hands control back at least once. The task itself resumes
+  // only when the destruction is over or has taken too long.
+  for (;;) {
+    co_await engine::WaitFramesWhile([&watch] { return !watch.Late() && watch.Destroying(); });
+    // In time, the condition has just found no piece being destroyed.
+    if (!watch.Late())
+      break;
+    // A destruction that was requested but never began must not hold the loop.
+    for (const engine::ObjectRef<Item>& ref : items) {
+      if (!StillPresent(ref) || !ref->destroying)
+        continue;
+      ref->destroying = false;
+      ref->DestroyItem(false, true, nullptr, false);
     }
-  } while (AnyDestroying(items));
+    if (!watch.Destroying())
+      break;
+  }
 }
 
 engine::Task CandyBoard::FallingDown() {
@@ -211,6 +254,7 @@ engine::Task CandyBoard::FallingDown() {
   destLoopIterations = 0;
   std::vector<CollectAnimation*> collecting;
   std::vector<CombinePtr> combines;
+  std::size_t from = 0;  // where the look for a falling piece starts
   for (;;) {
     checkMatchesAgain = false;
     ++destLoopIterations;
@@ -228,7 +272,7 @@ engine::Task CandyBoard::FallingDown() {
     co_await engine::WaitWhile([this] { return StopFall(); });
     ListPieces(*field, false, lists.onBoard);
     SetRefs(pieces, lists.onBoard);
-    co_await engine::WaitWhile([&pieces] { return AnyFalling(pieces); });
+    co_await engine::WaitWhile([&pieces, &from] { return AnyFalling(pieces, from); });
     collecting = CollectTargets();
     co_await engine::WaitUntil([this, &collecting] { return CollectFinished(collecting); });
     if (CustomLog::Enabled())

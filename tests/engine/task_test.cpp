@@ -22,6 +22,7 @@ enum class Wait {
   Realtime0,
   WhileFalse,
   UntilTrue,
+  FramesWhileFalse,
   ForFinished,
   EndOfFrame,
   FixedStep
@@ -60,6 +61,9 @@ class Worker : public Component {
         break;
       case Wait::UntilTrue:
         co_await WaitUntil([] { return true; });
+        break;
+      case Wait::FramesWhileFalse:
+        co_await WaitFramesWhile([] { return false; });
         break;
       case Wait::ForFinished:
         co_await WaitFor(TaskHandle{});
@@ -202,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"Realtime0", Wait::Realtime0, {"before@1", "after@2"}},
                       WaitCase{"WhileFalse", Wait::WhileFalse, {"before@1", "after@2"}},
                       WaitCase{"UntilTrue", Wait::UntilTrue, {"before@1", "after@2"}},
+                      WaitCase{"FramesWhileFalse", Wait::FramesWhileFalse, {"before@1", "after@2"}},
                       WaitCase{"ForFinished", Wait::ForFinished, {"before@1", "after@2"}},
                       // End of the same frame: later in frame 1, still a yield.
                       WaitCase{"EndOfFrame", Wait::EndOfFrame, {"before@1", "after@1"}},
@@ -440,10 +445,10 @@ TEST_F(TaskTest, StoppedTimedWaitsNeverResumeAndDueWaitsKeepTheirOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"early", "next frame", "late", "same frame as late"}));
 }
 
-// One wait of a task in the ordering test: game time, the next frame, or until a count of
-// resumptions is reached.
+// One wait of a task in the ordering test: game time, the next frame, until a count of
+// resumptions is reached, or a frame at a time until it is.
 struct PlannedWait {
-  enum Kind { Seconds, NextFrame, UntilCount } kind;
+  enum Kind { Seconds, NextFrame, UntilCount, FramesUntilCount } kind;
   int value;  // milliseconds, or the count
 };
 
@@ -459,6 +464,8 @@ Task RunPlan(ResumeLog* log, const Scene* scene, int id, std::vector<PlannedWait
       co_await WaitForSeconds(wait.value / 1000.0);
     } else if (wait.kind == PlannedWait::NextFrame) {
       co_await NextFrame();
+    } else if (wait.kind == PlannedWait::FramesUntilCount) {
+      co_await WaitFramesWhile([log, wait] { return log->resumed < wait.value; });
     } else {
       co_await WaitUntil([log, wait] { return log->resumed >= wait.value; });
     }
@@ -470,7 +477,8 @@ Task RunPlan(ResumeLog* log, const Scene* scene, int id, std::vector<PlannedWait
 
 // The frames and order in which the plans resume, by the rule of the waits: in each frame
 // the waits begun in earlier frames that are due (or whose count is reached when their
-// turn comes), one after another in the order they began.
+// turn comes), one after another in the order they began. A wait a frame at a time that
+// is not due begins again where it is looked at, as a NextFrame() there would.
 std::vector<std::string> ExpectedResumes(const std::vector<std::vector<PlannedWait>>& plans,
                                          std::int64_t frameNanos, int frames) {
   struct Pending {
@@ -502,6 +510,10 @@ std::vector<std::string> ExpectedResumes(const std::vector<std::vector<PlannedWa
       const bool due = w.kind == PlannedWait::Seconds     ? now + 1000 >= p.dueNanos
                        : w.kind == PlannedWait::NextFrame ? true
                                                           : resumed >= w.value;
+      if (!due && w.kind == PlannedWait::FramesUntilCount) {
+        pending.push_back({p.task, p.step, frame, 0});
+        continue;
+      }
       if (!due) {
         pending.push_back(p);
         continue;
@@ -527,8 +539,9 @@ std::vector<std::string> ExpectedResumes(const std::vector<std::vector<PlannedWa
 }
 
 // Waits of many lengths (more than there are lanes for equal lengths), waits for the next
-// frame and waits for a count that earlier resumptions in the same frame may reach, all
-// interleaved: each resumes in the frame and at the place the rule gives.
+// frame and waits for a count that earlier resumptions in the same frame may reach (kept
+// in place, or begun again each frame), all interleaved: each resumes in the frame and at
+// the place the rule gives.
 TEST_F(TaskTest, DueWaitsOfEveryKindResumeInTheOrderTheyBegan) {
   std::mt19937 random(7);
   const auto pick = [&random](int n) {
@@ -537,14 +550,16 @@ TEST_F(TaskTest, DueWaitsOfEveryKindResumeInTheOrderTheyBegan) {
   std::vector<std::vector<PlannedWait>> plans(120);
   for (std::vector<PlannedWait>& plan : plans) {
     for (int step = 0; step < 6; ++step) {
-      const int kind = pick(10);
-      if (kind < 7) {
+      const int kind = pick(20);
+      if (kind < 13) {
         // Lengths fall between frames, so the due frame is plain: 5, 15, ... 245 ms.
         plan.push_back({PlannedWait::Seconds, 10 * pick(25) + 5});
-      } else if (kind < 9) {
+      } else if (kind < 16) {
         plan.push_back({PlannedWait::NextFrame, 0});
-      } else {
+      } else if (kind < 18) {
         plan.push_back({PlannedWait::UntilCount, pick(400)});
+      } else {
+        plan.push_back({PlannedWait::FramesUntilCount, pick(400)});
       }
     }
   }
@@ -557,6 +572,77 @@ TEST_F(TaskTest, DueWaitsOfEveryKindResumeInTheOrderTheyBegan) {
   const std::vector<std::string> expected = ExpectedResumes(plans, 10'000'000, kFrames);
   ASSERT_GT(expected.size(), 500u);
   EXPECT_EQ(log.lines, expected);
+}
+
+// A task that waits for a count of resumptions three times, either with a wait a frame
+// (or fixed step) at a time or with the loop of single waits it stands for; others count.
+Task CountWaiter(ResumeLog* log, const Scene* scene, int id, int every, bool fixed, bool loop) {
+  for (int round = 1; round <= 3; ++round) {
+    const int until = every * round;
+    const auto short_of = [log, until] { return log->resumed < until; };
+    if (!loop && fixed) {
+      co_await WaitFixedStepsWhile(short_of);
+    } else if (!loop) {
+      co_await WaitFramesWhile(short_of);
+    } else {
+      do {
+        if (fixed)
+          co_await NextFixedStep();
+        else
+          co_await NextFrame();
+      } while (short_of());
+    }
+    ++log->resumed;
+    log->lines.push_back(std::to_string(id) + "." + std::to_string(round) + "@" +
+                         std::to_string(scene->frameCount()));
+  }
+}
+
+Task Counter(ResumeLog* log, const Scene* scene, int id, int steps, bool fixed) {
+  for (int i = 0; i < steps; ++i) {
+    if (fixed)
+      co_await NextFixedStep();
+    else
+      co_await NextFrame();
+    ++log->resumed;
+    log->lines.push_back(std::to_string(id) + "@" + std::to_string(scene->frameCount()));
+  }
+}
+
+// The resumptions of a mix of counting tasks and count waiters, some started in the
+// middle of a run, with the waits of the scheduler or with the loops of single waits.
+std::vector<std::string> CountingRun(bool fixed, bool loop) {
+  testing::ScopedVirtualClock clock;
+  Scene scene;
+  auto& worker = scene.CreateObject("worker").AddComponent<Worker>();
+  std::mt19937 random(11);
+  ResumeLog log;
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      const int id = frame * 3 + k;
+      if (random() % 3 == 0) {
+        worker.StartCoroutine(Counter(&log, &scene, id, 1 + static_cast<int>(random() % 6), fixed));
+      } else {
+        worker.StartCoroutine(
+            CountWaiter(&log, &scene, id, 1 + static_cast<int>(random() % 40), fixed, loop));
+      }
+    }
+    // Uneven frames: some hold no fixed step, some several.
+    scene.Tick(0.004 + 0.012 * static_cast<double>(random() % 4));
+  }
+  for (int i = 0; i < 200; ++i)
+    scene.Tick(0.02);
+  return log.lines;
+}
+
+// A wait a frame or a fixed step at a time resumes its task in the same frames and at the
+// same places among the others as the loop of single waits it replaces.
+TEST(TaskOrder, WaitsAStepAtATimeResumeAsTheirLoopsWould) {
+  for (const bool fixed : {false, true}) {
+    const std::vector<std::string> looped = CountingRun(fixed, true);
+    ASSERT_GT(looped.size(), 300u) << fixed;
+    EXPECT_EQ(CountingRun(fixed, false), looped) << (fixed ? "fixed steps" : "frames");
+  }
 }
 
 // Fills N bytes of its own frame, waits `frames` frames, then counts the bytes changed.

@@ -109,6 +109,24 @@ TEST_F(TurnResolutionTest, OnItemsDestroyedIsRaisedWhileOnlyAnEmptySquareKeepsTh
     EXPECT_EQ(size, 0u);
 }
 
+// A piece flagged as being destroyed whose destruction never begins holds the loop for a
+// second only; then it is destroyed after all, its square refills and the loop ends.
+TEST_F(TurnResolutionTest, ADestructionThatNeverBeginsHoldsTheLoopForASecond) {
+  StartTable();
+  ASSERT_NE(board(), nullptr);
+  PieceAt(1, 2).destroying = true;
+  controller().FindMatches();
+  Frames(58);  // 0.97 s
+  EXPECT_TRUE(controller().FindMatchesStarted);
+  EXPECT_TRUE(PieceAt(1, 2).destroying);
+  ASSERT_TRUE(RunUntilRest());
+  EXPECT_TRUE(board()->GetEmptySquares().empty()) << Colours();
+  const std::string after = Colours();
+  EXPECT_EQ(std::count(after.begin(), after.end(), '4'), 1) << after;
+  for (const BoardPiece* item : board()->GetItems())
+    EXPECT_FALSE(item->destroying);
+}
+
 // Sample levels with holes, layers and teleports: a destroyed row above the teleports or
 // beside the holes still refills completely and the loop comes to rest.
 TEST_F(TurnResolutionTest, CascadesComeToRestOnLevelsWithHolesLayersAndTeleports) {
