@@ -91,11 +91,10 @@ BoardPiece* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t colo
   if (field->host().gameStatus() != GameState::Playing || !IsHaveFallingItemsAbove()) {
     SetItem(piece);
   }
-  if (PieceActions* actions = PieceActions::Installed()) {
-    std::vector<Waypoint> path = actions->GenerateWaypoints(*piece, *this);
-    if (piece->needFall) {
-      actions->StartFallingTo(*piece, std::move(path));
-    }
+  // A piece placed at rest needs no path: only a fall reads one.
+  PieceActions* actions = PieceActions::Installed();
+  if (actions != nullptr && piece->needFall) {
+    actions->StartFallingTo(*piece, actions->GenerateWaypoints(*piece, *this));
   }
   return piece;
 }
