@@ -6,6 +6,9 @@ namespace duomatch::engine {
 
 namespace {
 
+// About as many names as a piece's requests use (states, triggers, idle flags).
+constexpr std::size_t kUsualNames = 8;
+
 template <class Map, class Value>
 Value Lookup(const Map& map, std::string_view name, Value fallback) {
   const auto it = map.find(name);
@@ -24,11 +27,15 @@ void Store(Map& map, std::string_view name, Value value) {
 
 }  // namespace
 
+// The record's whole room at once, as the animator is made (pieces are made with the
+// pool, before the match): grown a step at a time it allocated again and again in the
+// frames of a match.
+Animator::Animator() {
+  record_.reserve(2 * kRecordLimit);
+  names_.reserve(kUsualNames);
+}
+
 void Animator::Record(RequestKind kind, std::string_view name, float value) {
-  // The record's whole room at once: grown a step at a time it allocated again and again
-  // in the frames of a match.
-  if (record_.capacity() < 2 * kRecordLimit)
-    record_.reserve(2 * kRecordLimit);
   if (record_.size() == 2 * kRecordLimit)
     DropOldestBatch();
   record_.push_back({value, NameNumber(name), kind});

@@ -44,6 +44,8 @@ class Animator final : public Component {
     bool operator==(const Request&) const = default;
   };
 
+  Animator();
+
   // The state Rebind() returns to, and the state at start.
   std::string defaultState = "Idle";
   // The controller's name; empty means none is attached (detached for a moment, as a
