@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "board/board_host.h"
 #include "board/board_piece.h"
@@ -133,9 +136,7 @@ void FieldBoard::CreateField() {
     }
   }
   CheckLinksForCycles(FallLink::Previous);
-  for (Square* square : squaresArray) {
-    square->enterSquare = GetEnterPoint(square);
-  }
+  SetEnterSquares();
   enterPoints = static_cast<std::int32_t>(std::count_if(
       squaresArray.begin(), squaresArray.end(), [](const Square* s) { return s->isEnterPoint; }));
   for (Square* square : squaresArray) {
@@ -148,6 +149,57 @@ void FieldBoard::CreateField() {
   SetPosY(0);
   GenerateNewItems(false);
   host().StartDeleteMatches(*this);
+}
+
+void FieldBoard::SetEnterSquares() {
+  // A square's entry square is the one before it when that is an open entry square, else
+  // the entry square of the one before it (itself at a chain's head), so each square's
+  // walk up stops at the first square already known. The fall links have no ring here.
+  std::vector<Square*> known(squaresArray.size(), nullptr);
+  std::vector<Square*> path;
+  const auto indexOf = [this](const Square* s) {
+    return static_cast<std::size_t>(s->col) +
+           static_cast<std::size_t>(maxCols()) * static_cast<std::size_t>(s->row);
+  };
+  const auto inGrid = [&](const Square* s) {
+    const std::size_t i = indexOf(s);
+    return s->col >= 0 && s->row >= 0 && i < squaresArray.size() && squaresArray[i] == s;
+  };
+  for (Square* square : squaresArray) {
+    path.clear();
+    Square* found = nullptr;
+    for (Square* at = square; found == nullptr;) {
+      if (!inGrid(at) || path.size() > squaresArray.size()) {
+        found = GetEnterPoint(square);  // off the grid's links: the plain walk
+        break;
+      }
+      if (Square* k = known[indexOf(at)]) {
+        found = k;
+        break;
+      }
+      path.push_back(at);
+      Square* previous = at->GetPreviousSquare(false);
+      if (previous == nullptr) {
+        found = at;
+      } else if (previous->isEnterPoint && !previous->IsNone()) {
+        found = previous;
+      } else {
+        at = previous;
+      }
+    }
+    for (const Square* s : path) {
+      if (inGrid(s))
+        known[indexOf(s)] = found;
+    }
+    square->enterSquare = found;
+#ifndef NDEBUG
+    if (found != GetEnterPoint(square)) {
+      std::fprintf(stderr, "square %d,%d: entry square differs from the walk up its chain\n",
+                   square->col, square->row);
+      std::abort();
+    }
+#endif
+  }
 }
 
 void FieldBoard::CreateSquares() {
@@ -260,19 +312,49 @@ void FieldBoard::CheckLinksForCycles(FallLink link, const std::vector<Square*>& 
 }
 
 void FieldBoard::LinkEnterSquares() {
+  // Squares of one chain share it: its order and its state are worked out once per chain
+  // instead of once per square.
+  struct ChainFacts {
+    std::vector<Square*> byOrder;  // stable by orderInSequence
+    bool linked;
+  };
+  std::vector<ChainFacts> chains;
+  std::unordered_map<const SquareChain*, std::size_t> chainIndex;
+  const auto factsOf = [&chains, &chainIndex](const SquareChain& chain) -> const ChainFacts& {
+    const auto [at, added] = chainIndex.try_emplace(&chain, chains.size());
+    if (!added)
+      return chains[at->second];
+    std::vector<Square*> byOrder(chain.begin(), chain.end());
+    std::stable_sort(byOrder.begin(), byOrder.end(), [](const Square* a, const Square* b) {
+      return a->orderInSequence < b->orderInSequence;
+    });
+    const bool open = std::none_of(chain.begin(), chain.end(), [](const Square* s) {
+      return s->IsNone() || s->IsUndestroyable();
+    });
+    const bool fed =
+        std::any_of(chain.begin(), chain.end(), [](const Square* s) { return s->isEnterPoint; });
+    return chains.emplace_back(ChainFacts{std::move(byOrder), open && fed});
+  };
   for (Square* square : squaresArray) {
-    square->sequenceBeforeThisSquare = square->GetSeqBeforeFromThis();
-    bool linked = false;
-    if (square->sequence && !square->sequence->empty()) {
-      const SquareChain& chain = *square->sequence;
-      const bool open = std::none_of(chain.begin(), chain.end(), [](const Square* s) {
-        return s->IsNone() || s->IsUndestroyable();
-      });
-      const bool fed =
-          std::any_of(chain.begin(), chain.end(), [](const Square* s) { return s->isEnterPoint; });
-      linked = open && fed;
+    if (!square->sequence || square->sequence->empty()) {
+      square->sequenceBeforeThisSquare.clear();
+      square->linkedEnterSquare = false;
+      continue;
     }
-    square->linkedEnterSquare = linked;
+    const ChainFacts& facts = factsOf(*square->sequence);
+    // The squares after this one's order, nearest first: the tail of the ordered chain.
+    const auto upstream = std::upper_bound(
+        facts.byOrder.begin(), facts.byOrder.end(), square->orderInSequence,
+        [](std::int32_t order, const Square* s) { return order < s->orderInSequence; });
+    square->sequenceBeforeThisSquare.assign(upstream, facts.byOrder.end());
+    square->linkedEnterSquare = facts.linked;
+#ifndef NDEBUG
+    if (square->sequenceBeforeThisSquare != square->GetSeqBeforeFromThis()) {
+      std::fprintf(stderr, "square %d,%d: upstream squares differ from a look at its chain\n",
+                   square->col, square->row);
+      std::abort();
+    }
+#endif
   }
 }
 

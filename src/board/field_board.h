@@ -191,6 +191,8 @@ class FieldBoard : public BoardGrid, public OnFallListener {
 
  private:
   void CreateSquares();
+  // Sets every square's enterSquare, as GetEnterPoint finds it.
+  void SetEnterSquares();
   // A fall's path into `path`: the squares of `list`, then those walked from startSquare.
   void FillWaypoints(Square* startSquare, Square* destSquare, const std::vector<Square*>& list,
                      std::vector<Waypoint>& path) const;

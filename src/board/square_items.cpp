@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "board/board_host.h"
 #include "board/board_piece.h"
@@ -25,14 +26,14 @@ constexpr float kItemScale = 0.42f;
 constexpr float kItemDepth = 0.2f;
 // A resting piece this close to its square's centre looks below for a new square.
 constexpr float kSettledDistance = 0.3f;
-constexpr const char* kPlainPoolKey = "Item";
+constexpr std::string_view kPlainPoolKey = "Item";
 
 }  // namespace
 
 BoardPiece* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const {
   PieceSource* pool = PieceSource::Installed();
-  const std::string kind(ItemsTypeName(itemType));
-  const std::string key = itemType == ItemsTypes::NONE ? std::string(kPlainPoolKey) : kind;
+  const std::string_view kind = ItemsTypeName(itemType);
+  const std::string_view key = itemType == ItemsTypes::NONE ? kPlainPoolKey : kind;
   engine::GameObject* object =
       pool != nullptr ? pool->GetPooledObject(key, this, true, false) : nullptr;
   if (object == nullptr && pool != nullptr && squareBlockItem != nullptr && squareBlockItem->Item) {
@@ -43,7 +44,7 @@ BoardPiece* Square::TakeFromPool(ItemsTypes itemType, const ItemForEditor* squar
     if (object != nullptr) {
       pool->PutBack(*object);
     }
-    const std::string message = "there is no " + kind + " in pool ";
+    const std::string message = "there is no " + std::string(kind) + " in pool ";
     CustomLog::Log(message, LogType::error);
     throw std::runtime_error(message);
   }
@@ -91,11 +92,10 @@ BoardPiece* Square::GenItem(bool falling, ItemsTypes itemType, std::int32_t colo
   if (field->host().gameStatus() != GameState::Playing || !IsHaveFallingItemsAbove()) {
     SetItem(piece);
   }
-  if (PieceActions* actions = PieceActions::Installed()) {
-    std::vector<Waypoint> path = actions->GenerateWaypoints(*piece, *this);
-    if (piece->needFall) {
-      actions->StartFallingTo(*piece, std::move(path));
-    }
+  // A piece placed at rest needs no path: only a fall reads one.
+  PieceActions* actions = PieceActions::Installed();
+  if (actions != nullptr && piece->needFall) {
+    actions->StartFallingTo(*piece, actions->GenerateWaypoints(*piece, *this));
   }
   return piece;
 }

@@ -1,8 +1,13 @@
 #include "engine/animator.h"
 
+#include <utility>
+
 namespace duomatch::engine {
 
 namespace {
+
+// About as many names as a piece's requests use (states, triggers, idle flags).
+constexpr std::size_t kUsualNames = 8;
 
 template <class Map, class Value>
 Value Lookup(const Map& map, std::string_view name, Value fallback) {
@@ -22,16 +27,64 @@ void Store(Map& map, std::string_view name, Value value) {
 
 }  // namespace
 
+// The record's whole room at once, as the animator is made (pieces are made with the
+// pool, before the match): grown a step at a time it allocated again and again in the
+// frames of a match.
+Animator::Animator() {
+  record_.reserve(2 * kRecordLimit);
+  names_.reserve(kUsualNames);
+}
+
 void Animator::Record(RequestKind kind, std::string_view name, float value) {
-  // The record's whole room at once: grown a step at a time it allocated again and again
-  // in the frames of a match.
-  if (requests_.capacity() < 2 * kRecordLimit)
-    requests_.reserve(2 * kRecordLimit);
-  if (requests_.size() == 2 * kRecordLimit) {
-    requests_.erase(requests_.begin(),
-                    requests_.begin() + static_cast<std::ptrdiff_t>(kRecordLimit));
+  if (record_.size() == 2 * kRecordLimit)
+    DropOldestBatch();
+  record_.push_back({value, NameNumber(name), kind});
+}
+
+std::uint16_t Animator::NameNumber(std::string_view name) {
+  // A piece uses a handful of names, the latest most often.
+  for (std::size_t i = names_.size(); i-- > 0;) {
+    if (names_[i] == name)
+      return static_cast<std::uint16_t>(i);
   }
-  requests_.push_back({kind, std::string(name), value});
+  names_.emplace_back(name);
+  return static_cast<std::uint16_t>(names_.size() - 1);
+}
+
+void Animator::DropOldestBatch() {
+  record_.erase(record_.begin(), record_.begin() + static_cast<std::ptrdiff_t>(kRecordLimit));
+  // Names only the dropped requests used go too once there are many, so that a caller
+  // using ever new names neither grows the table without end nor runs out of numbers.
+  if (names_.size() <= 2 * kRecordLimit)
+    return;
+  std::vector<std::string> kept;
+  std::vector<std::uint16_t> renumber(names_.size(), 0);
+  std::vector<bool> used(names_.size(), false);
+  for (const Entry& e : record_)
+    used[e.name] = true;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (used[i]) {
+      renumber[i] = static_cast<std::uint16_t>(kept.size());
+      kept.push_back(std::move(names_[i]));
+    }
+  }
+  for (Entry& e : record_)
+    e.name = renumber[e.name];
+  names_ = std::move(kept);
+}
+
+const std::vector<Animator::Request>& Animator::requests() const {
+  spelledOut_.clear();
+  spelledOut_.reserve(record_.size());
+  for (const Entry& e : record_)
+    spelledOut_.push_back({e.kind, names_[e.name], e.value});
+  return spelledOut_;
+}
+
+void Animator::ClearRequests() {
+  record_.clear();
+  names_.clear();
+  spelledOut_.clear();
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -106,9 +159,9 @@ void Animator::Rebind() {
 
 std::vector<std::string> Animator::RequestNames(RequestKind kind) const {
   std::vector<std::string> names;
-  for (const Request& r : requests_) {
-    if (r.kind == kind)
-      names.push_back(r.name);
+  for (const Entry& e : record_) {
+    if (e.kind == kind)
+      names.push_back(names_[e.name]);
   }
   return names;
 }

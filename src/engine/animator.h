@@ -9,8 +9,11 @@
 // the component is disabled or its object inactive; Rebind() returns to the defaults.
 // The record keeps the last kRecordLimit requests at least (older ones go in batches),
 // so that a piece reused for a whole session neither grows without end nor allocates
-// for every request. Main thread only.
+// for every request. It is kept compact (a small number for each name) because every
+// piece records on every hand-out and every cascade: requests() spells it out when asked.
+// Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -23,7 +26,7 @@ namespace duomatch::engine {
 
 class Animator final : public Component {
  public:
-  enum class RequestKind {
+  enum class RequestKind : std::uint8_t {
     SetTrigger,
     ResetTrigger,
     SetBool,
@@ -40,6 +43,8 @@ class Animator final : public Component {
     float value = 0;
     bool operator==(const Request&) const = default;
   };
+
+  Animator();
 
   // The state Rebind() returns to, and the state at start.
   std::string defaultState = "Idle";
@@ -66,13 +71,22 @@ class Animator final : public Component {
   void Rebind();
 
   static constexpr std::size_t kRecordLimit = 64;
-  const std::vector<Request>& requests() const { return requests_; }
+  // The record, spelled out; valid until the next request or call.
+  const std::vector<Request>& requests() const;
   // The names of the recorded requests of one kind, in order.
   std::vector<std::string> RequestNames(RequestKind kind) const;
-  void ClearRequests() { requests_.clear(); }
+  void ClearRequests();
 
  private:
+  // One recorded request; `name` indexes names_.
+  struct Entry {
+    float value;
+    std::uint16_t name;
+    RequestKind kind;
+  };
   void Record(RequestKind kind, std::string_view name, float value = 0);
+  std::uint16_t NameNumber(std::string_view name);
+  void DropOldestBatch();
 
   std::set<std::string, std::less<>> triggers_;
   std::map<std::string, bool, std::less<>> bools_;
@@ -81,7 +95,10 @@ class Animator final : public Component {
   std::string state_;
   bool stateSet_ = false;
   bool playbackStopped_ = false;
-  std::vector<Request> requests_;
+  std::vector<Entry> record_;
+  // The names the record refers to, each once, in order of first use.
+  std::vector<std::string> names_;
+  mutable std::vector<Request> spelledOut_;
 };
 
 }  // namespace duomatch::engine

@@ -4,7 +4,11 @@
 // of the frame in which it was destroyed. Hold an ObjectRef<GameObject> to keep a
 // reference across frames.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,13 +37,22 @@ std::uint32_t ComponentClassOf() {
   return id;
 }
 
+// Class numbers below this are remembered in a table per T shared by every thread.
+inline constexpr std::uint32_t kSharedCastClasses = 512;
+// Per T and class number: 0 not known yet, 1 not a T, else (offset << 2) | 3 with the
+// offset from the component to its T part. A class's layout is the same on every thread,
+// so threads filling one entry at once store the same value.
+template <class T>
+inline std::atomic<std::int32_t> sharedCasts[kSharedCastClasses];
+
 // dynamic_cast<T*>(component), remembered per class: a component's class alone decides
 // whether it is a T and where the T part lies, so the class tree is searched once per
 // class and T instead of at every lookup. Components added through AddComponent carry
-// their class's number, which indexes the memo directly; others are told apart by their
-// type_info. Per thread, as lookups of different scenes may run on different threads.
+// their class's number, which indexes the shared table (one load, no thread-local
+// set-up); others, and numbers beyond it, are told apart by their type_info in a
+// memo per thread.
 template <class T>
-T* ComponentCast(Component* component) {
+T* SlowComponentCast(Component* component) {
   struct ByNumber {
     bool known = false;
     bool isT = false;
@@ -72,6 +85,33 @@ T* ComponentCast(Component* component) {
   } else {
     known.push_back({type, t != nullptr, offset});
   }
+  return t;
+}
+
+template <class T>
+T* ComponentCast(Component* component) {
+  const std::uint32_t number = component->classNumber();
+  if (number == 0 || number >= kSharedCastClasses)
+    return SlowComponentCast<T>(component);
+  char* base = reinterpret_cast<char*>(component);
+  std::atomic<std::int32_t>& entry = sharedCasts<T>[number];
+  std::int32_t known = entry.load(std::memory_order_relaxed);
+  T* t = nullptr;
+  if (known == 0) {
+    t = dynamic_cast<T*>(component);
+    const std::ptrdiff_t offset = t != nullptr ? reinterpret_cast<char*>(t) - base : 0;
+    known = t != nullptr ? static_cast<std::int32_t>(offset * 4) | 3 : 1;
+    entry.store(known, std::memory_order_relaxed);
+    return t;
+  }
+  t = (known & 2) != 0 ? reinterpret_cast<T*>(base + (known >> 2)) : nullptr;
+#ifndef NDEBUG
+  // The remembered answer stands for the class tree search, checked in debug builds.
+  if (t != dynamic_cast<T*>(component)) {
+    std::fputs("component lookup: the remembered cast differs from dynamic_cast\n", stderr);
+    std::abort();
+  }
+#endif
   return t;
 }
 }  // namespace detail

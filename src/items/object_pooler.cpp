@@ -9,6 +9,11 @@
 
 namespace duomatch {
 
+PoolBehaviour::~PoolBehaviour() {
+  if (ObjectPooler* pool = pool_.get())
+    pool->copyFreed_ = true;
+}
+
 void PoolBehaviour::OnDisable() {
   if (ObjectPooler* pool = pool_.get())
     pool->NoteNotLive(keyIndex_, position_);
@@ -104,11 +109,11 @@ void ObjectPooler::SyncLists() {
 }
 
 void ObjectPooler::DropFreedCopies() {
-  // Freed copies can only have appeared if some object was freed since the last look;
-  // objects are freed at the end of a frame, so this runs at most once a frame.
-  if (engine::Object::FreedCount() == freedSeen_)
+  // A copy is freed with its marker, which tells the pool; objects are freed at the end
+  // of a frame, so this runs at most once a frame, and only after a copy went.
+  if (!copyFreed_)
     return;
-  freedSeen_ = engine::Object::FreedCount();
+  copyFreed_ = false;
   std::erase_if(pooledObjects, [](const PooledObject& entry) { return entry.object == nullptr; });
 }
 

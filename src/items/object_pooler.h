@@ -28,6 +28,7 @@ class ObjectPooler;
 class PoolBehaviour : public engine::Component {
  public:
   explicit PoolBehaviour(std::string key) : name(std::move(key)) {}
+  ~PoolBehaviour() override;
   std::string name;
 
  protected:
@@ -123,7 +124,8 @@ class ObjectPooler final : public engine::Component, public PieceSource {
   std::vector<KeyList> lists_;
   std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> listIndex_;
   std::size_t sizeSeen_ = 0;
-  std::uint64_t freedSeen_ = 0;
+  // A copy's marker was freed (with its copy, as a rule) since the last look.
+  bool copyFreed_ = false;
 
   static inline engine::Service<ObjectPooler> instance_{"object pool"};
   engine::ObjectRef<engine::GameObject> root_;

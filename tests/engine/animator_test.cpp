@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/game_object.h"
 #include "engine/scene.h"
 
@@ -53,6 +55,30 @@ TEST_F(AnimatorTest, RecordKeepsTheLatestRequestsWithinItsLimit) {
   for (std::size_t i = 0; i < kept.size(); ++i)
     EXPECT_EQ(kept[i].value, static_cast<float>(total - kept.size() + i));
   EXPECT_EQ(animator.GetInteger("step"), static_cast<int>(total - 1));
+}
+
+TEST_F(AnimatorTest, RecordKeepsEachRequestsNameThroughManyNewNames) {
+  // Every request under a name of its own, so that old names must be let go while the
+  // kept requests still read theirs; one name comes back now and then.
+  const std::size_t total = 7 * Animator::kRecordLimit + 5;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (i % 10 == 0)
+      animator.SetTrigger("again");
+    else
+      animator.SetInteger("n" + std::to_string(i), static_cast<int>(i));
+  }
+  const auto& kept = animator.requests();
+  ASSERT_GE(kept.size(), Animator::kRecordLimit);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const std::size_t i = total - kept.size() + k;
+    if (i % 10 == 0) {
+      EXPECT_EQ(kept[k], (Animator::Request{Kind::SetTrigger, "again", 0})) << i;
+    } else {
+      EXPECT_EQ(kept[k], (Animator::Request{Kind::SetInteger, "n" + std::to_string(i),
+                                            static_cast<float>(i)}))
+          << i;
+    }
+  }
 }
 
 TEST_F(AnimatorTest, KeepsCurrentValuesUntilRebind) {

@@ -289,6 +289,11 @@ class DerivedPiece final : public DestroyablePiece {
  public:
   int destroyTag() const override { return 3; }
 };
+// The interface ahead of the component part: it lies before the component in memory.
+class DestroyableFirst : public Destroyable, public Component {
+ public:
+  int destroyTag() const override { return 4; }
+};
 
 TEST(SceneTest, InterfaceLookupsFindThePartOfEachClass) {
   Scene scene;
@@ -297,14 +302,19 @@ TEST(SceneTest, InterfaceLookupsFindThePartOfEachClass) {
   auto& b = scene.CreateObject("b", &root).AddComponent<ScoringDestroyable>();
   auto& c = scene.CreateObject("c", &root).AddComponent<ScoreOnly>();
   auto& d = scene.CreateObject("d", &root).AddComponent<DerivedPiece>();
+  auto& e = scene.CreateObject("e", &root).AddComponent<DestroyableFirst>();
   // Twice: the second round answers from what the first learned about each class.
   for (int round = 0; round < 2; ++round) {
     const std::vector<Destroyable*> found = root.GetComponentsInChildren<Destroyable>();
-    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0], static_cast<Destroyable*>(&a));
     EXPECT_EQ(found[1], static_cast<Destroyable*>(&b));
     EXPECT_EQ(found[2], static_cast<Destroyable*>(&d));
-    EXPECT_EQ(found[0]->destroyTag() + found[1]->destroyTag() + found[2]->destroyTag(), 6);
+    EXPECT_EQ(found[3], static_cast<Destroyable*>(&e));
+    EXPECT_EQ(found[0]->destroyTag() + found[1]->destroyTag() + found[2]->destroyTag() +
+                  found[3]->destroyTag(),
+              10);
+    EXPECT_EQ(e.gameObject().GetComponent<Component>(), static_cast<Component*>(&e));
     EXPECT_EQ(c.gameObject().GetComponent<Destroyable>(), nullptr);
     EXPECT_EQ(c.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&c));
     EXPECT_EQ(b.gameObject().GetComponent<Scorer>(), static_cast<Scorer*>(&b));
