@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/clock.h"
@@ -196,6 +197,7 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
 // during the walk ahead of the walk's place updates in this frame. The walk runs inside
 // one try block, entered again after the component that threw.
 void Scene::RunUpdates() {
+  wakePost_->Deliver();
   if (Object::FreedCount() != freedAtUpdates_) {
     freedAtUpdates_ = Object::FreedCount();
     WakeResting();
@@ -205,15 +207,7 @@ void Scene::RunUpdates() {
   while (i < components.size()) {
     Component* c = nullptr;
     try {
-      for (; i < components.size(); ++i) {
-        if (updateAwake_[i] == 0) {
-#ifndef NDEBUG
-          c = components[i];
-          if (c != nullptr && c->live_ && !c->destroyed_)
-            c->CheckAsleep();
-#endif
-          continue;
-        }
+      for (i = NextAwake(i); i < components.size(); i = NextAwake(i + 1)) {
         c = components[i];
         if (c != nullptr && c->live_ && !c->destroyed_)
           c->Update();
@@ -226,6 +220,31 @@ void Scene::RunUpdates() {
       ++i;
     }
   }
+}
+
+// The first awake entry of the Update list at or after `i` (its size when none). Release
+// builds pass eight resting entries at a time; debug builds visit each resting one, whose
+// check aborts when its Update would have acted.
+std::size_t Scene::NextAwake(std::size_t i) {
+  const std::size_t size = updateAwake_.size();
+  const std::uint8_t* awake = updateAwake_.data();
+#ifdef NDEBUG
+  for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, awake + i, sizeof word);
+    if (word != 0)
+      break;
+  }
+  while (i < size && awake[i] == 0)
+    ++i;
+#else
+  for (; i < size && awake[i] == 0; ++i) {
+    Component* c = phaseLists_[kUpdateList][i];
+    if (c != nullptr && c->live_ && !c->destroyed_)
+      c->CheckAsleep();
+  }
+#endif
+  return i;
 }
 
 void Scene::AllowResting(bool allowed) {

@@ -451,6 +451,11 @@ Task WakeNextFrame(Rester& r) {
   r.WakeUpdate();
 }
 
+Task PostWakeNextFrame(Scene& scene, Rester& r) {
+  co_await NextFrame();
+  scene.wakePost()->Post(&r, [] {});
+}
+
 // Three components a, b, c in start order; b rests after each Update. In frame 2 the case
 // gives b its notice (or none), and three frames run.
 struct RestCase {
@@ -522,6 +527,24 @@ const RestCase kRestCases[] = {
        a.onUpdate = [&scene](Rester& self) { scene.Destroy(self.gameObject()); };
      },
      {"a1", "b1", "c1", "b2", "c2", "c3"}},
+    // A wake posted (as from another thread) is handed on at the next walk's start: in
+    // that walk when posted before it, in the next one when posted during it.
+    {"PostedBeforeTheWalk",
+     [](Scene& scene, Rester&, Rester& b, Rester&) {
+       b.onUpdate = [&scene](Rester& self) {
+         if (scene.frameCount() == 1)
+           scene.StartTask(PostWakeNextFrame(scene, self));
+       };
+     },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
+    {"PostedDuringTheWalkAheadOfItsPlace",
+     [](Scene& scene, Rester& a, Rester& b, Rester&) {
+       a.onUpdate = [&scene, &b](Rester& self) {
+         if (self.scene().frameCount() == 2)
+           scene.wakePost()->Post(&b, [] {});
+       };
+     },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
     {"NeverRestsWhileRestingIsOff",
      [](Scene& scene, Rester&, Rester&, Rester&) { scene.AllowResting(false); },
      {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"}},
