@@ -142,6 +142,12 @@ void Scene::Tick(double dt) {
   deltaNanos_ = dtNanos;
 
   input_.Sample();
+  if (input_.pointerDown() || input_.pointerUp()) {
+    for (const ObjectRef<Component>& watcher : pointerWatchers_) {
+      if (Component* c = watcher.get())
+        c->WakeUpdate();
+    }
+  }
   scheduler_.BeginFrame();
 
   fixedAccumulatorNanos_ += dtNanos;
@@ -245,6 +251,16 @@ std::size_t Scene::NextAwake(std::size_t i) {
   }
 #endif
   return i;
+}
+
+void Scene::WakeOnPointer(Component& component) {
+  pointerWatchers_.emplace_back(&component);
+}
+
+void Scene::StopWakingOnPointer(Component& component) {
+  std::erase_if(pointerWatchers_, [&component](const ObjectRef<Component>& watcher) {
+    return watcher.get() == &component || !watcher;
+  });
 }
 
 void Scene::AllowResting(bool allowed) {

@@ -112,6 +112,12 @@ class Scene {
   void AllowResting(bool allowed);
   bool RestingAllowed() const { return restingAllowed_; }
 
+  // Wakes `component` whenever a frame's input sample has the pointer going down or up,
+  // before the frame's phases, so that it may rest between presses; until
+  // StopWakingOnPointer. Main thread.
+  void WakeOnPointer(Component& component);
+  void StopWakingOnPointer(Component& component);
+
   // Wakes for resting components asked from any thread; handed on before each Update walk.
   const std::shared_ptr<WakePost>& wakePost() const { return wakePost_; }
 
@@ -147,6 +153,7 @@ class Scene {
   InputState input_;
   TweenRunner tweens_;
   std::shared_ptr<WakePost> wakePost_ = std::make_shared<WakePost>();
+  std::vector<ObjectRef<Component>> pointerWatchers_;
   std::function<void(Scene&)> renderHook_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null when freed

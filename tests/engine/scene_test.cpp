@@ -553,6 +553,42 @@ const RestCase kRestCases[] = {
 INSTANTIATE_TEST_SUITE_P(Engine, RestTest, ::testing::ValuesIn(kRestCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A component woken on the pointer updates only in frames whose sample has the pointer
+// going down or up (a press and release between two frames is one such frame).
+TEST(SceneTest, PointerWatchersWakeInFramesWithAPressOrARelease) {
+  Log log;
+  Scene scene;
+  auto& b = scene.CreateObject("b").AddComponent<Rester>(&log, "b");
+  b.rests = true;
+  scene.WakeOnPointer(b);
+  const std::function<void(InputState&)> script[] = {
+      [](InputState&) {},
+      [](InputState&) {},
+      [](InputState& in) {
+        in.PressPointer({1, 1});
+      },
+      [](InputState& in) {
+        in.MovePointer({2, 2});
+      },
+      [](InputState& in) {
+        in.ReleasePointer({2, 2});
+      },
+      [](InputState& in) {
+        in.PressPointer({3, 3});
+        in.ReleasePointer({3, 3});
+      },
+      [&scene, &b](InputState& in) {
+        scene.StopWakingOnPointer(b);
+        in.PressPointer({4, 4});
+      },
+  };
+  for (const auto& step : script) {
+    step(scene.input());
+    scene.Tick(0.01);
+  }
+  EXPECT_EQ(log, (Log{"b1", "b3", "b5", "b6"}));
+}
+
 TEST(SceneTest, RestingKeepsItsPlaceWhenTheListIsCompacted) {
   Log log;
   Scene scene;
