@@ -194,8 +194,15 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
   std::vector<Component*>& components = phaseLists_[list];
   for (std::size_t i = 0; i < components.size(); ++i) {
     Component* c = components[i];
-    if (c != nullptr && c->live_ && !c->destroyed_)
-      Guarded(*c, what, [c, &call] { call(*c); });
+    if (c == nullptr || !c->live_ || c->destroyed_)
+      continue;
+    if (list == kLateList && c->lateAsleep_) {
+#ifndef NDEBUG
+      c->CheckLateAsleep();
+#endif
+      continue;
+    }
+    Guarded(*c, what, [c, &call] { call(*c); });
   }
 }
 
@@ -277,6 +284,10 @@ void Scene::WakeResting() {
       updateAwake_[i] = 1;
     }
   }
+  for (Component* c : phaseLists_[kLateList]) {
+    if (c != nullptr)
+      c->lateAsleep_ = false;
+  }
 }
 
 void Scene::RunStarts() {
@@ -319,6 +330,7 @@ void Scene::SyncComponent(Component& c) {
   if (live) {
     // Coming back to life is a notice of its own.
     c.WakeUpdate();
+    c.WakeLateUpdate();
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStart_.push_back(&c);
@@ -613,6 +625,11 @@ void Component::SetUpdateAsleep(bool asleep) {
   const std::uint32_t at = phaseIndex_[Scene::kUpdateList];
   if (at != 0)
     gameObject_->scene().updateAwake_[at - 1] = asleep ? 0 : 1;
+}
+
+void Component::SleepLateUpdate() {
+  if (gameObject_->scene().restingAllowed_)
+    lateAsleep_ = true;
 }
 
 bool Component::CanStartCoroutine() const {

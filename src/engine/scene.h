@@ -17,7 +17,8 @@
 // The update phases call only the components whose class overrides that hook (found as
 // each is added), in the order they started; the others would do nothing there. A
 // component resting until a notice (Component::SleepUpdate) keeps its place in the
-// Update order but is skipped; a wake asked from another thread (Scene::wakePost) is
+// Update order but is skipped (LateUpdate likewise, Component::SleepLateUpdate); a wake
+// asked from another thread (Scene::wakePost) is
 // handed on just before the Update walk.
 // Frame time is clamped to [0, kMaxDeltaTime] so that a debugger pause does not spiral.
 //

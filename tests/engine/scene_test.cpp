@@ -589,6 +589,43 @@ TEST(SceneTest, PointerWatchersWakeInFramesWithAPressOrARelease) {
   EXPECT_EQ(log, (Log{"b1", "b3", "b5", "b6"}));
 }
 
+// Writes "late<frame>" at each LateUpdate and rests after it.
+class LateRester : public Component {
+ public:
+  explicit LateRester(Log* log) : log_(log) {}
+
+ protected:
+  void LateUpdate() override {
+    log_->push_back("late" + std::to_string(scene().frameCount()));
+    SleepLateUpdate();
+  }
+
+ private:
+  Log* log_;
+};
+
+// A component resting out of the LateUpdate walk comes back for the frame in which it is
+// woken before the walk reaches it (here by a frame task, which runs before LateUpdate),
+// and never rests while resting is off.
+TEST(SceneTest, LateUpdateRestsUntilWoken) {
+  for (const bool allowed : {true, false}) {
+    Log log;
+    Scene scene;
+    scene.AllowResting(allowed);
+    auto& late = scene.CreateObject("late").AddComponent<LateRester>(&log);
+    scene.Tick(0.01);
+    scene.Tick(0.01);
+    scene.StartTask([](LateRester& r) -> Task {
+      r.WakeLateUpdate();
+      co_return;
+    }(late));
+    scene.Tick(0.01);
+    scene.Tick(0.01);
+    const Log expected = allowed ? Log{"late1", "late3"} : Log{"late1", "late2", "late3", "late4"};
+    EXPECT_EQ(log, expected);
+  }
+}
+
 TEST(SceneTest, RestingKeepsItsPlaceWhenTheListIsCompacted) {
   Log log;
   Scene scene;
