@@ -103,7 +103,7 @@ void TurnTimer::OnEnable() {
   UpdateText();
   nextUpdateTime = static_cast<float>(scene().time());
   targetGlowColor.a = 0;
-  language_.Start();
+  language_.Start(*this);
 }
 
 void TurnTimer::OnDisable() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/canvas.h"
 #include "engine/game_object.h"
@@ -36,6 +38,7 @@ void ShakeElement::Shake(const ShakePreset& preset) {
   if (!isActiveAndEnabled() || preset.duration() <= 0)
     return;
   running_.push_back({preset, 0, 0.9f * static_cast<float>(started_++)});
+  WakeLateUpdate();
 }
 
 Vec3 ShakeElement::OffsetOf(const Running& shake) const {
@@ -48,8 +51,10 @@ Vec3 ShakeElement::OffsetOf(const Running& shake) const {
 }
 
 void ShakeElement::LateUpdate() {
-  if (running_.empty())
+  if (running_.empty()) {
+    SleepLateUpdate();  // until the next Shake
     return;
+  }
   const double dt = Time::deltaTime();
   Vec3 sum;
   for (Running& shake : running_) {
@@ -59,6 +64,14 @@ void ShakeElement::LateUpdate() {
   std::erase_if(running_, [](const Running& s) { return s.elapsed >= s.preset.duration(); });
   offset_ = running_.empty() ? Vec3{} : sum;
   Place(restPositionOffset + offset_);
+}
+
+void ShakeElement::CheckLateAsleep() {
+  if (!running_.empty()) {
+    std::fprintf(stderr, "shake element '%s' rests with a shake playing\n",
+                 gameObject().name().c_str());
+    std::abort();
+  }
 }
 
 void ShakeElement::OnDisable() {

@@ -6,7 +6,7 @@
 //
 // A shake only plays on an element that is enabled and active; shakes that overlap add
 // up. While no shake plays the element leaves its object alone, so other code (a camera
-// glide) may move it. Main thread only.
+// glide) may move it, and rests out of the LateUpdate walk. Main thread only.
 
 #include <string>
 #include <vector>
@@ -51,6 +51,7 @@ class ShakeElement : public Component {
  protected:
   void Awake() override;
   void LateUpdate() override;
+  void CheckLateAsleep() override;
   void OnDisable() override;
 
  private:

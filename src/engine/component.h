@@ -75,6 +75,11 @@ class Component : public Object, public detail::TaskOwner {
       SetUpdateAsleep(false);
   }
   bool UpdateAsleep() const { return updateAsleep_; }
+  // The same for LateUpdate. The LateUpdate list is short and its walk reads each entry
+  // anyway, so the flag lives on the component.
+  void SleepLateUpdate();
+  void WakeLateUpdate() { lateAsleep_ = false; }
+  bool LateUpdateAsleep() const { return lateAsleep_; }
 
  protected:
   // Components are made by GameObject::AddComponent only; the object is known here
@@ -92,6 +97,8 @@ class Component : public Object, public detail::TaskOwner {
   // Debug builds call this in place of Update while the component rests, to prove that
   // no notice was missed.
   virtual void CheckAsleep() {}
+  // The same in place of LateUpdate.
+  virtual void CheckLateAsleep() {}
 
  private:
   friend class GameObject;
@@ -111,6 +118,7 @@ class Component : public Object, public detail::TaskOwner {
   bool destroyed_ = false;  // Destroy was called
   bool dead_ = false;       // its destruction is being carried out
   bool updateAsleep_ = false;
+  bool lateAsleep_ = false;
   void SetUpdateAsleep(bool asleep);
 };
 

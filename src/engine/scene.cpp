@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/clock.h"
@@ -141,6 +142,12 @@ void Scene::Tick(double dt) {
   deltaNanos_ = dtNanos;
 
   input_.Sample();
+  if (input_.pointerDown() || input_.pointerUp()) {
+    for (const ObjectRef<Component>& watcher : pointerWatchers_) {
+      if (Component* c = watcher.get())
+        c->WakeUpdate();
+    }
+  }
   scheduler_.BeginFrame();
 
   fixedAccumulatorNanos_ += dtNanos;
@@ -187,8 +194,15 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
   std::vector<Component*>& components = phaseLists_[list];
   for (std::size_t i = 0; i < components.size(); ++i) {
     Component* c = components[i];
-    if (c != nullptr && c->live_ && !c->destroyed_)
-      Guarded(*c, what, [c, &call] { call(*c); });
+    if (c == nullptr || !c->live_ || c->destroyed_)
+      continue;
+    if (list == kLateList && c->lateAsleep_) {
+#ifndef NDEBUG
+      c->CheckLateAsleep();
+#endif
+      continue;
+    }
+    Guarded(*c, what, [c, &call] { call(*c); });
   }
 }
 
@@ -196,6 +210,7 @@ void Scene::RunPhase(PhaseList list, const char* what, F call) {
 // during the walk ahead of the walk's place updates in this frame. The walk runs inside
 // one try block, entered again after the component that threw.
 void Scene::RunUpdates() {
+  wakePost_->Deliver();
   if (Object::FreedCount() != freedAtUpdates_) {
     freedAtUpdates_ = Object::FreedCount();
     WakeResting();
@@ -205,15 +220,7 @@ void Scene::RunUpdates() {
   while (i < components.size()) {
     Component* c = nullptr;
     try {
-      for (; i < components.size(); ++i) {
-        if (updateAwake_[i] == 0) {
-#ifndef NDEBUG
-          c = components[i];
-          if (c != nullptr && c->live_ && !c->destroyed_)
-            c->CheckAsleep();
-#endif
-          continue;
-        }
+      for (i = NextAwake(i); i < components.size(); i = NextAwake(i + 1)) {
         c = components[i];
         if (c != nullptr && c->live_ && !c->destroyed_)
           c->Update();
@@ -226,6 +233,41 @@ void Scene::RunUpdates() {
       ++i;
     }
   }
+}
+
+// The first awake entry of the Update list at or after `i` (its size when none). Release
+// builds pass eight resting entries at a time; debug builds visit each resting one, whose
+// check aborts when its Update would have acted.
+std::size_t Scene::NextAwake(std::size_t i) {
+  const std::size_t size = updateAwake_.size();
+  const std::uint8_t* awake = updateAwake_.data();
+#ifdef NDEBUG
+  for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, awake + i, sizeof word);
+    if (word != 0)
+      break;
+  }
+  while (i < size && awake[i] == 0)
+    ++i;
+#else
+  for (; i < size && awake[i] == 0; ++i) {
+    Component* c = phaseLists_[kUpdateList][i];
+    if (c != nullptr && c->live_ && !c->destroyed_)
+      c->CheckAsleep();
+  }
+#endif
+  return i;
+}
+
+void Scene::WakeOnPointer(Component& component) {
+  pointerWatchers_.emplace_back(&component);
+}
+
+void Scene::StopWakingOnPointer(Component& component) {
+  std::erase_if(pointerWatchers_, [&component](const ObjectRef<Component>& watcher) {
+    return watcher.get() == &component || !watcher;
+  });
 }
 
 void Scene::AllowResting(bool allowed) {
@@ -241,6 +283,10 @@ void Scene::WakeResting() {
       components[i]->updateAsleep_ = false;
       updateAwake_[i] = 1;
     }
+  }
+  for (Component* c : phaseLists_[kLateList]) {
+    if (c != nullptr)
+      c->lateAsleep_ = false;
   }
 }
 
@@ -284,6 +330,7 @@ void Scene::SyncComponent(Component& c) {
   if (live) {
     // Coming back to life is a notice of its own.
     c.WakeUpdate();
+    c.WakeLateUpdate();
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStart_.push_back(&c);
@@ -578,6 +625,11 @@ void Component::SetUpdateAsleep(bool asleep) {
   const std::uint32_t at = phaseIndex_[Scene::kUpdateList];
   if (at != 0)
     gameObject_->scene().updateAwake_[at - 1] = asleep ? 0 : 1;
+}
+
+void Component::SleepLateUpdate() {
+  if (gameObject_->scene().restingAllowed_)
+    lateAsleep_ = true;
 }
 
 bool Component::CanStartCoroutine() const {

@@ -17,7 +17,9 @@
 // The update phases call only the components whose class overrides that hook (found as
 // each is added), in the order they started; the others would do nothing there. A
 // component resting until a notice (Component::SleepUpdate) keeps its place in the
-// Update order but is skipped.
+// Update order but is skipped (LateUpdate likewise, Component::SleepLateUpdate); a wake
+// asked from another thread (Scene::wakePost) is
+// handed on just before the Update walk.
 // Frame time is clamped to [0, kMaxDeltaTime] so that a debugger pause does not spiral.
 //
 // One scene is current at a time: the constructor and Tick make it current, the
@@ -38,6 +40,7 @@
 #include "engine/object.h"
 #include "engine/task_scheduler.h"
 #include "engine/tween.h"
+#include "engine/wake_post.h"
 
 namespace duomatch::engine {
 
@@ -110,6 +113,15 @@ class Scene {
   void AllowResting(bool allowed);
   bool RestingAllowed() const { return restingAllowed_; }
 
+  // Wakes `component` whenever a frame's input sample has the pointer going down or up,
+  // before the frame's phases, so that it may rest between presses; until
+  // StopWakingOnPointer. Main thread.
+  void WakeOnPointer(Component& component);
+  void StopWakingOnPointer(Component& component);
+
+  // Wakes for resting components asked from any thread; handed on before each Update walk.
+  const std::shared_ptr<WakePost>& wakePost() const { return wakePost_; }
+
   InputState& input() { return input_; }
   // The scene's tweens, preallocated for TweenRunner::kDefaultCapacity (see tween.h).
   TweenRunner& tweens() { return tweens_; }
@@ -125,6 +137,7 @@ class Scene {
   enum PhaseList { kFixedList, kUpdateList, kLateList };
   void RunStarts();
   void RunUpdates();
+  std::size_t NextAwake(std::size_t i);
   void WakeResting();
   template <class F>
   void RunPhase(PhaseList list, const char* what, F call);
@@ -140,6 +153,8 @@ class Scene {
   detail::TaskScheduler scheduler_{timeNanos_};
   InputState input_;
   TweenRunner tweens_;
+  std::shared_ptr<WakePost> wakePost_ = std::make_shared<WakePost>();
+  std::vector<ObjectRef<Component>> pointerWatchers_;
   std::function<void(Scene&)> renderHook_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null when freed

@@ -253,6 +253,7 @@ void TweenRunner::Release(std::uint32_t index) {
   if (++t.generation == 0)
     t.generation = 1;
   --activeCount_;
+  ++endedSinceStep_;
   if (stepping_) {
     // A callback of this tween may be running: keep its functions until the step ends.
     releasedWhileStepping_.push_back(index);
@@ -535,12 +536,16 @@ void TweenRunner::Step(double dt) {
     t.lastNanos = nowNanos_;
     Advance(e.index, nanos);
   }
-  running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                [this](const Entry& e) {
-                                  const Tween& t = slots_[e.index];
-                                  return !t.active || t.generation != e.generation;
-                                }),
-                 running_.end());
+  // Only an ended tween leaves an entry behind; most frames end none.
+  if (endedSinceStep_ != 0) {
+    endedSinceStep_ = 0;
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [this](const Entry& e) {
+                                    const Tween& t = slots_[e.index];
+                                    return !t.active || t.generation != e.generation;
+                                  }),
+                   running_.end());
+  }
   stepping_ = false;
   for (std::uint32_t index : releasedWhileStepping_)
     ResetSlot(index);

@@ -186,6 +186,7 @@ class TweenRunner {
   std::uint32_t freeHead_ = 0;
   std::size_t capacity_ = 0;
   std::size_t activeCount_ = 0;
+  std::size_t endedSinceStep_ = 0;  // tweens released since the last step's clean-up
   std::int64_t nowNanos_ = 0;
   std::int64_t carryNanos_ = 0;  // unused frame time of the tween completing right now
   bool stepping_ = false;

@@ -1,6 +1,8 @@
 #include "engine/ui_event_system.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -69,8 +71,18 @@ Button* UiEventSystem::ButtonAt(const Scene& scene, Vec2 screen) {
   return graphic != nullptr ? graphic->gameObject().GetComponentInParent<Button>() : nullptr;
 }
 
+void UiEventSystem::OnEnable() {
+  scene().WakeOnPointer(*this);
+}
+
+void UiEventSystem::OnDisable() {
+  scene().StopWakingOnPointer(*this);
+}
+
 void UiEventSystem::Update() {
   const InputState& input = scene().input();
+  // Until the next frame with the pointer going down or up.
+  SleepUpdate();
   if (input.pointerDown())
     pressed_ = ButtonAt(scene(), input.pointerPosition());
   if (!input.pointerUp())
@@ -79,6 +91,14 @@ void UiEventSystem::Update() {
   pressed_.Reset();
   if (pressed != nullptr && ButtonAt(scene(), input.pointerPosition()) == pressed)
     pressed->Click();
+}
+
+void UiEventSystem::CheckAsleep() {
+  const InputState& input = scene().input();
+  if (input.pointerDown() || input.pointerUp()) {
+    std::fprintf(stderr, "UI event system rests through a press or a release\n");
+    std::abort();
+  }
 }
 
 }  // namespace duomatch::engine

@@ -4,7 +4,8 @@
 // pointer is the topmost live graphic with raycastTarget set, over every enabled root
 // canvas (higher sortingOrder first, then later in the hierarchy on top); the button is
 // the nearest one on that graphic's object or above it, so a graphic without a button
-// blocks the buttons beneath it. Objects scaled to nothing are not hit. Main thread only.
+// blocks the buttons beneath it. Objects scaled to nothing are not hit. Between the
+// pointer's presses and releases the system rests. Main thread only.
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -23,7 +24,10 @@ class UiEventSystem final : public Component {
   static Button* ButtonAt(const Scene& scene, Vec2 screen);
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
   ObjectRef<Button> pressed_;

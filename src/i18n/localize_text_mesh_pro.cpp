@@ -1,6 +1,10 @@
 #include "i18n/localize_text_mesh_pro.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "i18n/devanagari_fixup.h"
 #include "i18n/language_translator.h"
@@ -17,11 +21,15 @@ LocalizeTextMeshPro::LocalizeTextMeshPro()
     : pendingNotices_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
 void LocalizeTextMeshPro::OnEnable() {
+  post_ = scene().wakePost();
   subscription_ = engine::ScopedSubscription(
-      LanguageTranslator::OnLanguageChanged, [pending = pendingNotices_] {
+      LanguageTranslator::OnLanguageChanged,
+      [pending = pendingNotices_, post = post_, self = engine::ObjectRef<engine::Component>(this)] {
         // Read here, on the raising thread, right after the host set the key.
         const bool hindi = LanguageTranslator::Instance().languageKey.load() == 1;
-        pending->fetch_add(hindi ? kHindiNotice + kNotice : kNotice, std::memory_order_acq_rel);
+        post->Post(self, [&] {
+          pending->fetch_add(hindi ? kHindiNotice + kNotice : kNotice, std::memory_order_acq_rel);
+        });
       });
 }
 
@@ -32,6 +40,19 @@ void LocalizeTextMeshPro::OnDisable() {
 
 void LocalizeTextMeshPro::Update() {
   ApplyLanguageNotices();
+  // A notice that arrives from now on posts a wake before it can be missed.
+  SleepUpdate();
+}
+
+void LocalizeTextMeshPro::CheckAsleep() {
+  const bool missed = post_->Inspect(this, [this](bool waiting) {
+    return pendingNotices_->load(std::memory_order_acquire) != 0 && !waiting;
+  });
+  if (missed) {
+    std::fprintf(stderr, "label '%s' rests with a language notice not applied\n",
+                 gameObject().name().c_str());
+    std::abort();
+  }
 }
 
 void LocalizeTextMeshPro::ApplyLanguageNotices() {

@@ -1,7 +1,8 @@
 #pragma once
 // The colour follower: eases the UI graphic on its object a tenth of the way (by
 // default) towards a target colour every frame; SetAlpha changes the target's alpha.
-// Main thread only.
+// Once a further step would leave the graphic's colour as it is, the follower rests
+// until SetAlpha gives it a new target. Main thread only.
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -21,11 +22,19 @@ class AlphaAdjuster : public engine::Component {
   // Share of the remaining way covered each frame.
   float colorChange = 0.1f;
 
-  void SetAlpha(float a) { color.a = a; }
+  void SetAlpha(float a) {
+    color.a = a;
+    WakeUpdate();
+  }
 
  protected:
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
+
+ private:
+  // The graphic is gone, or one more step would not change its colour.
+  bool Arrived() const;
 };
 
 }  // namespace duomatch

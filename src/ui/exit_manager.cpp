@@ -1,6 +1,10 @@
 #include "ui/exit_manager.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/prefs_manager.h"
+#include "engine/scene.h"
 #include "host/java_bridge.h"
 #include "input/input_receiver.h"
 #include "match/match_commands.h"
@@ -25,8 +29,12 @@ ExitManager::ExitManager() : paramsSet_(std::make_shared<std::atomic<bool>>(fals
 void ExitManager::OnEnable() {
   backPressed_ =
       engine::ScopedSubscription(InputReceiver::OnBackPressed, [this] { OnBackPressed(); });
-  paramsSubscription_ = engine::ScopedSubscription(JavaBridge::onGameParamsSet,
-                                                   [flag = paramsSet_] { flag->store(true); });
+  post_ = scene().wakePost();
+  paramsSubscription_ = engine::ScopedSubscription(
+      JavaBridge::onGameParamsSet,
+      [flag = paramsSet_, post = post_, self = engine::ObjectRef<engine::Component>(this)] {
+        post->Post(self, [&flag] { flag->store(true); });
+      });
 }
 
 void ExitManager::OnDisable() {
@@ -41,6 +49,14 @@ void ExitManager::Start() {
 void ExitManager::Update() {
   if (paramsSet_->exchange(false))
     Init();
+  SleepUpdate();  // until the host's next parameter call
+}
+
+void ExitManager::CheckAsleep() {
+  if (post_->Inspect(this, [this](bool waiting) { return paramsSet_->load() && !waiting; })) {
+    std::fprintf(stderr, "exit dialog rests with the host's parameters to show\n");
+    std::abort();
+  }
 }
 
 void ExitManager::Init() {

@@ -2,8 +2,8 @@
 // The exit dialog: opened by the back key, it offers leaving the table or closing it
 // again, and shows the music, sound and vibration switches as stored. The host's
 // parameter call overwrites music and sound, so the switches are redrawn after it; that
-// call arrives on the host's thread, and the redraw is done in the next frame on the
-// main thread. Main thread only otherwise.
+// call arrives on the host's thread and wakes the resting dialog through the scene's wake
+// post, and the redraw is done in the next frame on the main thread. Main thread only otherwise.
 
 #include <atomic>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
+#include "engine/wake_post.h"
 
 namespace duomatch {
 
@@ -38,11 +39,13 @@ class ExitManager : public engine::Component {
   void OnDisable() override;
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
   // Set by the host's thread, taken by Update; shared with the handler so that a raise
   // under way never touches a freed dialog.
   std::shared_ptr<std::atomic<bool>> paramsSet_;
+  std::shared_ptr<engine::WakePost> post_;
   engine::ScopedSubscription backPressed_;
   engine::ScopedSubscription paramsSubscription_;
 };

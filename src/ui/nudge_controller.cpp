@@ -1,6 +1,8 @@
 #include "ui/nudge_controller.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/field_board.h"
 #include "engine/camera.h"
@@ -38,7 +40,7 @@ void NudgeController::OnEnable() {
                               [this] { OrientationChanged(); });
   subscriptions_.emplace_back(CandyBoard::OnFieldChanged,
                               [this](const FieldBoard* board) { board_ = board; });
-  language_.Start();
+  language_.Start(*this);
 }
 
 void NudgeController::OnDisable() {
@@ -49,6 +51,14 @@ void NudgeController::OnDisable() {
 void NudgeController::Update() {
   if (language_.TakeChange())
     Retranslate();
+  SleepUpdate();  // until the next language notice
+}
+
+void NudgeController::CheckAsleep() {
+  if (language_.Missed(*this)) {
+    std::fprintf(stderr, "nudges rest with a language notice to take\n");
+    std::abort();
+  }
 }
 
 void NudgeController::Retranslate() {

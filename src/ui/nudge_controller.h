@@ -95,6 +95,7 @@ class NudgeController : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
   void FadeCaption(bool show);

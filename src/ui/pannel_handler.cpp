@@ -1,5 +1,8 @@
 #include "ui/pannel_handler.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/canvas.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -17,8 +20,24 @@ const engine::Camera* CameraOf(const engine::RectTransform& rect) {
 
 }  // namespace
 
+void PannelHandler::OnEnable() {
+  scene().WakeOnPointer(*this);
+}
+
+void PannelHandler::OnDisable() {
+  scene().StopWakingOnPointer(*this);
+}
+
+void PannelHandler::CheckAsleep() {
+  if (scene().input().pointerDown()) {
+    std::fprintf(stderr, "outside-click detector rests through a press\n");
+    std::abort();
+  }
+}
+
 void PannelHandler::Update() {
   const engine::InputState& input = gameObject().scene().input();
+  SleepUpdate();  // until the next frame with the pointer going down or up
   if (!input.pointerDown())
     return;
   const engine::Vec2 screen = input.pointerPosition();

@@ -1,6 +1,7 @@
 #pragma once
 // The click-outside detector: raises onOutsideClick when the pointer goes down on the
-// handler's own rectangle but outside `panel`. Main thread only.
+// handler's own rectangle but outside `panel`; rests between the pointer's presses and
+// releases. Main thread only.
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -18,7 +19,10 @@ class PannelHandler : public engine::Component {
   engine::Event<PannelHandler> onOutsideClick;
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+  void CheckAsleep() override;
 };
 
 }  // namespace duomatch

@@ -1,6 +1,8 @@
 #include "ui/player_view.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/custom_log.h"
 #include "engine/game_object.h"
@@ -47,7 +49,7 @@ void PlayerView::OnEnable() {
     infoClick_ = engine::ScopedSubscription(button->onClick, [this] { ShowSkips(); });
   if (startLoadingProfile)
     LoadProfilePicture();
-  language_.Start();
+  language_.Start(*this);
 }
 
 void PlayerView::OnDisable() {
@@ -59,6 +61,15 @@ void PlayerView::Update() {
   // The mover label is worded per language, not by one key, so it is written anew.
   if (language_.TakeChange() && moverShown_ && player != nullptr)
     UpdateMoverText(*player);
+  SleepUpdate();  // until the next language notice
+}
+
+void PlayerView::CheckAsleep() {
+  if (language_.Missed(*this)) {
+    std::fprintf(stderr, "seat panel '%s' rests with a language notice to take\n",
+                 gameObject().name().c_str());
+    std::abort();
+  }
 }
 
 void PlayerView::Start() {

@@ -78,6 +78,7 @@ class PlayerView : public engine::Component {
   void OnDisable() override;
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
   void OnDestroy() override;
 
  private:

@@ -1,6 +1,8 @@
 #include "ui/skips_view.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -25,6 +27,15 @@ void SkipsView::OnDisable() {
 void SkipsView::Update() {
   if (timeRemaining > 0)
     timeRemaining = std::max(0.0f, timeRemaining - static_cast<float>(engine::Time::deltaTime()));
+  if (!(timeRemaining > 0))
+    SleepUpdate();  // until ShowSkips
+}
+
+void SkipsView::CheckAsleep() {
+  if (timeRemaining > 0) {
+    std::fprintf(stderr, "skip dots '%s' rest with time to count\n", gameObject().name().c_str());
+    std::abort();
+  }
 }
 
 void SkipsView::SetSkips(std::int32_t skips, bool isMyPlayer) {
@@ -45,6 +56,7 @@ void SkipsView::SetSkips(std::int32_t skips, bool isMyPlayer) {
 
 void SkipsView::ShowSkips() {
   timeRemaining = static_cast<float>(skipDuration);
+  WakeUpdate();
   if (RectLerper* lerper = _rectLerper.get())
     lerper->TranslateToTargetAndDefault(static_cast<float>(skipDuration));
 }

@@ -54,6 +54,7 @@ class SkipsView : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
   engine::ScopedSubscription lerpStart_;

@@ -1,5 +1,8 @@
 #include "ui/switch.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/canvas.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
@@ -20,8 +23,10 @@ void Switch::Start() {
 void Switch::Update() {
   // A knob at rest stays at rest until its target changes: reading a rectangle's place
   // walks its parents, which is too dear to repeat every frame for nothing.
-  if (knobAtRest_)
+  if (knobAtRest_) {
+    SleepUpdate();  // until SwitchOn or SwitchOff gives a new target
     return;
+  }
   engine::RectTransform* knobRect = knob.get();
   if (knobRect == nullptr)
     return;
@@ -30,6 +35,14 @@ void Switch::Update() {
     knobRect->SetAnchoredPosition(engine::Lerp(at, target, timeToLerp));
   } else {
     knobAtRest_ = true;
+  }
+}
+
+void Switch::CheckAsleep() {
+  if (!knobAtRest_) {
+    std::fprintf(stderr, "switch '%s' rests with its knob on the way\n",
+                 gameObject().name().c_str());
+    std::abort();
   }
 }
 
@@ -49,12 +62,14 @@ void Switch::ResetUI() {
 void Switch::SwitchOn() {
   target.x = startX;
   knobAtRest_ = false;
+  WakeUpdate();
   ShowText(OnText);
 }
 
 void Switch::SwitchOff() {
   target.x = endX;
   knobAtRest_ = false;
+  WakeUpdate();
   ShowText(OffText);
 }
 

@@ -42,6 +42,7 @@ class Switch : public engine::Component {
  protected:
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
   bool knobAtRest_ = false;

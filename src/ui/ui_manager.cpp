@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -42,7 +44,7 @@ void UIManager::OnEnable() {
     FollowMoveCount(*seat.player);
     UpdateTotalMoveCounts(*seat.player);
   }
-  language_.Start();
+  language_.Start(*this);
 }
 
 void UIManager::OnDisable() {
@@ -63,6 +65,21 @@ void UIManager::Update() {
   engine::Image* image = tint.get();
   if (image != nullptr && image->color != tintColor)
     image->color = engine::Lerp(image->color, tintColor, kTintFollow);
+  // Until the next language notice or tint change.
+  if (TintArrived())
+    SleepUpdate();
+}
+
+bool UIManager::TintArrived() const {
+  const engine::Image* image = tint.get();
+  return image == nullptr || engine::Lerp(image->color, tintColor, kTintFollow) == image->color;
+}
+
+void UIManager::CheckAsleep() {
+  if (language_.Missed(*this) || !TintArrived()) {
+    std::fprintf(stderr, "HUD rests with a language notice or a tint step to take\n");
+    std::abort();
+  }
 }
 
 void UIManager::ShowLoadingMenu(bool value, const std::string& text) {
@@ -104,6 +121,7 @@ void UIManager::ShowTurnTimer(bool show, bool myTurn) {
 
 void UIManager::ShowTint(bool show) {
   tintColor.a = show ? kTintShownAlpha : 0.0f;
+  WakeUpdate();
 }
 
 Player* UIManager::ShownPlayer(bool mine) const {

@@ -50,7 +50,8 @@ class UIManager : public engine::Component, public HudPort {
   engine::ObjectRef<engine::TextLabel> movesLeftLabel;
   // The HUD's parts that slide in at start.
   std::vector<engine::ObjectRef<RectLerper>> gameUI;
-  // The board tint and the colour it follows (the image's own colour at start).
+  // The board tint and the colour it follows (the image's own colour at start). The
+  // HUD rests while the tint has arrived, until ShowTint or a language notice.
   engine::ObjectRef<engine::Image> tint;
   engine::Color tintColor = engine::Color::Clear();
   engine::ObjectRef<NudgeController> nudgeController;
@@ -84,8 +85,11 @@ class UIManager : public engine::Component, public HudPort {
   void OnDisable() override;
   void Start() override;
   void Update() override;
+  void CheckAsleep() override;
 
  private:
+  // The tint is gone, or one more step would not change its colour.
+  bool TintArrived() const;
   engine::Task ShowGameOver();
   void SetLoadingText(const std::string& text);
   void FollowMoveCount(Player& player);

@@ -461,6 +461,11 @@ Task WakeNextFrame(Rester& r) {
   r.WakeUpdate();
 }
 
+Task PostWakeNextFrame(Scene& scene, Rester& r) {
+  co_await NextFrame();
+  scene.wakePost()->Post(&r, [] {});
+}
+
 // Three components a, b, c in start order; b rests after each Update. In frame 2 the case
 // gives b its notice (or none), and three frames run.
 struct RestCase {
@@ -532,6 +537,24 @@ const RestCase kRestCases[] = {
        a.onUpdate = [&scene](Rester& self) { scene.Destroy(self.gameObject()); };
      },
      {"a1", "b1", "c1", "b2", "c2", "c3"}},
+    // A wake posted (as from another thread) is handed on at the next walk's start: in
+    // that walk when posted before it, in the next one when posted during it.
+    {"PostedBeforeTheWalk",
+     [](Scene& scene, Rester&, Rester& b, Rester&) {
+       b.onUpdate = [&scene](Rester& self) {
+         if (scene.frameCount() == 1)
+           scene.StartTask(PostWakeNextFrame(scene, self));
+       };
+     },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
+    {"PostedDuringTheWalkAheadOfItsPlace",
+     [](Scene& scene, Rester& a, Rester& b, Rester&) {
+       a.onUpdate = [&scene, &b](Rester& self) {
+         if (self.scene().frameCount() == 2)
+           scene.wakePost()->Post(&b, [] {});
+       };
+     },
+     {"a1", "b1", "c1", "a2", "c2", "a3", "b3", "c3"}},
     {"NeverRestsWhileRestingIsOff",
      [](Scene& scene, Rester&, Rester&, Rester&) { scene.AllowResting(false); },
      {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"}},
@@ -539,6 +562,79 @@ const RestCase kRestCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engine, RestTest, ::testing::ValuesIn(kRestCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A component woken on the pointer updates only in frames whose sample has the pointer
+// going down or up (a press and release between two frames is one such frame).
+TEST(SceneTest, PointerWatchersWakeInFramesWithAPressOrARelease) {
+  Log log;
+  Scene scene;
+  auto& b = scene.CreateObject("b").AddComponent<Rester>(&log, "b");
+  b.rests = true;
+  scene.WakeOnPointer(b);
+  const std::function<void(InputState&)> script[] = {
+      [](InputState&) {},
+      [](InputState&) {},
+      [](InputState& in) {
+        in.PressPointer({1, 1});
+      },
+      [](InputState& in) {
+        in.MovePointer({2, 2});
+      },
+      [](InputState& in) {
+        in.ReleasePointer({2, 2});
+      },
+      [](InputState& in) {
+        in.PressPointer({3, 3});
+        in.ReleasePointer({3, 3});
+      },
+      [&scene, &b](InputState& in) {
+        scene.StopWakingOnPointer(b);
+        in.PressPointer({4, 4});
+      },
+  };
+  for (const auto& step : script) {
+    step(scene.input());
+    scene.Tick(0.01);
+  }
+  EXPECT_EQ(log, (Log{"b1", "b3", "b5", "b6"}));
+}
+
+// Writes "late<frame>" at each LateUpdate and rests after it.
+class LateRester : public Component {
+ public:
+  explicit LateRester(Log* log) : log_(log) {}
+
+ protected:
+  void LateUpdate() override {
+    log_->push_back("late" + std::to_string(scene().frameCount()));
+    SleepLateUpdate();
+  }
+
+ private:
+  Log* log_;
+};
+
+// A component resting out of the LateUpdate walk comes back for the frame in which it is
+// woken before the walk reaches it (here by a frame task, which runs before LateUpdate),
+// and never rests while resting is off.
+TEST(SceneTest, LateUpdateRestsUntilWoken) {
+  for (const bool allowed : {true, false}) {
+    Log log;
+    Scene scene;
+    scene.AllowResting(allowed);
+    auto& late = scene.CreateObject("late").AddComponent<LateRester>(&log);
+    scene.Tick(0.01);
+    scene.Tick(0.01);
+    scene.StartTask([](LateRester& r) -> Task {
+      r.WakeLateUpdate();
+      co_return;
+    }(late));
+    scene.Tick(0.01);
+    scene.Tick(0.01);
+    const Log expected = allowed ? Log{"late1", "late3"} : Log{"late1", "late2", "late3", "late4"};
+    EXPECT_EQ(log, expected);
+  }
+}
 
 TEST(SceneTest, RestingKeepsItsPlaceWhenTheListIsCompacted) {
   Log log;

@@ -106,6 +106,20 @@ TEST_F(LabelTest, ChangesTheLabelOnlyInItsNextUpdate) {
   EXPECT_EQ(Fixups(), 1u);
 }
 
+// Between notices the label leaves the scene's Update walk; each notice brings it back
+// for one Update.
+TEST_F(LabelTest, RestsBetweenNoticesAndWakesForEach) {
+  EXPECT_TRUE(localizer_->UpdateAsleep());
+  SetLanguage(0);
+  Frame();
+  EXPECT_EQ(label_->text, "Your turn");
+  EXPECT_TRUE(localizer_->UpdateAsleep());
+  SetLanguage(1);
+  Frame();
+  EXPECT_EQ(label_->text, "आपकी बारी");
+  EXPECT_TRUE(localizer_->UpdateAsleep());
+}
+
 TEST_F(LabelTest, HindiNoticesInSeparateFramesEachEnlargeOnce) {
   SetLanguage(1);
   Frame();

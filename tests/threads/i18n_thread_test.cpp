@@ -110,11 +110,31 @@ TEST_F(I18nThreadTest, LabelsMaySubscribeWhileTheHostRaises) {
   EXPECT_EQ(label.text, "ध्वनि");
 }
 
-// The watch that HUD parts use to re-translate what they show: changes raised on the
-// host's thread are taken on the main thread, and the last one is never lost.
-TEST_F(I18nThreadTest, ALanguageWatchTakesHostThreadChangesOnTheMainThread) {
+// A HUD part that re-translates only when its watch wakes it, and rests otherwise; its
+// debug check counts the frames it rested with a change nobody had woken it for.
+class WatchOwner : public engine::Component {
+ public:
   LanguageWatch watch;
-  watch.Start();
+  int changesTaken = 0;
+  int missedWhileResting = 0;
+
+ protected:
+  void OnEnable() override { watch.Start(*this); }
+  void OnDisable() override { watch.Stop(); }
+  void Update() override {
+    if (watch.TakeChange())
+      ++changesTaken;
+    SleepUpdate();
+  }
+  void CheckAsleep() override { missedWhileResting += watch.Missed(*this) ? 1 : 0; }
+};
+
+// Changes raised on the host's thread wake the resting owner, are taken on the main
+// thread, and the last one is never lost.
+TEST_F(I18nThreadTest, ALanguageWatchWakesItsRestingOwnerFromTheHostThread) {
+  WatchOwner& owner = scene_.CreateObject("owner").AddComponent<WatchOwner>();
+  Frame();
+  ASSERT_TRUE(owner.UpdateAsleep());
   std::atomic<bool> hostFinished{false};
   std::thread host([&] {
     for (int i = 0; i < 400; ++i)
@@ -122,14 +142,21 @@ TEST_F(I18nThreadTest, ALanguageWatchTakesHostThreadChangesOnTheMainThread) {
     hostFinished.store(true);
   });
   while (!hostFinished.load())
-    watch.TakeChange();
+    Frame();
   host.join();
+  Frame();
+  EXPECT_EQ(owner.missedWhileResting, 0);
+  EXPECT_GE(owner.changesTaken, 1);
+  EXPECT_TRUE(owner.UpdateAsleep());
+  EXPECT_FALSE(owner.watch.TakeChange()) << "a change was left untaken";
+
+  const int taken = owner.changesTaken;
   SetLanguageOnThisThread(0);
-  EXPECT_TRUE(watch.TakeChange());
-  EXPECT_FALSE(watch.TakeChange());
-  watch.Stop();
+  Frame();
+  EXPECT_EQ(owner.changesTaken, taken + 1);
+  owner.SetEnabled(false);
   SetLanguageOnThisThread(1);
-  EXPECT_FALSE(watch.TakeChange());
+  EXPECT_FALSE(owner.watch.TakeChange());
 }
 
 }  // namespace

@@ -128,6 +128,48 @@ TEST_F(ColorFollowerTest, GraphicMovesATenthOfTheWayEachFrame) {
   EXPECT_NEAR(image.color.a, 0.3f, 0.001f);
 }
 
+// The follower's colour after each frame of a fade out, a long hold and a fade back in.
+struct FadeRun {
+  std::vector<engine::Color> colours;
+  bool restedInTheHold = false;
+  bool restedAtTheEnd = false;
+};
+
+FadeRun Fade(bool restingAllowed) {
+  engine::Scene scene;
+  scene.AllowResting(restingAllowed);
+  engine::GameObject& object = scene.CreateObject("Face");
+  engine::Image& image = object.AddComponent<engine::Image>();
+  AlphaAdjuster& fade = object.AddComponent<AlphaAdjuster>();
+  FadeRun run;
+  for (int frame = 0; frame < 400; ++frame) {
+    if (frame == 1)
+      fade.SetAlpha(0.3f);
+    if (frame == 250) {
+      run.restedInTheHold = fade.UpdateAsleep();
+      fade.SetAlpha(1);
+    }
+    scene.Tick(1.0 / 60);
+    run.colours.push_back(image.color);
+  }
+  run.restedAtTheEnd = fade.UpdateAsleep();
+  return run;
+}
+
+// Once a step no longer changes the colour the follower rests; SetAlpha brings it back,
+// and every frame shows the colour that following in every frame shows.
+TEST_F(ColorFollowerTest, RestsOnceArrivedAndShowsWhatFollowingEveryFrameShows) {
+  const FadeRun resting = Fade(true);
+  const FadeRun polling = Fade(false);
+  EXPECT_TRUE(resting.restedInTheHold);
+  EXPECT_TRUE(resting.restedAtTheEnd);
+  EXPECT_FALSE(polling.restedInTheHold);
+  ASSERT_EQ(resting.colours.size(), polling.colours.size());
+  for (std::size_t i = 0; i < resting.colours.size(); ++i)
+    ASSERT_EQ(resting.colours[i], polling.colours[i]) << "frame " << i;
+  EXPECT_NEAR(resting.colours.back().a, 1.0f, 1e-6f);
+}
+
 class SwitchTest : public UiSceneTest {
  protected:
   SwitchTest() {
