@@ -1,12 +1,18 @@
-// The table server's model against the model as it stood before its fast paths
-// (previous_model/): on seeded 9 x 9 boards and mixed levels (holes, blocks, wires,
-// teleports, entry squares inside chains, ingredients and other special pieces) both must
-// list the same valid swaps, pick the same swap, and resolve every move to the same
-// outcome and the same board, square by square, move after move.
+// The table server's model against its own recorded answers: on seeded 9 x 9 boards and
+// mixed levels (holes, blocks, wires, teleports, entry squares inside chains, ingredients
+// and other special pieces) it must list the same valid swaps, pick the same swap, and
+// resolve every move to the same outcome and the same board, square by square, move after
+// move. The answers are those of the model before its fast paths (compared answer for
+// answer with a copy of it until they agreed); each board's are kept as one digest in
+// model_answers.txt. A change to the rules changes them on purpose:
+// write them again with DUOMATCH_WRITE_MODEL_ANSWERS=1 and say why in the commit.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,54 +21,11 @@
 #include "table_server/bots.h"
 #include "table_server/level_generator.h"
 #include "table_server/move_resolution.h"
-#include "table_server/previous_model/bots.h"
-#include "table_server/previous_model/move_resolution.h"
 
 namespace duomatch {
 namespace {
 
 namespace now = server;
-namespace before = previous_server;
-
-template <class Enum, class Other>
-Enum As(Other value) {
-  return static_cast<Enum>(static_cast<int>(value));
-}
-
-// The same board in the previous model, built through its setters: shape first (a
-// teleport clears its target's entry flag, a block resets its square), then what lies on
-// each square.
-before::ColourGrid Previous(const now::ColourGrid& from) {
-  before::ColourGrid to(from.rows(), from.cols());
-  for (int s = 0; s < from.size(); ++s) {
-    to.SetDirection(s, As<before::Fall>(from.Direction(s)));
-    if (from.Teleport(s) != -1)
-      to.SetTeleport(s, from.Teleport(s));
-  }
-  for (int s = 0; s < from.size(); ++s) {
-    if (from.IsHole(s))
-      to.SetHole(s);
-    else if (from.IsBlock(s) && from.BigAnchor(s) == s)
-      to.SetBigBlock(s);
-    else if (from.IsBlock(s) && from.BigAnchor(s) < 0)
-      to.SetBlock(s, As<before::BlockKind>(from.blockKind(s)), from.blockLayers(s));
-  }
-  for (int s = 0; s < from.size(); ++s) {
-    to.SetEntry(s, from.IsEntry(s));
-    to.SetCoat(s, As<before::Coat>(from.coat(s)), from.coatLayers(s));
-    to.SetRandom(s, from.Random(s));
-    to.SetWires(s, from.wires(s));
-    if (from.HoldsPieces(s))
-      to.set(s, from.at(s));
-    to.SetPiece(s, As<before::Piece>(from.piece(s)));
-    to.SetMarked(s, from.Marked(s));
-    if (from.Damaged(s))
-      to.MarkDamaged(s);
-  }
-  if (from.searched())
-    to.SetSearched();
-  return to;
-}
 
 // Everything the model keeps per square, and what it derives from it.
 template <class Grid>
@@ -115,70 +78,106 @@ std::string Play(Grid& grid, int a, int b, const Rules& rules, Source* colours) 
   }
 }
 
-// Compares the two models on the position `board` reached; every difference fails.
-void ComparePosition(const now::ColourGrid& board, const before::ColourGrid& previous,
-                     bool everySwap, const std::string& where) {
-  ASSERT_EQ(Dump(board), Dump(previous)) << where;
-  EXPECT_EQ(Listed(now::FindBoardRuns(board)), Listed(before::FindBoardRuns(previous))) << where;
+// Writes every answer the model gives on the position `board` reached.
+void AnswerPosition(const now::ColourGrid& board, bool everySwap, std::ostream& out) {
+  out << Dump(board) << '\n';
+  for (int run : Listed(now::FindBoardRuns(board)))
+    out << run << ' ';
+  out << '\n';
   for (int s = 0; s < board.size(); ++s) {
-    EXPECT_EQ(Listed(now::TrimmedGroupAround(board, s)),
-              Listed(before::TrimmedGroupAround(previous, s)))
-        << where << " square " << s;
+    for (int square : Listed(now::TrimmedGroupAround(board, s)))
+      out << square << ' ';
+    out << ';';
   }
+  out << '\n';
   const auto swaps = now::ValidSwaps(board);
-  ASSERT_EQ(Pairs(swaps), Pairs(before::ValidSwaps(previous))) << where;
+  for (const auto& [a, b] : Pairs(swaps))
+    out << a << '-' << b << ' ';
+  out << '\n';
   const now::ScoreRules rules{1, 3, 2};
-  const before::ScoreRules previousRules{1, 3, 2};
   for (std::uint64_t seed : {1u, 2u}) {
     now::ColourSource random(seed);
-    before::ColourSource previousRandom(seed);
     for (now::BotKind kind : {now::BotKind::kGreedy, now::BotKind::kRandom}) {
       const now::Swap pick = now::ChooseSwap(kind, board, rules, random);
-      const before::Swap previousPick =
-          before::ChooseSwap(As<before::BotKind>(kind), previous, previousRules, previousRandom);
-      EXPECT_EQ(std::make_pair(pick.a, pick.b), std::make_pair(previousPick.a, previousPick.b))
-          << where << " bot " << static_cast<int>(kind);
+      out << "pick " << pick.a << '-' << pick.b << '\n';
     }
   }
   if (!everySwap)
     return;
   for (const now::Swap& swap : swaps) {
     now::ColourGrid trial = board;
-    before::ColourGrid previousTrial = previous;
-    EXPECT_EQ(Play(trial, swap.a, swap.b, rules, static_cast<now::ColourSource*>(nullptr)),
-              Play(previousTrial, swap.a, swap.b, previousRules,
-                   static_cast<before::ColourSource*>(nullptr)))
-        << where << " swap " << swap.a << '-' << swap.b;
-    EXPECT_EQ(Dump(trial), Dump(previousTrial)) << where << " swap " << swap.a << '-' << swap.b;
+    out << Play(trial, swap.a, swap.b, rules, static_cast<now::ColourSource*>(nullptr)) << '\n'
+        << Dump(trial) << '\n';
   }
 }
 
-// Plays `moves` moves on a board in both models, the server's refill colours drawn from
-// one seed on each side: greedy picks, random picks and now and then a swap that matches
-// nothing.
-void PlayAlongside(now::ColourGrid board, int moves, const std::string& name) {
-  before::ColourGrid previous = Previous(board);
+// Plays `moves` moves on a board, the server's refill colours drawn from one seed, and
+// writes the answers at each position: greedy picks, random picks and now and then a swap
+// that matches nothing.
+std::string PlayAndAnswer(now::ColourGrid board, int moves) {
+  std::ostringstream out;
   const now::ScoreRules rules;
-  const before::ScoreRules previousRules;
   now::ColourSource colours(board.size());
-  before::ColourSource previousColours(static_cast<std::uint64_t>(board.size()));
   now::ColourSource bot(3);
   for (int move = 0; move < moves; ++move) {
-    const std::string where = name + " move " + std::to_string(move);
-    ComparePosition(board, previous, move == 0, where);
-    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
-      return;
+    AnswerPosition(board, move == 0, out);
     const auto kind = move % 3 == 1 ? now::BotKind::kRandom : now::BotKind::kGreedy;
     now::Swap swap = now::ChooseSwap(kind, board, rules, bot);
     if (move % 4 == 3)
       swap = {0, board.cols() > 1 ? 1 : board.cols()};
     if (!board.Adjacent(swap.a, swap.b))
-      return;
-    EXPECT_EQ(Play(board, swap.a, swap.b, rules, &colours),
-              Play(previous, swap.a, swap.b, previousRules, &previousColours))
-        << where;
+      break;
+    out << "move " << move << ": " << Play(board, swap.a, swap.b, rules, &colours) << '\n';
   }
-  EXPECT_EQ(Dump(board), Dump(previous)) << name << " at the end";
+  out << Dump(board) << '\n';
+  return out.str();
+}
+
+// 64-bit FNV-1a: the recorded form of one board's answers.
+std::string Digest(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  std::ostringstream out;
+  out << std::hex << hash;
+  return out.str();
+}
+
+const std::string kAnswersFile =
+    std::string(DUOMATCH_ASSETS_DIR) + "/../tests/table_server/model_answers.txt";
+
+bool Writing() {
+  return std::getenv("DUOMATCH_WRITE_MODEL_ANSWERS") != nullptr;
+}
+
+// Board name -> digest, as recorded.
+const std::map<std::string, std::string>& Recorded() {
+  static const std::map<std::string, std::string> recorded = [] {
+    std::map<std::string, std::string> byName;
+    std::ifstream file(kAnswersFile);
+    std::string line;
+    while (std::getline(file, line)) {
+      const auto colon = line.rfind(": ");
+      if (colon != std::string::npos)
+        byName[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return byName;
+  }();
+  return recorded;
+}
+
+// Compares (or, when writing, records) the answers on one board.
+void ExpectRecordedAnswers(const now::ColourGrid& board, int moves, const std::string& name) {
+  const std::string digest = Digest(PlayAndAnswer(board, moves));
+  if (Writing()) {
+    std::ofstream(kAnswersFile, std::ios::app) << name << ": " << digest << '\n';
+    return;
+  }
+  const auto found = Recorded().find(name);
+  ASSERT_NE(found, Recorded().end()) << name << " has no recorded answers in " << kAnswersFile;
+  EXPECT_EQ(digest, found->second) << "the model answers differently on " << name;
 }
 
 // A mixed level crowded with what the model plays rarely: pieces of two or three colours
@@ -199,26 +198,19 @@ now::ColourGrid Crowded(std::uint64_t seed) {
   return grid;
 }
 
-TEST(SameAnswers, BoardsConvertWholly) {
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    const now::ColourGrid level = now::GenerateMixedLevel(seed);
-    EXPECT_EQ(Dump(level), Dump(Previous(level))) << seed;
-  }
-}
-
 TEST(SameAnswers, PlainBoards) {
   for (std::uint64_t seed = 1; seed <= 12; ++seed)
-    PlayAlongside(now::GenerateColours(9, 9, seed), 6, "plain " + std::to_string(seed));
+    ExpectRecordedAnswers(now::GenerateColours(9, 9, seed), 6, "plain " + std::to_string(seed));
 }
 
 TEST(SameAnswers, MixedLevels) {
   for (std::uint64_t seed = 1; seed <= 120; ++seed)
-    PlayAlongside(now::GenerateMixedLevel(seed), 6, "mixed " + std::to_string(seed));
+    ExpectRecordedAnswers(now::GenerateMixedLevel(seed), 6, "mixed " + std::to_string(seed));
 }
 
 TEST(SameAnswers, CrowdedBoards) {
   for (std::uint64_t seed = 1; seed <= 150; ++seed)
-    PlayAlongside(Crowded(seed), 4, "crowded " + std::to_string(seed));
+    ExpectRecordedAnswers(Crowded(seed), 4, "crowded " + std::to_string(seed));
 }
 
 }  // namespace
