@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -21,6 +22,10 @@ namespace {
 bool Holds(const std::vector<CombinePtr>& list, const Combine* combine) {
   return std::any_of(list.begin(), list.end(),
                      [combine](const CombinePtr& c) { return c.get() == combine; });
+}
+
+bool Holds(const std::vector<Combine*>& list, const Combine* combine) {
+  return std::find(list.begin(), list.end(), combine) != list.end();
 }
 
 // Merging asks this for every piece of the larger record against the smaller one (a
@@ -43,6 +48,16 @@ void AppendInt(std::string& out, std::int32_t value) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, end);
+}
+
+// Every board piece is an Item, which AsItem checks in debug builds; the scan reads
+// every square, so release builds cast in place.
+Item* ScannedItem(BoardPiece* piece) {
+#ifndef NDEBUG
+  return AsItem(piece);
+#else
+  return static_cast<Item*>(piece);
+#endif
 }
 
 // A key no cell's head ever equals, for a cell whose neighbour after it cannot continue
@@ -72,7 +87,7 @@ const CombinePtr& CombineManager::RecordPool::TakeShared() {
 }
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(
-    FieldBoard& field, const std::vector<CombinePtr>*& allFoundCombines, ItemsTypes prioritise,
+    FieldBoard& field, const std::vector<Combine*>*& allFoundCombines, ItemsTypes prioritise,
     bool invokeEvents) {
   prioritiseItem = prioritise;
 #ifndef NDEBUG
@@ -97,7 +112,7 @@ const std::vector<CombinePtr>& CombineManager::GetCombines(
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(FieldBoard& field, bool invokeEvents,
                                                            ItemsTypes prioritise) {
-  const std::vector<CombinePtr>* dropped = nullptr;
+  const std::vector<Combine*>* dropped = nullptr;
   return GetCombines(field, dropped, prioritise, invokeEvents);
 }
 
@@ -111,7 +126,7 @@ Combine* CombineManager::RecordOf(const Item& piece) const {
     return nullptr;
   }
   const std::size_t n = CellNumber(piece);
-  return cellPiece_[n] == &piece ? CellRecord(n) : nullptr;
+  return cellPiece_[n] == &piece ? MappedAtCell(n).record : nullptr;
 }
 
 void CombineManager::Scan(FieldBoard& field) {
@@ -141,6 +156,7 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   cellColor_.resize(count);
   tail_.resize(count);
   cellRecords_.resize(count);
+  cellRuns_.resize(count);
   written_.resize(count);
   rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
   colJoins_.assign(cols, 0);
@@ -155,7 +171,7 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   const std::size_t held = std::min(count, squares.size());
   for (std::size_t n = 0; n < count; ++n) {
     const Square* square = n < held ? squares[n] : nullptr;
-    Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
+    Item* piece = square != nullptr ? ScannedItem(square->item()) : nullptr;
     pieces[n] = piece;
   }
   bool onTheirSquares = true;
@@ -228,8 +244,10 @@ void CombineManager::ScanGrid() {
   if (++scanStamp_ == 0) {
     // After four billion scans the stamps wrap; start the index afresh.
     std::fill(cellRecords_.begin(), cellRecords_.end(), CellEntry{});
+    std::fill(cellRuns_.begin(), cellRuns_.end(), CellRuns{});
     scanStamp_ = 1;
   }
+  const std::uint32_t stamp = scanStamp_;
   rowRunRows_.assign(cols, 0);
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
@@ -237,8 +255,13 @@ void CombineManager::ScanGrid() {
       if (length < 3) {
         return;
       }
-      BuildStretch(static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row), length,
-                   false);
+      const std::size_t start =
+          static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row);
+      BuildStretch(start, length, false);
+      const auto run = static_cast<std::int32_t>(match3Combines.size() - 1);
+      for (std::size_t k = 0; k < static_cast<std::size_t>(length); ++k) {
+        cellRuns_[start + k] = {run, -1, stamp};
+      }
       for (int k = first; k < first + length; ++k) {
         rowRunRows_[static_cast<std::size_t>(k)] |= std::uint64_t{1} << row;
       }
@@ -249,33 +272,34 @@ void CombineManager::ScanGrid() {
   // stretch of every piece of a row run, whose record the filter looks up.
   for (std::int32_t col = 0; col < maxCols; ++col) {
     const std::uint64_t inRowRun = rowRunRows_[static_cast<std::size_t>(col)];
+    std::uint64_t covered = 0;
     ForEachStretch(colJoins_[static_cast<std::size_t>(col)], [&](int first, int length) {
-      if (length < 3 && (inRowRun & Bits(first, length)) == 0) {
+      const std::uint64_t rows = Bits(first, length);
+      if (length < 3 && (inRowRun & rows) == 0) {
         return;
       }
+      covered |= rows;
       const std::size_t start =
           static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(first);
       Combine* record = BuildStretch(start, length, true);
-      for (int k = 0; k < length; ++k) {
-        SetCellRecord(start + cols * static_cast<std::size_t>(k), record);
+      const auto run = length >= 3 ? static_cast<std::int32_t>(match3Combines.size() - 1) : -1;
+      for (std::size_t k = 0, n = start; k < static_cast<std::size_t>(length); ++k, n += cols) {
+        SetCellRecord(n, record);
+        if (run >= 0) {
+          CellRuns& runs = cellRuns_[n];
+          runs = {runs.stamp == stamp ? runs.row : -1, run, stamp};
+        }
       }
     });
-  }
-  // The pieces of runs alone in their column stretch, the only others the filter asks
-  // for, get a record of their own.
-  for (std::size_t r = 0; r < match3Combines.size(); ++r) {
-    const Combine& run = *match3Combines[r];
-    // A column run's pieces all have their run's record.
-    if (run.hCount == 1) {
-      continue;
-    }
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      const std::size_t n = PieceOf(nullptr, run, k).cell;
-      if (CellRecord(n) == nullptr) {
-        SetCellRecord(n, BuildStretch(n, 1, false));
-      }
+    // The pieces of row runs alone in their column stretch, the only others the filter
+    // asks for, get a record of their own.
+    for (std::uint64_t alone = inRowRun & ~covered; alone != 0; alone &= alone - 1) {
+      const std::size_t n =
+          static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(std::countr_zero(alone));
+      SetCellRecord(n, BuildStretch(n, 1, false));
     }
   }
+  runGroup_.assign(match3Combines.size(), -1);
 }
 
 Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bool vertical) {
@@ -284,9 +308,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
     return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
                      static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
   };
-  // The pool's own pointer is copied into the run list: cheaper than shared_from_this.
-  const CombinePtr& shared = pool_.TakeShared();
-  Combine& record = *shared;
+  Combine& record = *pool_.Take();
   if (step == 1) {
     record.items.assign(cellPiece_.begin() + static_cast<std::ptrdiff_t>(first),
                         cellPiece_.begin() + static_cast<std::ptrdiff_t>(first) + length);
@@ -328,7 +350,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
                   *record.items[static_cast<std::size_t>(k)], counts);
       }
     }
-    match3Combines.push_back(shared);
+    match3Combines.push_back(&record);
   }
   return &record;
 }
@@ -362,18 +384,9 @@ CombineManager::PieceAt CombineManager::PieceOf(const CombineMap* d, const Combi
   return {piece, cell};
 }
 
-Combine* CombineManager::FindIn(CombineMap* d, PieceAt p) {
-  Combine* found = d != nullptr ? d->Find(p.piece) : CellRecord(p.cell);
+Combine* CombineManager::FindIn(CombineMap& d, const Item* piece) {
+  Combine* found = d.Find(piece);
   return found != nullptr ? found : pool_.Take();
-}
-
-Combine* CombineManager::ExchangeIn(CombineMap* d, PieceAt p, Combine* record) {
-  if (d != nullptr) {
-    return d->Exchange(p.piece, record);
-  }
-  Combine* before = CellRecord(p.cell);
-  SetCellRecord(p.cell, record);
-  return before;
 }
 
 CombineManager::Snapshot CombineManager::SnapshotOf(const Combine* combine) {
@@ -403,11 +416,10 @@ void CombineManager::ScanPiecesForCheck(FieldBoard& field, bool invokeEvents) {
 }
 
 void CombineManager::CheckAgainst(const CombineManager& byPiece) const {
-  const auto same = [](const std::vector<CombinePtr>& a, const std::vector<CombinePtr>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CombinePtr& x, const CombinePtr& y) {
-                        return SnapshotOf(x.get()) == SnapshotOf(y.get());
-                      });
+  const auto same = [](const auto& a, const auto& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return SnapshotOf(std::to_address(x)) == SnapshotOf(std::to_address(y));
+    });
   };
   const char* differs = nullptr;
   if (!same(result_, byPiece.result_)) {
@@ -506,14 +518,14 @@ bool CombineManager::CheckColor(const Item* item, const Item* nextItem) {
 }
 
 void CombineManager::AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
-                                      std::vector<CombinePtr>& lCombines) {
+                                      std::vector<Combine*>& lCombines) {
   combine.SetAddingItem(&item);
   d.Set(&item, &combine);
   if (combine.hCount > 2 || combine.vCount > 2) {
     combine.color = item.color();
     LogCounts("adding combine to dictionary for Item ", item, combine);
     if (!Holds(lCombines, &combine)) {
-      lCombines.push_back(combine.shared_from_this());
+      lCombines.push_back(&combine);
     }
   }
 }
@@ -545,14 +557,25 @@ std::vector<CombinePtr> CombineManager::FindBonusCombines(FieldBoard& /*field*/,
 }
 
 std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
-                                                      const std::vector<CombinePtr>& foundCombines,
+                                                      std::span<Combine* const> foundCombines,
                                                       bool invokeEvents) {
   std::vector<CombinePtr> result;
   Filter(&d, foundCombines, invokeEvents, result);
   return result;
 }
 
-void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
+                                                      const std::vector<CombinePtr>& foundCombines,
+                                                      bool invokeEvents) {
+  std::vector<Combine*> records;
+  records.reserve(foundCombines.size());
+  for (const CombinePtr& record : foundCombines) {
+    records.push_back(record.get());
+  }
+  return CheckCombines(d, records, invokeEvents);
+}
+
+void CombineManager::Filter(CombineMap* d, std::span<Combine* const> foundCombines,
                             bool invokeEvents, std::vector<CombinePtr>& result) {
   result.clear();
   // Passes are numbered across finders (on each thread), so a record that some other
@@ -563,7 +586,7 @@ void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundC
   if (foundCombines.size() >= 2) {
     JoinCrossingRuns(d, foundCombines, result);
   }
-  for (const CombinePtr& record : foundCombines) {
+  for (Combine* record : foundCombines) {
     Combine& c = *record;
     if (Holds(result, &c) || IsMerged(&c) || c.items.empty()) {
       continue;
@@ -577,21 +600,25 @@ void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundC
     if (!TrimToRuns(c, invokeEvents)) {
       return;
     }
-    result.push_back(record);
+    result.push_back(c.shared_from_this());
   }
 }
 
-void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::JoinCrossingRuns(CombineMap* d, std::span<Combine* const> foundCombines,
                                       std::vector<CombinePtr>& result) {
   groups_.clear();
   groupParts_.clear();
   takenPieces_.clear();
-  for (const CombinePtr& record : foundCombines) {
-    Combine* c = record.get();
+  if (d == nullptr) {
+    cellGroups_.clear();
+  }
+  for (std::size_t i = 0; i < foundCombines.size(); ++i) {
+    Combine* c = foundCombines[i];
     // Nothing is merged until this record joins, so a merged one stays so throughout.
     const bool alreadyMerged = IsMerged(c);
     for (std::size_t k = 0; k < c->items.size(); ++k) {
-      Combine* c2 = FindIn(d, PieceOf(d, *c, k));
+      const Mapped mapped = MappedAt(d, *c, k);
+      Combine* c2 = mapped.record;
       LogCounts("Finding in dictionary for Item ", *c->items[k], *c2);
       if (alreadyMerged || c2 == c || IsMerged(c2)) {
         continue;
@@ -600,12 +627,12 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
         continue;
       }
       c->mergedInPass = pass_;
-      if (IsGroup(c2)) {
+      if (mapped.group >= 0) {
         // The group is already in the result, where its remade record would replace it.
-        GrowGroup(*c2, *c, d);
+        GrowGroup(mapped.group, *c, i, d);
       } else {
         c2->mergedInPass = pass_;
-        Combine* group = StartGroup(*c, *c2, d);
+        Combine* group = StartGroup(*c, i, *c2, mapped.run, d);
         Announce(*c2);
         result.push_back(group->shared_from_this());
       }
@@ -616,18 +643,47 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
   WriteGroupPieces(d);
 }
 
-bool CombineManager::IsGroup(const Combine* combine) const {
-  return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
+CombineManager::Mapped CombineManager::MappedAt(CombineMap* d, const Combine& run, std::size_t k) {
+  if (d == nullptr) {
+    return MappedAtCell(PieceOf(nullptr, run, k).cell);
+  }
+  Combine* record = FindIn(*d, run.items[k]);
+  const auto group = std::find(groups_.begin(), groups_.end(), record);
+  return {record, group != groups_.end() ? static_cast<std::int32_t>(group - groups_.begin()) : -1,
+          -1};
 }
 
-void CombineManager::PointAt(CombineMap* d, PieceAt p, Combine* group) {
-  Combine* before = ExchangeIn(d, p, group);
-  if (before != group && before != nullptr && IsGroup(before)) {
-    takenPieces_.push_back({before, p});
+CombineManager::Mapped CombineManager::MappedAtCell(std::size_t n) const {
+  const CellRuns& runs = cellRuns_[n];
+  if (runs.stamp != scanStamp_) {
+    return {CellRecord(n), -1, -1};
+  }
+  // A piece pointed at a group stays with it until the group of its other run grows;
+  // each growth points every piece that group ever held back at it.
+  const std::int32_t byRow = runs.row >= 0 ? runGroup_[static_cast<std::size_t>(runs.row)] : -1;
+  const std::int32_t byCol = runs.col >= 0 ? runGroup_[static_cast<std::size_t>(runs.col)] : -1;
+  if (byRow < 0 && byCol < 0) {
+    // A column run's pieces map to it; other pieces to their column stretch or their own.
+    assert(runs.col < 0 || CellRecord(n) == match3Combines[static_cast<std::size_t>(runs.col)]);
+    return {CellRecord(n), -1, runs.col};
+  }
+  const auto grown = [this](std::int32_t g) {
+    return cellGroups_[static_cast<std::size_t>(g)].grown;
+  };
+  const std::int32_t g = byCol < 0 || (byRow >= 0 && grown(byRow) > grown(byCol)) ? byRow : byCol;
+  return {cellGroups_[static_cast<std::size_t>(g)].group, g, -1};
+}
+
+void CombineManager::PointAt(CombineMap& d, const Item* piece, Combine* group) {
+  Combine* before = d.Exchange(piece, group);
+  if (before != group && before != nullptr &&
+      std::find(groups_.begin(), groups_.end(), before) != groups_.end()) {
+    takenPieces_.push_back({before, piece});
   }
 }
 
-Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap* d) {
+Combine* CombineManager::StartGroup(const Combine& run, std::size_t runIndex, const Combine& other,
+                                    std::int32_t otherIndex, CombineMap* d) {
   Combine* group = pool_.Take();
   group->hCount = run.hCount + other.hCount - 1;
   group->vCount = run.vCount + other.vCount - 1;
@@ -635,43 +691,41 @@ Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, Co
   groupParts_.push_back({group, &other});
   groupParts_.push_back({group, &run});
   // Later runs that touch any of these pieces join the group.
-  PointRunAt(d, run, group);
-  PointRunAt(d, other, group);
+  if (d != nullptr) {
+    PointRunAt(*d, run, group);
+    PointRunAt(*d, other, group);
+    return group;
+  }
+  const auto g = static_cast<std::int32_t>(cellGroups_.size());
+  cellGroups_.push_back({group, ++growths_});
+  runGroup_[runIndex] = g;
+  runGroup_[static_cast<std::size_t>(otherIndex)] = g;
   return group;
 }
 
-void CombineManager::PointRunAt(CombineMap* d, const Combine& run, Combine* group) {
-  if (d != nullptr || run.scanStep == 0) {
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      PointAt(d, PieceOf(d, run, k), group);
-    }
-    return;
-  }
-  // A stretch the scan laid: its squares one step apart, entries written in place.
-  const auto step = static_cast<std::size_t>(run.scanStep);
-  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
-  const std::uint32_t stamp = scanStamp_;
-  CellEntry* entries = cellRecords_.data();
-  for (std::size_t k = 0; k < run.items.size(); ++k, cell += step) {
-    CellEntry& entry = entries[cell];
-    Combine* before = entry.stamp == stamp ? entry.record : nullptr;
-    entry = {group, stamp};
-    if (before != group && before != nullptr && IsGroup(before)) {
-      takenPieces_.push_back({before, {run.items[k], cell}});
-    }
+void CombineManager::PointRunAt(CombineMap& d, const Combine& run, Combine* group) {
+  for (const Item* piece : run.items) {
+    PointAt(d, piece, group);
   }
 }
 
-void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap* d) {
+void CombineManager::GrowGroup(std::int32_t g, const Combine& run, std::size_t runIndex,
+                               CombineMap* d) {
+  Combine& group = *groups_[static_cast<std::size_t>(g)];
   group.hCount += run.hCount - 1;
   group.vCount += run.vCount - 1;
   groupParts_.push_back({&group, &run});
-  PointRunAt(d, run, &group);
+  if (d == nullptr) {
+    cellGroups_[static_cast<std::size_t>(g)].grown = ++growths_;
+    runGroup_[runIndex] = g;
+    return;
+  }
+  PointRunAt(*d, run, &group);
   // Every piece of a grown group points at it again, also those a later group took over
   // meanwhile. The list may grow while it is walked; entries added now belong to others.
   for (std::size_t i = 0; i < takenPieces_.size(); ++i) {
     if (takenPieces_[i].group == &group) {
-      PointAt(d, takenPieces_[i].piece, &group);
+      PointAt(*d, takenPieces_[i].piece, &group);
     }
   }
 }
@@ -711,14 +765,18 @@ void CombineManager::WriteRun(CombineMap* d, const Combine& run, Combine& group,
   std::size_t cell = static_cast<std::size_t>(run.scanFirst);
   const std::uint32_t stamp = writtenStamp_;
   std::uint32_t* written = written_.data();
+  // Room for the whole run, then every piece written and kept only when new.
+  const std::size_t had = group.items.size();
+  group.items.resize(had + run.items.size());
+  Item** out = group.items.data() + had;
   for (Item* piece : run.items) {
     const bool was = written[cell] == stamp;
     written[cell] = stamp;
-    if (!was || whole) {
-      group.items.push_back(piece);
-    }
+    *out = piece;
+    out += !was || whole ? 1 : 0;
     cell += step;
   }
+  group.items.resize(static_cast<std::size_t>(out - group.items.data()));
 }
 
 bool CombineManager::MarkWritten(CombineMap* d, PieceAt p, Combine* group) {
@@ -862,7 +920,8 @@ std::vector<CombinePtr> GetMatchesAround(Item& item, CombineManager& manager) {
   for (const Item* piece : record->items) {
     map.Set(piece, record.get());
   }
-  return manager.CheckCombines(map, {record}, true);
+  Combine* const found[] = {record.get()};
+  return manager.CheckCombines(map, found, true);
 }
 
 }  // namespace duomatch

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ class CombineManager {
   CombineManager(const CombineManager&) = delete;
   CombineManager& operator=(const CombineManager&) = delete;
 
-  // Records of the last scan that reached three pieces, in the order they did.
-  std::vector<CombinePtr> match3Combines;
+  // Records of the last scan that reached three pieces, in the order they did. The
+  // finder's own: they change with the next scan (copy what you keep).
+  std::vector<Combine*> match3Combines;
   // Cleared with every scan; not otherwise used.
   std::vector<CombinePtr> tempCombinesPredict;
   // The piece map of the piece-by-piece scan (CheckMatches) and of CheckCombines with
@@ -48,7 +50,7 @@ class CombineManager {
   // One board scan and the filter. `allFoundCombines` is set to match3Combines itself.
   // Transient result: the list changes with the next scan (copy it to keep it).
   const std::vector<CombinePtr>& GetCombines(FieldBoard& field,
-                                             const std::vector<CombinePtr>*& allFoundCombines,
+                                             const std::vector<Combine*>*& allFoundCombines,
                                              ItemsTypes prioritiseItem, bool invokeEvents);
   // The same scan without the out list.
   const std::vector<CombinePtr>& GetCombines(FieldBoard& field, bool invokeEvents,
@@ -62,7 +64,10 @@ class CombineManager {
 
   // The filter over `foundCombines` with the piece map `d` (updated where runs merge).
   // The records `d` points to must be live: made since the finder's last scan, or the
-  // caller's own. A new list owned by the caller.
+  // caller's own. A new list owned by the caller. Every record of `foundCombines` must be
+  // owned by a CombinePtr (the finder's records and ConvertToCombine's are).
+  std::vector<CombinePtr> CheckCombines(CombineMap& d, std::span<Combine* const> foundCombines,
+                                        bool invokeEvents);
   std::vector<CombinePtr> CheckCombines(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
                                         bool invokeEvents);
 
@@ -78,7 +83,7 @@ class CombineManager {
   // an ingredient nor a colour bomb (the kind of `item` itself is not looked at).
   static bool CheckColor(const Item* item, const Item* nextItem);
   void AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
-                        std::vector<CombinePtr>& lCombines);
+                        std::vector<Combine*>& lCombines);
   // A new record holding both; its extents add up with the shared piece counted once.
   Combine* MergeCombines(const Combine& comb1, const Combine& comb2);
   // The square exists and holds a piece.
@@ -132,17 +137,27 @@ class CombineManager {
   // The k-th piece of `record`; its square number comes from where the scan laid the
   // record, so the pieces themselves are not read.
   PieceAt PieceOf(const CombineMap* d, const Combine& record, std::size_t k) const;
-  Combine* FindIn(CombineMap* d, PieceAt p);
-  Combine* ExchangeIn(CombineMap* d, PieceAt p, Combine* record);
+  Combine* FindIn(CombineMap& d, const Item* piece);
+  // What the k-th piece of `run` maps to while runs join: the record, its place in
+  // groups_ when it is a group (else -1), and for a column run of the scan by square its
+  // place in the run list (else -1).
+  struct Mapped {
+    Combine* record = nullptr;
+    std::int32_t group = -1;
+    std::int32_t run = -1;
+  };
+  Mapped MappedAt(CombineMap* d, const Combine& run, std::size_t k);
+  // The same by square; also the index by square's answer once the filter is done.
+  Mapped MappedAtCell(std::size_t n) const;
   // Debug builds: the same scan piece by piece on a second finder, silent, must give the
   // same records, announcements and piece map as the scan by square just made.
   void ScanPiecesForCheck(FieldBoard& field, bool invokeEvents);
   void CheckAgainst(const CombineManager& byPiece) const;
   // The two passes through CheckMatches, piece by piece.
   void ScanPieces(FieldBoard& field);
-  void Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
+  void Filter(CombineMap* d, std::span<Combine* const> foundCombines, bool invokeEvents,
               std::vector<CombinePtr>& result);
-  void JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+  void JoinCrossingRuns(CombineMap* d, std::span<Combine* const> foundCombines,
                         std::vector<CombinePtr>& result);
   // Stage 2 for one record; false when the filter must stop.
   bool TrimToRuns(Combine& c, bool invokeEvents);
@@ -154,14 +169,17 @@ class CombineManager {
   // Crossing runs join into one group record each, grown in place; its pieces are
   // written when the join ends, in the order a record remade at every join would have
   // (the joining run first, then the group's pieces it does not hold). Every piece of a
-  // group's runs maps to the group in `d` once the group grows.
-  bool IsGroup(const Combine* combine) const;
-  // ExchangeIn, noting a piece that a group loses to another.
-  void PointAt(CombineMap* d, PieceAt p, Combine* group);
-  Combine* StartGroup(const Combine& run, const Combine& other, CombineMap* d);
-  void GrowGroup(Combine& group, const Combine& run, CombineMap* d);
+  // group's runs maps to the group in `d` once the group grows. The scan by square
+  // points no piece: a piece maps to the group of its row run or of its column run,
+  // whichever grew last (MappedAtCell), which is where pointing would have left it.
+  // `runIndex` and `otherIndex` are the runs' places in the run list.
+  Combine* StartGroup(const Combine& run, std::size_t runIndex, const Combine& other,
+                      std::int32_t otherIndex, CombineMap* d);
+  void GrowGroup(std::int32_t g, const Combine& run, std::size_t runIndex, CombineMap* d);
+  // Points `piece` at `group` in `d`, noting a piece that a group loses to another.
+  void PointAt(CombineMap& d, const Item* piece, Combine* group);
   // PointAt for every piece of `run`.
-  void PointRunAt(CombineMap* d, const Combine& run, Combine* group);
+  void PointRunAt(CombineMap& d, const Combine& run, Combine* group);
   void WriteGroupPieces(CombineMap* d);
   // Appends the pieces of `run` not yet written into `group`, or all of them when
   // `whole`; either way they count as written.
@@ -225,11 +243,28 @@ class CombineManager {
   };
   struct TakenPiece {
     const Combine* group = nullptr;
-    PieceAt piece;
+    const Item* piece = nullptr;
   };
   std::vector<Combine*> groups_;
   std::vector<GroupPart> groupParts_;
   std::vector<TakenPiece> takenPieces_;
+  // The scan by square's join: per square, the row run and the column run holding it
+  // (places in the run list, -1 for none; valid for this scan's stamp); per run, the
+  // group it joined (place in cellGroups_, -1 for none); per group, the number of its
+  // last start or growth.
+  struct CellRuns {
+    std::int32_t row = -1;
+    std::int32_t col = -1;
+    std::uint32_t stamp = 0;
+  };
+  struct GroupGrowth {
+    Combine* group = nullptr;
+    std::uint64_t grown = 0;
+  };
+  std::vector<CellRuns> cellRuns_;
+  std::vector<std::int32_t> runGroup_;
+  std::vector<GroupGrowth> cellGroups_;
+  std::uint64_t growths_ = 0;
   CombineMap seen_;
   // Scratch of stage 2, kept for its capacity.
   struct GroupKey {
