@@ -154,44 +154,40 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   const std::size_t count = cols * static_cast<std::size_t>(maxRows);
   cellPiece_.resize(count);
   cellColor_.resize(count);
-  tail_.resize(count);
   cellRecords_.resize(count);
   cellRuns_.resize(count);
-  written_.resize(count);
-  rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
-  colJoins_.assign(cols, 0);
-  const std::vector<Square*>& squares = field.squaresArray;
+  rowJoins_.resize(static_cast<std::size_t>(maxRows));
   // Locals, so that the stores below need not reload what the loop reads.
+  const std::int32_t rows = maxRows;
+  const std::int32_t columns = maxCols;
+  Square* const* squares = field.squaresArray.data();
+  const std::size_t held = std::min(count, field.squaresArray.size());
   Item** pieces = cellPiece_.data();
   std::int32_t* colors = cellColor_.data();
-  std::int64_t* tails = tail_.data();
-  std::uint64_t* colJoins = colJoins_.data();
-  // The pieces first, then what they hold: the second loop's reads of different
-  // pieces do not wait for one another.
-  const std::size_t held = std::min(count, squares.size());
-  for (std::size_t n = 0; n < count; ++n) {
-    const Square* square = n < held ? squares[n] : nullptr;
-    Item* piece = square != nullptr ? ScannedItem(square->item()) : nullptr;
-    pieces[n] = piece;
-  }
+  // The key by which each square's neighbour after it continues its stretch (kNoTail
+  // when none can), for this row and the one above.
+  std::int64_t tailRows[2][kMaskBits] = {};
+  std::uint64_t colJoins[kMaskBits] = {};
   bool onTheirSquares = true;
   std::size_t n = 0;
-  for (std::int32_t row = 0; row < maxRows; ++row) {
+  for (std::int32_t row = 0; row < rows; ++row) {
     std::uint64_t rowJoins = 0;
-    for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
-      Item* piece = pieces[n];
-      tails[n] = kNoTail;
-      if (piece == nullptr) {
+    std::int64_t* tails = tailRows[row & 1];
+    const std::int64_t* above = tailRows[(row + 1) & 1];
+    for (std::int32_t col = 0; col < columns; ++col, ++n) {
+      tails[col] = kNoTail;
+      pieces[n] = nullptr;
+      Square* square = n < held ? squares[n] : nullptr;
+      BoardPiece* onSquare = square != nullptr ? square->item() : nullptr;
+      if (onSquare == nullptr) {
         continue;
       }
-      Square* square = squares[n];
-      pieces[n] = nullptr;
+      Item* piece = ScannedItem(onSquare);
 #ifndef NDEBUG
       CheckScanColor(*piece);
 #endif
       // The grid then gives the neighbours and positions the pieces' own squares give.
-      onTheirSquares =
-          onTheirSquares && piece->square == square && square->col == col && square->row == row;
+      onTheirSquares &= (piece->square == square) & (square->col == col) & (square->row == row);
       if (piece->falling || piece->destroying) {
         continue;
       }
@@ -204,18 +200,22 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
       // A colour bomb or an ingredient closes a stretch: no piece after it continues it.
       const bool closes = piece->currentType == ItemsTypes::INGREDIENT ||
                           piece->currentType == ItemsTypes::MULTICOLOR;
-      tails[n] = closes ? kNoTail : color;
+      tails[col] = closes ? kNoTail : color;
+      bool leftOpen = true;
+      bool topOpen = true;
       // Most squares have no walls at all.
-      const bool walled = !square->directionRestriction.empty();
-      const bool leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
-      const bool topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
-      const bool joinsLeft = col > 0 && leftOpen && tails[n - 1] == color;
-      const bool joinsTop = row > 0 && topOpen && tails[n - cols] == color;
+      if (!square->directionRestriction.empty()) [[unlikely]] {
+        leftOpen = !square->IsDirectionRestricted(engine::Vec2::Left());
+        topOpen = !square->IsDirectionRestricted(engine::Vec2::Up());
+      }
+      const bool joinsLeft = col > 0 && leftOpen && tails[col - 1] == color;
+      const bool joinsTop = row > 0 && topOpen && above[col] == color;
       rowJoins |= std::uint64_t{joinsLeft} << col;
-      colJoins[static_cast<std::size_t>(col)] |= std::uint64_t{joinsTop} << row;
+      colJoins[col] |= std::uint64_t{joinsTop} << row;
     }
     rowJoins_[static_cast<std::size_t>(row)] = rowJoins;
   }
+  colJoins_.assign(colJoins, colJoins + cols);
   return onTheirSquares;
 }
 
@@ -283,12 +283,14 @@ void CombineManager::ScanGrid() {
           static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(first);
       Combine* record = BuildStretch(start, length, true);
       const auto run = length >= 3 ? static_cast<std::int32_t>(match3Combines.size() - 1) : -1;
+      // A column run's squares name it in cellRuns_; the index by square holds the rest.
       for (std::size_t k = 0, n = start; k < static_cast<std::size_t>(length); ++k, n += cols) {
-        SetCellRecord(n, record);
-        if (run >= 0) {
-          CellRuns& runs = cellRuns_[n];
-          runs = {runs.stamp == stamp ? runs.row : -1, run, stamp};
+        if (run < 0) {
+          SetCellRecord(n, record);
+          continue;
         }
+        CellRuns& runs = cellRuns_[n];
+        runs = {runs.stamp == stamp ? runs.row : -1, run, stamp};
       }
     });
     // The pieces of row runs alone in their column stretch, the only others the filter
@@ -304,24 +306,25 @@ void CombineManager::ScanGrid() {
 
 Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bool vertical) {
   const std::size_t step = vertical ? static_cast<std::size_t>(maxCols) : 1;
-  const auto cellAt = [this](std::size_t n) {
-    return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
-                     static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
-  };
   Combine& record = *pool_.Take();
   if (step == 1) {
     record.items.assign(cellPiece_.begin() + static_cast<std::ptrdiff_t>(first),
                         cellPiece_.begin() + static_cast<std::ptrdiff_t>(first) + length);
   } else {
-    for (std::int32_t k = 0; k < length; ++k) {
-      record.items.push_back(cellPiece_[first + step * static_cast<std::size_t>(k)]);
+    record.items.resize(static_cast<std::size_t>(length));
+    Item* const* from = cellPiece_.data() + first;
+    for (Item*& piece : record.items) {
+      piece = *from;
+      from += step;
     }
   }
   // Added one by one, a row stretch counts its length across and one down, a column
   // stretch the other way round; the positions are those of the pieces that set them.
   const std::size_t last = first + step * static_cast<std::size_t>(length - 1);
-  const PieceCell firstCell = cellAt(first);
-  const PieceCell lastCell = cellAt(last);
+  const PieceCell firstCell{static_cast<std::int32_t>(first % static_cast<std::size_t>(maxCols)),
+                            static_cast<std::int32_t>(first / static_cast<std::size_t>(maxCols))};
+  const PieceCell lastCell{firstCell.col + (vertical ? 0 : length - 1),
+                           firstCell.row + (vertical ? length - 1 : 0)};
   const auto position = [](PieceCell cell) {
     return engine::Vec2{static_cast<float>(cell.col), static_cast<float>(cell.row)};
   };
@@ -340,7 +343,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
     record.latestItemPositionH = position(lastCell);
   }
   if (length >= 3) {
-    if (!silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+    if (LogsCounts()) {
       // The lines adding the pieces one by one writes, from the third piece on.
       Combine counts;
       for (std::int32_t k = 2; k < length; ++k) {
@@ -616,6 +619,10 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, std::span<Combine* const> f
     Combine* c = foundCombines[i];
     // Nothing is merged until this record joins, so a merged one stays so throughout.
     const bool alreadyMerged = IsMerged(c);
+    if (alreadyMerged && !LogsCounts()) {
+      // Its lookups only write log lines.
+      continue;
+    }
     for (std::size_t k = 0; k < c->items.size(); ++k) {
       const Mapped mapped = MappedAt(d, *c, k);
       Combine* c2 = mapped.record;
@@ -664,8 +671,8 @@ CombineManager::Mapped CombineManager::MappedAtCell(std::size_t n) const {
   const std::int32_t byCol = runs.col >= 0 ? runGroup_[static_cast<std::size_t>(runs.col)] : -1;
   if (byRow < 0 && byCol < 0) {
     // A column run's pieces map to it; other pieces to their column stretch or their own.
-    assert(runs.col < 0 || CellRecord(n) == match3Combines[static_cast<std::size_t>(runs.col)]);
-    return {CellRecord(n), -1, runs.col};
+    return {runs.col >= 0 ? match3Combines[static_cast<std::size_t>(runs.col)] : CellRecord(n), -1,
+            runs.col};
   }
   const auto grown = [this](std::int32_t g) {
     return cellGroups_[static_cast<std::size_t>(g)].grown;
@@ -734,59 +741,83 @@ void CombineManager::WriteGroupPieces(CombineMap* d) {
   // A group lists its newest run whole, then each older run, newest first, without the
   // pieces listed already; the first run it was started with comes last.
   for (Combine* group : groups_) {
-    group->items.clear();
-    if (d != nullptr) {
-      seen_.Clear();
-    } else if (++writtenStamp_ == 0) {
-      std::fill(written_.begin(), written_.end(), 0);
-      writtenStamp_ = 1;
+    if (d == nullptr) {
+      WriteGroupByCell(*group);
+      continue;
     }
+    group->items.clear();
+    seen_.Clear();
     bool newest = true;
     for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
       if (part->group != group) {
         continue;
       }
-      WriteRun(d, *part->run, *group, newest);
+      for (std::size_t k = 0; k < part->run->items.size(); ++k) {
+        if (seen_.Exchange(part->run->items[k], group) != group || newest) {
+          group->items.push_back(part->run->items[k]);
+        }
+      }
       newest = false;
     }
   }
 }
 
-void CombineManager::WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole) {
-  if (d != nullptr || run.scanStep == 0) {
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      if (!MarkWritten(d, PieceOf(d, run, k), &group) || whole) {
-        group.items.push_back(run.items[k]);
+void CombineManager::WriteGroupByCell(Combine& group) {
+  const auto cols = static_cast<std::size_t>(maxCols);
+  // Per column, bit r set once the piece in row r is written.
+  writtenRows_.assign(cols, 0);
+  std::size_t room = 0;
+  for (const GroupPart& part : groupParts_) {
+    room += part.group == &group ? part.run->items.size() : 0;
+  }
+  if (groupPieces_.size() < room) {
+    groupPieces_.resize(room);
+  }
+  // Every piece is written, and kept only when new (or in the newest run).
+  Item** out = groupPieces_.data();
+  bool newest = true;
+  for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
+    if (part->group != &group) {
+      continue;
+    }
+    const Combine& run = *part->run;
+    const std::size_t length = run.items.size();
+    if (run.scanStep == maxCols && maxCols > 1) {
+      // A column run: its marks are one stretch of bits of one column.
+      const auto first = static_cast<std::size_t>(run.scanFirst);
+      const std::size_t row = first / cols;
+      std::uint64_t& rows = writtenRows_[first % cols];
+      const std::uint64_t was = newest ? 0 : rows >> row;
+      rows |= Bits(static_cast<int>(row), static_cast<int>(length));
+      for (std::size_t k = 0; k < length; ++k) {
+        *out = run.items[k];
+        out += (was >> k) & 1 ? 0 : 1;
+      }
+    } else if (run.scanStep == 1) {
+      // A row run: one bit, in a column each.
+      const auto first = static_cast<std::size_t>(run.scanFirst);
+      const std::uint64_t bit = std::uint64_t{1} << (first / cols);
+      std::uint64_t* rows = writtenRows_.data() + first % cols;
+      for (std::size_t k = 0; k < length; ++k) {
+        const bool was = (rows[k] & bit) != 0;
+        rows[k] |= bit;
+        *out = run.items[k];
+        out += !was || newest ? 1 : 0;
+      }
+    } else {
+      for (std::size_t k = 0; k < length; ++k) {
+        const std::size_t cell = PieceOf(nullptr, run, k).cell;
+        std::uint64_t& rows = writtenRows_[cell % cols];
+        const std::uint64_t bit = std::uint64_t{1} << (cell / cols);
+        const bool was = (rows & bit) != 0;
+        rows |= bit;
+        *out = run.items[k];
+        out += !was || newest ? 1 : 0;
       }
     }
-    return;
+    newest = false;
   }
-  const auto step = static_cast<std::size_t>(run.scanStep);
-  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
-  const std::uint32_t stamp = writtenStamp_;
-  std::uint32_t* written = written_.data();
-  // Room for the whole run, then every piece written and kept only when new.
-  const std::size_t had = group.items.size();
-  group.items.resize(had + run.items.size());
-  Item** out = group.items.data() + had;
-  for (Item* piece : run.items) {
-    const bool was = written[cell] == stamp;
-    written[cell] = stamp;
-    *out = piece;
-    out += !was || whole ? 1 : 0;
-    cell += step;
-  }
-  group.items.resize(static_cast<std::size_t>(out - group.items.data()));
-}
-
-bool CombineManager::MarkWritten(CombineMap* d, PieceAt p, Combine* group) {
-  if (d != nullptr) {
-    return seen_.Exchange(p.piece, group) == group;
-  }
-  std::uint32_t& mark = written_[p.cell];
-  const bool was = mark == writtenStamp_;
-  mark = writtenStamp_;
-  return was;
+  group.items.assign(groupPieces_.data(), out);
 }
 
 bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
@@ -895,8 +926,12 @@ void CombineManager::Announce(const Combine& combine) {
   }
 }
 
+bool CombineManager::LogsCounts() const {
+  return !silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed);
+}
+
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {
-  if (silent_ || !CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+  if (!LogsCounts()) {
     return;
   }
   logLine_.assign(what);

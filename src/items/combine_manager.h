@@ -119,8 +119,9 @@ class CombineManager {
   static void CheckScanColor(const Item& piece);
   // The two passes on the values read, a whole stretch at a time. A record is made for
   // a stretch of three or more, and in the column pass for a stretch holding a piece of
-  // a row run, which the filter looks up. Every piece of a run maps to its column-pass
-  // record in the index by square.
+  // a row run, which the filter looks up. A square of a column run maps to that run
+  // (through cellRuns_), any other square that has one to its column-pass record (in
+  // the index by square).
   void ScanGrid();
   // The record of the straight stretch of `length` cells from `first` (a cell number),
   // filled as adding its pieces one by one would fill it.
@@ -181,40 +182,36 @@ class CombineManager {
   // PointAt for every piece of `run`.
   void PointRunAt(CombineMap& d, const Combine& run, Combine* group);
   void WriteGroupPieces(CombineMap* d);
-  // Appends the pieces of `run` not yet written into `group`, or all of them when
-  // `whole`; either way they count as written.
-  void WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole);
-  // Marks `piece` as written into `group`, the group being written; true when it was
-  // already.
-  bool MarkWritten(CombineMap* d, PieceAt p, Combine* group);
+  // The same for one group of the scan by square, marking pieces by square.
+  void WriteGroupByCell(Combine& group);
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
+  // Count lines are written: the finder is not silent and the module log is on.
+  bool LogsCounts() const;
   void LogCounts(const char* what, const Item& item, const Combine& combine);
 
   RecordPool pool_;
   // The last scan went by square (ReadGrid held); its piece map is the index by square.
   bool byCell_ = false;
   // Per square (col + maxCols * row), reused between scans: the piece a scan visits
-  // (nullptr for none or one on the move) and its colour; the key by which a cell's
-  // neighbour after it continues its stretch (kNoTail when none can).
+  // (nullptr for none or one on the move) and its colour.
   std::vector<Item*> cellPiece_;
   std::vector<std::int32_t> cellColor_;
-  std::vector<std::int64_t> tail_;
   // Per row (column): bit k set when cell k continues the stretch of cell k - 1.
   std::vector<std::uint64_t> rowJoins_;
   std::vector<std::uint64_t> colJoins_;
   // Per column: bit r set when the cell in row r is in a row run.
   std::vector<std::uint64_t> rowRunRows_;
-  // The index by square, and the marks of pieces written into a group; an entry counts
-  // only when it carries the current stamp, so nothing is cleared between scans.
+  // The index by square; an entry counts only when it carries the current stamp, so
+  // nothing is cleared between scans.
   struct CellEntry {
     Combine* record = nullptr;
     std::uint32_t stamp = 0;
   };
   std::vector<CellEntry> cellRecords_;
-  std::vector<std::uint32_t> written_;
   std::uint32_t scanStamp_ = 0;
-  std::uint32_t writtenStamp_ = 0;
+  // Per column, the rows of the pieces written into the group being written.
+  std::vector<std::uint64_t> writtenRows_;
   // What the finder announces is raised, and in debug builds also written down here
   // when set; a finder that checks another is silent (no notices, no log lines).
   struct Snapshot {
@@ -273,6 +270,7 @@ class CombineManager {
   };
   std::vector<GroupKey> groupKeys_;
   std::vector<Item*> group_;
+  std::vector<Item*> groupPieces_;
   std::vector<Item*> sorted_;
   std::vector<Item*> hRuns_;
   std::vector<Item*> vRuns_;

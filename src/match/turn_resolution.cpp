@@ -2,6 +2,8 @@
 // and closes a seat's turn.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -39,11 +41,19 @@ void SetRefs(ItemRefs& refs, const std::vector<BoardPiece*>& pieces) {
 // order, a piece on several squares once, optionally without those being destroyed. The
 // loop asks for them in many frames of a cascade; the list keeps its room.
 void ListPieces(const FieldBoard& field, bool nonDestroying, std::vector<BoardPiece*>& out) {
+  // A piece met again on another square carries this listing's mark. These marks count
+  // down from the top of the range, so they never equal one of the board's own
+  // selections, which count up from one; numbered over all threads like those.
+  static std::atomic<std::uint64_t> listings{0};
+  const std::uint64_t mark = ~listings.fetch_add(1, std::memory_order_relaxed);
   out.clear();
   for (const Square* square : field.squaresArray) {
     BoardPiece* piece = square != nullptr ? square->item() : nullptr;
-    if (piece == nullptr || (nonDestroying && piece->destroying) ||
-        std::find(out.begin(), out.end(), piece) != out.end()) {
+    if (piece == nullptr || piece->selectionMark == mark) {
+      continue;
+    }
+    piece->selectionMark = mark;
+    if (nonDestroying && piece->destroying) {
       continue;
     }
     out.push_back(piece);
