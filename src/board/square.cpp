@@ -64,12 +64,19 @@ Square::Square() : border(OutlineTemplate()) {}
 
 std::uint64_t Square::occupancyChanges_ = 0;
 
-BoardPiece* Square::item() const {
-  return item_.get();
+void SquarePieceSlot::Set(BoardPiece* piece) {
+  ref_ = piece;
+  piece_ = piece;
+  resolvedAt_ = engine::Object::FreedCount();
+}
+
+void SquarePieceSlot::Resolve() const {
+  piece_ = ref_.get();
+  resolvedAt_ = engine::Object::FreedCount();
 }
 
 void Square::SetItem(BoardPiece* value) {
-  item_ = value;
+  item_.Set(value);
   NoteOccupancyChange();
   WakeWatchers();
   FixDrawingOrder();
@@ -80,7 +87,7 @@ void Square::SetItem(BoardPiece* value) {
 
 bool Square::NextSquareClosed() const {
   const Square* next = nextSquare;
-  return next == nullptr || next->IsNone() || next->item_.get() != nullptr || !next->CanGoInto();
+  return next == nullptr || next->IsNone() || next->item() != nullptr || !next->CanGoInto();
 }
 
 void Square::AddWatcher(engine::Component& piece) {

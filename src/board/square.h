@@ -33,10 +33,39 @@ struct SquareLayerDescription;
 using SquareChain = std::vector<Square*>;
 using SquareChainRef = std::shared_ptr<const SquareChain>;
 
+// The piece on a square: a weak reference, and the object it named when last resolved.
+// While no scene object has been freed since then, that object is still the one the
+// reference names, so reading the piece looks nothing up in the object table.
+class SquarePieceSlot {
+ public:
+  BoardPiece* get() const {
+    if (resolvedAt_ != engine::Object::FreedCount()) {
+      Resolve();
+    }
+    return piece_;
+  }
+  void Set(BoardPiece* piece);
+
+ private:
+  void Resolve() const;
+
+  mutable BoardPiece* piece_ = nullptr;
+  mutable std::uint64_t resolvedAt_ = 0;
+  engine::ObjectRef<BoardPiece> ref_;
+};
+
 class Square : public engine::Component {
  public:
   std::int32_t row = 0;
   std::int32_t col = 0;
+
+ private:
+  // Beside the position and the walls: a board scan reads the four together per square.
+  SquarePieceSlot item_;
+
+ public:
+  // Sides on which neighbours are not reachable when restrictions are considered.
+  std::vector<engine::Vec2> directionRestriction;
   // Effective type: the top layer's type, EmptySquare without layers, NONE for a hole.
   SquareTypes type = SquareTypes::EmptySquare;
   // Given by the square's or layer's template (plain squares let pieces in and out).
@@ -66,8 +95,6 @@ class Square : public engine::Component {
   std::vector<engine::ObjectRef<Square>> subSquares;
   // The chain is fed by an entry square and holds no hole and no undestroyable square.
   bool linkedEnterSquare = false;
-  // Sides on which neighbours are not reachable when restrictions are considered.
-  std::vector<engine::Vec2> directionRestriction;
   // Position in the fall chain, 0 at the bottom.
   std::int32_t orderInSequence = 0;
   // The chain this square belongs to; null for a square in no chain.
@@ -100,7 +127,7 @@ class Square : public engine::Component {
   Square();
 
   // The piece on the square, or nullptr.
-  BoardPiece* item() const;
+  BoardPiece* item() const { return item_.get(); }
   // Stores the piece and fixes the drawing order; none on an entry square starts the
   // entry refill.
   void SetItem(BoardPiece* value);
@@ -249,7 +276,6 @@ class Square : public engine::Component {
   void FindMoreMatches(Square* square, std::int32_t color, std::vector<BoardPiece*>& found) const;
   BoardPiece* TakeFromPool(ItemsTypes itemType, const ItemForEditor* squareBlockItem) const;
 
-  engine::ObjectRef<BoardPiece> item_;
   std::vector<engine::ObjectRef<engine::Component>> watchers_;
   BoardGrid* grid_ = nullptr;
   static std::uint64_t occupancyChanges_;

@@ -107,23 +107,6 @@ void Combine::AddingItemAt(Item* p, PieceCell at, std::int32_t pieceColor,
   items.push_back(p);
 }
 
-void Combine::Reset() {
-  addingItem = nullptr;
-  items.clear();
-  hCount = 0;
-  vCount = 0;
-  latestItemPositionH = {-1.0f, -1.0f};
-  latestItemPositionV = {-1.0f, -1.0f};
-  color = 0;
-  nextType = ItemsTypes::NONE;
-  triggerItem = nullptr;
-  dir = {};
-  mainSearchItem = nullptr;
-  scanFirst = 0;
-  scanStep = 0;
-  mergedInPass = 0;
-}
-
 CombinePtr Combine::ConvertToCombine(std::span<Item* const> list) {
   auto combine = std::make_shared<Combine>();
   for (Item* piece : list) {

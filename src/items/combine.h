@@ -66,7 +66,22 @@ class Combine : public std::enable_shared_from_this<Combine> {
                     const PieceCell* lastAt = nullptr);
 
   // Back to the state of a new record, keeping the capacity of `items`.
-  void Reset();
+  void Reset() {
+    addingItem = nullptr;
+    items.clear();
+    hCount = 0;
+    vCount = 0;
+    latestItemPositionH = {-1.0f, -1.0f};
+    latestItemPositionV = {-1.0f, -1.0f};
+    color = 0;
+    nextType = ItemsTypes::NONE;
+    triggerItem = nullptr;
+    dir = {};
+    mainSearchItem = nullptr;
+    scanFirst = 0;
+    scanStep = 0;
+    mergedInPass = 0;
+  }
 
   // A record made by adding every piece of `list` in order, then recounted.
   static CombinePtr ConvertToCombine(std::span<Item* const> list);

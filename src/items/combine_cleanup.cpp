@@ -18,13 +18,16 @@ void Recolor(Item* piece) {
   }
 }
 
-bool AnyHoldsPiece(const std::vector<CombinePtr>& combines) {
+// For the finder's result (CombinePtr) and its run list (Combine*) alike.
+template <class List>
+bool AnyHoldsPiece(const List& combines) {
   return std::any_of(combines.begin(), combines.end(),
-                     [](const CombinePtr& c) { return !c->items.empty(); });
+                     [](const auto& c) { return !c->items.empty(); });
 }
 
-bool OnlyPrePlaced(const std::vector<CombinePtr>& combines) {
-  return std::all_of(combines.begin(), combines.end(), [](const CombinePtr& c) {
+template <class List>
+bool OnlyPrePlaced(const List& combines) {
+  return std::all_of(combines.begin(), combines.end(), [](const auto& c) {
     return std::all_of(c->items.begin(), c->items.end(),
                        [](const Item* piece) { return piece->tutorialItem; });
   });
@@ -46,6 +49,14 @@ void ChangeFoundCombines(const std::vector<CombinePtr>& combines) {
   }
 }
 
+void ChangeFoundCombines(std::span<Combine* const> combines) {
+  for (const Combine* combine : combines) {
+    for (Item* piece : combine->items) {
+      Recolor(piece);
+    }
+  }
+}
+
 void ChangeFoundCombines(const std::vector<std::vector<Item*>>& combines) {
   for (const std::vector<Item*>& pieces : combines) {
     for (Item* piece : pieces) {
@@ -56,7 +67,7 @@ void ChangeFoundCombines(const std::vector<std::vector<Item*>>& combines) {
 
 engine::Task DeleteMatches(FieldBoard* board, CombineManager* manager,
                            std::function<void(GameState)> setGameStatus) {
-  const std::vector<CombinePtr>* allFoundCombines = nullptr;
+  const std::vector<Combine*>* allFoundCombines = nullptr;
   std::vector<std::vector<Item*>> bonusCombines;
   for (;;) {
     const std::vector<CombinePtr>* combs =

@@ -4,6 +4,7 @@
 // The board starts it once, at the end of its creation, through its host.
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "board/game_state.h"
@@ -19,6 +20,7 @@ class Item;
 // Gives every piece of the records a new random colour through its colour component;
 // pre-placed pieces keep theirs.
 void ChangeFoundCombines(const std::vector<CombinePtr>& combines);
+void ChangeFoundCombines(std::span<Combine* const> combines);
 void ChangeFoundCombines(const std::vector<std::vector<Item*>>& combines);
 
 // Frame task of the board. Scans and recolours once per frame until nothing matches,

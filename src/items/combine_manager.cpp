@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "board/field_board.h"
@@ -21,6 +22,10 @@ namespace {
 bool Holds(const std::vector<CombinePtr>& list, const Combine* combine) {
   return std::any_of(list.begin(), list.end(),
                      [combine](const CombinePtr& c) { return c.get() == combine; });
+}
+
+bool Holds(const std::vector<Combine*>& list, const Combine* combine) {
+  return std::find(list.begin(), list.end(), combine) != list.end();
 }
 
 // Merging asks this for every piece of the larger record against the smaller one (a
@@ -43,6 +48,16 @@ void AppendInt(std::string& out, std::int32_t value) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, end);
+}
+
+// Every board piece is an Item, which AsItem checks in debug builds; the scan reads
+// every square, so release builds cast in place.
+Item* ScannedItem(BoardPiece* piece) {
+#ifndef NDEBUG
+  return AsItem(piece);
+#else
+  return static_cast<Item*>(piece);
+#endif
 }
 
 // A key no cell's head ever equals, for a cell whose neighbour after it cannot continue
@@ -72,7 +87,7 @@ const CombinePtr& CombineManager::RecordPool::TakeShared() {
 }
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(
-    FieldBoard& field, const std::vector<CombinePtr>*& allFoundCombines, ItemsTypes prioritise,
+    FieldBoard& field, const std::vector<Combine*>*& allFoundCombines, ItemsTypes prioritise,
     bool invokeEvents) {
   prioritiseItem = prioritise;
 #ifndef NDEBUG
@@ -97,7 +112,7 @@ const std::vector<CombinePtr>& CombineManager::GetCombines(
 
 const std::vector<CombinePtr>& CombineManager::GetCombines(FieldBoard& field, bool invokeEvents,
                                                            ItemsTypes prioritise) {
-  const std::vector<CombinePtr>* dropped = nullptr;
+  const std::vector<Combine*>* dropped = nullptr;
   return GetCombines(field, dropped, prioritise, invokeEvents);
 }
 
@@ -111,7 +126,7 @@ Combine* CombineManager::RecordOf(const Item& piece) const {
     return nullptr;
   }
   const std::size_t n = CellNumber(piece);
-  return cellPiece_[n] == &piece ? CellRecord(n) : nullptr;
+  return cellPiece_[n] == &piece ? MappedAtCell(n).record : nullptr;
 }
 
 void CombineManager::Scan(FieldBoard& field) {
@@ -139,43 +154,40 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
   const std::size_t count = cols * static_cast<std::size_t>(maxRows);
   cellPiece_.resize(count);
   cellColor_.resize(count);
-  tail_.resize(count);
   cellRecords_.resize(count);
-  written_.resize(count);
-  rowJoins_.assign(static_cast<std::size_t>(maxRows), 0);
-  colJoins_.assign(cols, 0);
-  const std::vector<Square*>& squares = field.squaresArray;
+  cellRuns_.resize(count);
+  rowJoins_.resize(static_cast<std::size_t>(maxRows));
   // Locals, so that the stores below need not reload what the loop reads.
+  const std::int32_t rows = maxRows;
+  const std::int32_t columns = maxCols;
+  Square* const* squares = field.squaresArray.data();
+  const std::size_t held = std::min(count, field.squaresArray.size());
   Item** pieces = cellPiece_.data();
   std::int32_t* colors = cellColor_.data();
-  std::int64_t* tails = tail_.data();
-  std::uint64_t* colJoins = colJoins_.data();
-  // The pieces first, then what they hold: the second loop's reads of different
-  // pieces do not wait for one another.
-  const std::size_t held = std::min(count, squares.size());
-  for (std::size_t n = 0; n < count; ++n) {
-    const Square* square = n < held ? squares[n] : nullptr;
-    Item* piece = square != nullptr ? AsItem(square->item()) : nullptr;
-    pieces[n] = piece;
-  }
+  // The key by which each square's neighbour after it continues its stretch (kNoTail
+  // when none can), for this row and the one above.
+  std::int64_t tailRows[2][kMaskBits] = {};
+  std::uint64_t colJoins[kMaskBits] = {};
   bool onTheirSquares = true;
   std::size_t n = 0;
-  for (std::int32_t row = 0; row < maxRows; ++row) {
+  for (std::int32_t row = 0; row < rows; ++row) {
     std::uint64_t rowJoins = 0;
-    for (std::int32_t col = 0; col < maxCols; ++col, ++n) {
-      Item* piece = pieces[n];
-      tails[n] = kNoTail;
-      if (piece == nullptr) {
+    std::int64_t* tails = tailRows[row & 1];
+    const std::int64_t* above = tailRows[(row + 1) & 1];
+    for (std::int32_t col = 0; col < columns; ++col, ++n) {
+      tails[col] = kNoTail;
+      pieces[n] = nullptr;
+      Square* square = n < held ? squares[n] : nullptr;
+      BoardPiece* onSquare = square != nullptr ? square->item() : nullptr;
+      if (onSquare == nullptr) {
         continue;
       }
-      Square* square = squares[n];
-      pieces[n] = nullptr;
+      Item* piece = ScannedItem(onSquare);
 #ifndef NDEBUG
       CheckScanColor(*piece);
 #endif
       // The grid then gives the neighbours and positions the pieces' own squares give.
-      onTheirSquares =
-          onTheirSquares && piece->square == square && square->col == col && square->row == row;
+      onTheirSquares &= (piece->square == square) & (square->col == col) & (square->row == row);
       if (piece->falling || piece->destroying) {
         continue;
       }
@@ -188,18 +200,22 @@ bool CombineManager::ReadGrid(FieldBoard& field) {
       // A colour bomb or an ingredient closes a stretch: no piece after it continues it.
       const bool closes = piece->currentType == ItemsTypes::INGREDIENT ||
                           piece->currentType == ItemsTypes::MULTICOLOR;
-      tails[n] = closes ? kNoTail : color;
+      tails[col] = closes ? kNoTail : color;
+      bool leftOpen = true;
+      bool topOpen = true;
       // Most squares have no walls at all.
-      const bool walled = !square->directionRestriction.empty();
-      const bool leftOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Left());
-      const bool topOpen = !walled || !square->IsDirectionRestricted(engine::Vec2::Up());
-      const bool joinsLeft = col > 0 && leftOpen && tails[n - 1] == color;
-      const bool joinsTop = row > 0 && topOpen && tails[n - cols] == color;
+      if (!square->directionRestriction.empty()) [[unlikely]] {
+        leftOpen = !square->IsDirectionRestricted(engine::Vec2::Left());
+        topOpen = !square->IsDirectionRestricted(engine::Vec2::Up());
+      }
+      const bool joinsLeft = col > 0 && leftOpen && tails[col - 1] == color;
+      const bool joinsTop = row > 0 && topOpen && above[col] == color;
       rowJoins |= std::uint64_t{joinsLeft} << col;
-      colJoins[static_cast<std::size_t>(col)] |= std::uint64_t{joinsTop} << row;
+      colJoins[col] |= std::uint64_t{joinsTop} << row;
     }
     rowJoins_[static_cast<std::size_t>(row)] = rowJoins;
   }
+  colJoins_.assign(colJoins, colJoins + cols);
   return onTheirSquares;
 }
 
@@ -228,8 +244,10 @@ void CombineManager::ScanGrid() {
   if (++scanStamp_ == 0) {
     // After four billion scans the stamps wrap; start the index afresh.
     std::fill(cellRecords_.begin(), cellRecords_.end(), CellEntry{});
+    std::fill(cellRuns_.begin(), cellRuns_.end(), CellRuns{});
     scanStamp_ = 1;
   }
+  const std::uint32_t stamp = scanStamp_;
   rowRunRows_.assign(cols, 0);
   vChecking = false;
   for (std::int32_t row = 0; row < maxRows; ++row) {
@@ -237,8 +255,13 @@ void CombineManager::ScanGrid() {
       if (length < 3) {
         return;
       }
-      BuildStretch(static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row), length,
-                   false);
+      const std::size_t start =
+          static_cast<std::size_t>(first) + cols * static_cast<std::size_t>(row);
+      BuildStretch(start, length, false);
+      const auto run = static_cast<std::int32_t>(match3Combines.size() - 1);
+      for (std::size_t k = 0; k < static_cast<std::size_t>(length); ++k) {
+        cellRuns_[start + k] = {run, -1, stamp};
+      }
       for (int k = first; k < first + length; ++k) {
         rowRunRows_[static_cast<std::size_t>(k)] |= std::uint64_t{1} << row;
       }
@@ -249,57 +272,59 @@ void CombineManager::ScanGrid() {
   // stretch of every piece of a row run, whose record the filter looks up.
   for (std::int32_t col = 0; col < maxCols; ++col) {
     const std::uint64_t inRowRun = rowRunRows_[static_cast<std::size_t>(col)];
+    std::uint64_t covered = 0;
     ForEachStretch(colJoins_[static_cast<std::size_t>(col)], [&](int first, int length) {
-      if (length < 3 && (inRowRun & Bits(first, length)) == 0) {
+      const std::uint64_t rows = Bits(first, length);
+      if (length < 3 && (inRowRun & rows) == 0) {
         return;
       }
+      covered |= rows;
       const std::size_t start =
           static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(first);
       Combine* record = BuildStretch(start, length, true);
-      for (int k = 0; k < length; ++k) {
-        SetCellRecord(start + cols * static_cast<std::size_t>(k), record);
+      const auto run = length >= 3 ? static_cast<std::int32_t>(match3Combines.size() - 1) : -1;
+      // A column run's squares name it in cellRuns_; the index by square holds the rest.
+      for (std::size_t k = 0, n = start; k < static_cast<std::size_t>(length); ++k, n += cols) {
+        if (run < 0) {
+          SetCellRecord(n, record);
+          continue;
+        }
+        CellRuns& runs = cellRuns_[n];
+        runs = {runs.stamp == stamp ? runs.row : -1, run, stamp};
       }
     });
-  }
-  // The pieces of runs alone in their column stretch, the only others the filter asks
-  // for, get a record of their own.
-  for (std::size_t r = 0; r < match3Combines.size(); ++r) {
-    const Combine& run = *match3Combines[r];
-    // A column run's pieces all have their run's record.
-    if (run.hCount == 1) {
-      continue;
-    }
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      const std::size_t n = PieceOf(nullptr, run, k).cell;
-      if (CellRecord(n) == nullptr) {
-        SetCellRecord(n, BuildStretch(n, 1, false));
-      }
+    // The pieces of row runs alone in their column stretch, the only others the filter
+    // asks for, get a record of their own.
+    for (std::uint64_t alone = inRowRun & ~covered; alone != 0; alone &= alone - 1) {
+      const std::size_t n =
+          static_cast<std::size_t>(col) + cols * static_cast<std::size_t>(std::countr_zero(alone));
+      SetCellRecord(n, BuildStretch(n, 1, false));
     }
   }
+  runGroup_.assign(match3Combines.size(), -1);
 }
 
 Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bool vertical) {
   const std::size_t step = vertical ? static_cast<std::size_t>(maxCols) : 1;
-  const auto cellAt = [this](std::size_t n) {
-    return PieceCell{static_cast<std::int32_t>(n % static_cast<std::size_t>(maxCols)),
-                     static_cast<std::int32_t>(n / static_cast<std::size_t>(maxCols))};
-  };
-  // The pool's own pointer is copied into the run list: cheaper than shared_from_this.
-  const CombinePtr& shared = pool_.TakeShared();
-  Combine& record = *shared;
+  Combine& record = *pool_.Take();
   if (step == 1) {
     record.items.assign(cellPiece_.begin() + static_cast<std::ptrdiff_t>(first),
                         cellPiece_.begin() + static_cast<std::ptrdiff_t>(first) + length);
   } else {
-    for (std::int32_t k = 0; k < length; ++k) {
-      record.items.push_back(cellPiece_[first + step * static_cast<std::size_t>(k)]);
+    record.items.resize(static_cast<std::size_t>(length));
+    Item* const* from = cellPiece_.data() + first;
+    for (Item*& piece : record.items) {
+      piece = *from;
+      from += step;
     }
   }
   // Added one by one, a row stretch counts its length across and one down, a column
   // stretch the other way round; the positions are those of the pieces that set them.
   const std::size_t last = first + step * static_cast<std::size_t>(length - 1);
-  const PieceCell firstCell = cellAt(first);
-  const PieceCell lastCell = cellAt(last);
+  const PieceCell firstCell{static_cast<std::int32_t>(first % static_cast<std::size_t>(maxCols)),
+                            static_cast<std::int32_t>(first / static_cast<std::size_t>(maxCols))};
+  const PieceCell lastCell{firstCell.col + (vertical ? 0 : length - 1),
+                           firstCell.row + (vertical ? length - 1 : 0)};
   const auto position = [](PieceCell cell) {
     return engine::Vec2{static_cast<float>(cell.col), static_cast<float>(cell.row)};
   };
@@ -318,7 +343,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
     record.latestItemPositionH = position(lastCell);
   }
   if (length >= 3) {
-    if (!silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+    if (LogsCounts()) {
       // The lines adding the pieces one by one writes, from the third piece on.
       Combine counts;
       for (std::int32_t k = 2; k < length; ++k) {
@@ -328,7 +353,7 @@ Combine* CombineManager::BuildStretch(std::size_t first, std::int32_t length, bo
                   *record.items[static_cast<std::size_t>(k)], counts);
       }
     }
-    match3Combines.push_back(shared);
+    match3Combines.push_back(&record);
   }
   return &record;
 }
@@ -362,18 +387,9 @@ CombineManager::PieceAt CombineManager::PieceOf(const CombineMap* d, const Combi
   return {piece, cell};
 }
 
-Combine* CombineManager::FindIn(CombineMap* d, PieceAt p) {
-  Combine* found = d != nullptr ? d->Find(p.piece) : CellRecord(p.cell);
+Combine* CombineManager::FindIn(CombineMap& d, const Item* piece) {
+  Combine* found = d.Find(piece);
   return found != nullptr ? found : pool_.Take();
-}
-
-Combine* CombineManager::ExchangeIn(CombineMap* d, PieceAt p, Combine* record) {
-  if (d != nullptr) {
-    return d->Exchange(p.piece, record);
-  }
-  Combine* before = CellRecord(p.cell);
-  SetCellRecord(p.cell, record);
-  return before;
 }
 
 CombineManager::Snapshot CombineManager::SnapshotOf(const Combine* combine) {
@@ -403,11 +419,10 @@ void CombineManager::ScanPiecesForCheck(FieldBoard& field, bool invokeEvents) {
 }
 
 void CombineManager::CheckAgainst(const CombineManager& byPiece) const {
-  const auto same = [](const std::vector<CombinePtr>& a, const std::vector<CombinePtr>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CombinePtr& x, const CombinePtr& y) {
-                        return SnapshotOf(x.get()) == SnapshotOf(y.get());
-                      });
+  const auto same = [](const auto& a, const auto& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return SnapshotOf(std::to_address(x)) == SnapshotOf(std::to_address(y));
+    });
   };
   const char* differs = nullptr;
   if (!same(result_, byPiece.result_)) {
@@ -506,14 +521,14 @@ bool CombineManager::CheckColor(const Item* item, const Item* nextItem) {
 }
 
 void CombineManager::AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
-                                      std::vector<CombinePtr>& lCombines) {
+                                      std::vector<Combine*>& lCombines) {
   combine.SetAddingItem(&item);
   d.Set(&item, &combine);
   if (combine.hCount > 2 || combine.vCount > 2) {
     combine.color = item.color();
     LogCounts("adding combine to dictionary for Item ", item, combine);
     if (!Holds(lCombines, &combine)) {
-      lCombines.push_back(combine.shared_from_this());
+      lCombines.push_back(&combine);
     }
   }
 }
@@ -545,14 +560,25 @@ std::vector<CombinePtr> CombineManager::FindBonusCombines(FieldBoard& /*field*/,
 }
 
 std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
-                                                      const std::vector<CombinePtr>& foundCombines,
+                                                      std::span<Combine* const> foundCombines,
                                                       bool invokeEvents) {
   std::vector<CombinePtr> result;
   Filter(&d, foundCombines, invokeEvents, result);
   return result;
 }
 
-void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+std::vector<CombinePtr> CombineManager::CheckCombines(CombineMap& d,
+                                                      const std::vector<CombinePtr>& foundCombines,
+                                                      bool invokeEvents) {
+  std::vector<Combine*> records;
+  records.reserve(foundCombines.size());
+  for (const CombinePtr& record : foundCombines) {
+    records.push_back(record.get());
+  }
+  return CheckCombines(d, records, invokeEvents);
+}
+
+void CombineManager::Filter(CombineMap* d, std::span<Combine* const> foundCombines,
                             bool invokeEvents, std::vector<CombinePtr>& result) {
   result.clear();
   // Passes are numbered across finders (on each thread), so a record that some other
@@ -563,7 +589,7 @@ void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundC
   if (foundCombines.size() >= 2) {
     JoinCrossingRuns(d, foundCombines, result);
   }
-  for (const CombinePtr& record : foundCombines) {
+  for (Combine* record : foundCombines) {
     Combine& c = *record;
     if (Holds(result, &c) || IsMerged(&c) || c.items.empty()) {
       continue;
@@ -577,21 +603,29 @@ void CombineManager::Filter(CombineMap* d, const std::vector<CombinePtr>& foundC
     if (!TrimToRuns(c, invokeEvents)) {
       return;
     }
-    result.push_back(record);
+    result.push_back(c.shared_from_this());
   }
 }
 
-void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+void CombineManager::JoinCrossingRuns(CombineMap* d, std::span<Combine* const> foundCombines,
                                       std::vector<CombinePtr>& result) {
   groups_.clear();
   groupParts_.clear();
   takenPieces_.clear();
-  for (const CombinePtr& record : foundCombines) {
-    Combine* c = record.get();
+  if (d == nullptr) {
+    cellGroups_.clear();
+  }
+  for (std::size_t i = 0; i < foundCombines.size(); ++i) {
+    Combine* c = foundCombines[i];
     // Nothing is merged until this record joins, so a merged one stays so throughout.
     const bool alreadyMerged = IsMerged(c);
+    if (alreadyMerged && !LogsCounts()) {
+      // Its lookups only write log lines.
+      continue;
+    }
     for (std::size_t k = 0; k < c->items.size(); ++k) {
-      Combine* c2 = FindIn(d, PieceOf(d, *c, k));
+      const Mapped mapped = MappedAt(d, *c, k);
+      Combine* c2 = mapped.record;
       LogCounts("Finding in dictionary for Item ", *c->items[k], *c2);
       if (alreadyMerged || c2 == c || IsMerged(c2)) {
         continue;
@@ -600,12 +634,12 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
         continue;
       }
       c->mergedInPass = pass_;
-      if (IsGroup(c2)) {
+      if (mapped.group >= 0) {
         // The group is already in the result, where its remade record would replace it.
-        GrowGroup(*c2, *c, d);
+        GrowGroup(mapped.group, *c, i, d);
       } else {
         c2->mergedInPass = pass_;
-        Combine* group = StartGroup(*c, *c2, d);
+        Combine* group = StartGroup(*c, i, *c2, mapped.run, d);
         Announce(*c2);
         result.push_back(group->shared_from_this());
       }
@@ -616,18 +650,47 @@ void CombineManager::JoinCrossingRuns(CombineMap* d, const std::vector<CombinePt
   WriteGroupPieces(d);
 }
 
-bool CombineManager::IsGroup(const Combine* combine) const {
-  return std::find(groups_.begin(), groups_.end(), combine) != groups_.end();
+CombineManager::Mapped CombineManager::MappedAt(CombineMap* d, const Combine& run, std::size_t k) {
+  if (d == nullptr) {
+    return MappedAtCell(PieceOf(nullptr, run, k).cell);
+  }
+  Combine* record = FindIn(*d, run.items[k]);
+  const auto group = std::find(groups_.begin(), groups_.end(), record);
+  return {record, group != groups_.end() ? static_cast<std::int32_t>(group - groups_.begin()) : -1,
+          -1};
 }
 
-void CombineManager::PointAt(CombineMap* d, PieceAt p, Combine* group) {
-  Combine* before = ExchangeIn(d, p, group);
-  if (before != group && before != nullptr && IsGroup(before)) {
-    takenPieces_.push_back({before, p});
+CombineManager::Mapped CombineManager::MappedAtCell(std::size_t n) const {
+  const CellRuns& runs = cellRuns_[n];
+  if (runs.stamp != scanStamp_) {
+    return {CellRecord(n), -1, -1};
+  }
+  // A piece pointed at a group stays with it until the group of its other run grows;
+  // each growth points every piece that group ever held back at it.
+  const std::int32_t byRow = runs.row >= 0 ? runGroup_[static_cast<std::size_t>(runs.row)] : -1;
+  const std::int32_t byCol = runs.col >= 0 ? runGroup_[static_cast<std::size_t>(runs.col)] : -1;
+  if (byRow < 0 && byCol < 0) {
+    // A column run's pieces map to it; other pieces to their column stretch or their own.
+    return {runs.col >= 0 ? match3Combines[static_cast<std::size_t>(runs.col)] : CellRecord(n), -1,
+            runs.col};
+  }
+  const auto grown = [this](std::int32_t g) {
+    return cellGroups_[static_cast<std::size_t>(g)].grown;
+  };
+  const std::int32_t g = byCol < 0 || (byRow >= 0 && grown(byRow) > grown(byCol)) ? byRow : byCol;
+  return {cellGroups_[static_cast<std::size_t>(g)].group, g, -1};
+}
+
+void CombineManager::PointAt(CombineMap& d, const Item* piece, Combine* group) {
+  Combine* before = d.Exchange(piece, group);
+  if (before != group && before != nullptr &&
+      std::find(groups_.begin(), groups_.end(), before) != groups_.end()) {
+    takenPieces_.push_back({before, piece});
   }
 }
 
-Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, CombineMap* d) {
+Combine* CombineManager::StartGroup(const Combine& run, std::size_t runIndex, const Combine& other,
+                                    std::int32_t otherIndex, CombineMap* d) {
   Combine* group = pool_.Take();
   group->hCount = run.hCount + other.hCount - 1;
   group->vCount = run.vCount + other.vCount - 1;
@@ -635,43 +698,41 @@ Combine* CombineManager::StartGroup(const Combine& run, const Combine& other, Co
   groupParts_.push_back({group, &other});
   groupParts_.push_back({group, &run});
   // Later runs that touch any of these pieces join the group.
-  PointRunAt(d, run, group);
-  PointRunAt(d, other, group);
+  if (d != nullptr) {
+    PointRunAt(*d, run, group);
+    PointRunAt(*d, other, group);
+    return group;
+  }
+  const auto g = static_cast<std::int32_t>(cellGroups_.size());
+  cellGroups_.push_back({group, ++growths_});
+  runGroup_[runIndex] = g;
+  runGroup_[static_cast<std::size_t>(otherIndex)] = g;
   return group;
 }
 
-void CombineManager::PointRunAt(CombineMap* d, const Combine& run, Combine* group) {
-  if (d != nullptr || run.scanStep == 0) {
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      PointAt(d, PieceOf(d, run, k), group);
-    }
-    return;
-  }
-  // A stretch the scan laid: its squares one step apart, entries written in place.
-  const auto step = static_cast<std::size_t>(run.scanStep);
-  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
-  const std::uint32_t stamp = scanStamp_;
-  CellEntry* entries = cellRecords_.data();
-  for (std::size_t k = 0; k < run.items.size(); ++k, cell += step) {
-    CellEntry& entry = entries[cell];
-    Combine* before = entry.stamp == stamp ? entry.record : nullptr;
-    entry = {group, stamp};
-    if (before != group && before != nullptr && IsGroup(before)) {
-      takenPieces_.push_back({before, {run.items[k], cell}});
-    }
+void CombineManager::PointRunAt(CombineMap& d, const Combine& run, Combine* group) {
+  for (const Item* piece : run.items) {
+    PointAt(d, piece, group);
   }
 }
 
-void CombineManager::GrowGroup(Combine& group, const Combine& run, CombineMap* d) {
+void CombineManager::GrowGroup(std::int32_t g, const Combine& run, std::size_t runIndex,
+                               CombineMap* d) {
+  Combine& group = *groups_[static_cast<std::size_t>(g)];
   group.hCount += run.hCount - 1;
   group.vCount += run.vCount - 1;
   groupParts_.push_back({&group, &run});
-  PointRunAt(d, run, &group);
+  if (d == nullptr) {
+    cellGroups_[static_cast<std::size_t>(g)].grown = ++growths_;
+    runGroup_[runIndex] = g;
+    return;
+  }
+  PointRunAt(*d, run, &group);
   // Every piece of a grown group points at it again, also those a later group took over
   // meanwhile. The list may grow while it is walked; entries added now belong to others.
   for (std::size_t i = 0; i < takenPieces_.size(); ++i) {
     if (takenPieces_[i].group == &group) {
-      PointAt(d, takenPieces_[i].piece, &group);
+      PointAt(*d, takenPieces_[i].piece, &group);
     }
   }
 }
@@ -680,55 +741,83 @@ void CombineManager::WriteGroupPieces(CombineMap* d) {
   // A group lists its newest run whole, then each older run, newest first, without the
   // pieces listed already; the first run it was started with comes last.
   for (Combine* group : groups_) {
-    group->items.clear();
-    if (d != nullptr) {
-      seen_.Clear();
-    } else if (++writtenStamp_ == 0) {
-      std::fill(written_.begin(), written_.end(), 0);
-      writtenStamp_ = 1;
+    if (d == nullptr) {
+      WriteGroupByCell(*group);
+      continue;
     }
+    group->items.clear();
+    seen_.Clear();
     bool newest = true;
     for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
       if (part->group != group) {
         continue;
       }
-      WriteRun(d, *part->run, *group, newest);
+      for (std::size_t k = 0; k < part->run->items.size(); ++k) {
+        if (seen_.Exchange(part->run->items[k], group) != group || newest) {
+          group->items.push_back(part->run->items[k]);
+        }
+      }
       newest = false;
     }
   }
 }
 
-void CombineManager::WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole) {
-  if (d != nullptr || run.scanStep == 0) {
-    for (std::size_t k = 0; k < run.items.size(); ++k) {
-      if (!MarkWritten(d, PieceOf(d, run, k), &group) || whole) {
-        group.items.push_back(run.items[k]);
+void CombineManager::WriteGroupByCell(Combine& group) {
+  const auto cols = static_cast<std::size_t>(maxCols);
+  // Per column, bit r set once the piece in row r is written.
+  writtenRows_.assign(cols, 0);
+  std::size_t room = 0;
+  for (const GroupPart& part : groupParts_) {
+    room += part.group == &group ? part.run->items.size() : 0;
+  }
+  if (groupPieces_.size() < room) {
+    groupPieces_.resize(room);
+  }
+  // Every piece is written, and kept only when new (or in the newest run).
+  Item** out = groupPieces_.data();
+  bool newest = true;
+  for (auto part = groupParts_.rbegin(); part != groupParts_.rend(); ++part) {
+    if (part->group != &group) {
+      continue;
+    }
+    const Combine& run = *part->run;
+    const std::size_t length = run.items.size();
+    if (run.scanStep == maxCols && maxCols > 1) {
+      // A column run: its marks are one stretch of bits of one column.
+      const auto first = static_cast<std::size_t>(run.scanFirst);
+      const std::size_t row = first / cols;
+      std::uint64_t& rows = writtenRows_[first % cols];
+      const std::uint64_t was = newest ? 0 : rows >> row;
+      rows |= Bits(static_cast<int>(row), static_cast<int>(length));
+      for (std::size_t k = 0; k < length; ++k) {
+        *out = run.items[k];
+        out += (was >> k) & 1 ? 0 : 1;
+      }
+    } else if (run.scanStep == 1) {
+      // A row run: one bit, in a column each.
+      const auto first = static_cast<std::size_t>(run.scanFirst);
+      const std::uint64_t bit = std::uint64_t{1} << (first / cols);
+      std::uint64_t* rows = writtenRows_.data() + first % cols;
+      for (std::size_t k = 0; k < length; ++k) {
+        const bool was = (rows[k] & bit) != 0;
+        rows[k] |= bit;
+        *out = run.items[k];
+        out += !was || newest ? 1 : 0;
+      }
+    } else {
+      for (std::size_t k = 0; k < length; ++k) {
+        const std::size_t cell = PieceOf(nullptr, run, k).cell;
+        std::uint64_t& rows = writtenRows_[cell % cols];
+        const std::uint64_t bit = std::uint64_t{1} << (cell / cols);
+        const bool was = (rows & bit) != 0;
+        rows |= bit;
+        *out = run.items[k];
+        out += !was || newest ? 1 : 0;
       }
     }
-    return;
+    newest = false;
   }
-  const auto step = static_cast<std::size_t>(run.scanStep);
-  std::size_t cell = static_cast<std::size_t>(run.scanFirst);
-  const std::uint32_t stamp = writtenStamp_;
-  std::uint32_t* written = written_.data();
-  for (Item* piece : run.items) {
-    const bool was = written[cell] == stamp;
-    written[cell] = stamp;
-    if (!was || whole) {
-      group.items.push_back(piece);
-    }
-    cell += step;
-  }
-}
-
-bool CombineManager::MarkWritten(CombineMap* d, PieceAt p, Combine* group) {
-  if (d != nullptr) {
-    return seen_.Exchange(p.piece, group) == group;
-  }
-  std::uint32_t& mark = written_[p.cell];
-  const bool was = mark == writtenStamp_;
-  mark = writtenStamp_;
-  return was;
+  group.items.assign(groupPieces_.data(), out);
 }
 
 bool CombineManager::TrimToRuns(Combine& c, bool invokeEvents) {
@@ -837,8 +926,12 @@ void CombineManager::Announce(const Combine& combine) {
   }
 }
 
+bool CombineManager::LogsCounts() const {
+  return !silent_ && CustomLog::isLogginEnabled.load(std::memory_order_relaxed);
+}
+
 void CombineManager::LogCounts(const char* what, const Item& item, const Combine& combine) {
-  if (silent_ || !CustomLog::isLogginEnabled.load(std::memory_order_relaxed)) {
+  if (!LogsCounts()) {
     return;
   }
   logLine_.assign(what);
@@ -862,7 +955,8 @@ std::vector<CombinePtr> GetMatchesAround(Item& item, CombineManager& manager) {
   for (const Item* piece : record->items) {
     map.Set(piece, record.get());
   }
-  return manager.CheckCombines(map, {record}, true);
+  Combine* const found[] = {record.get()};
+  return manager.CheckCombines(map, found, true);
 }
 
 }  // namespace duomatch

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ class CombineManager {
   CombineManager(const CombineManager&) = delete;
   CombineManager& operator=(const CombineManager&) = delete;
 
-  // Records of the last scan that reached three pieces, in the order they did.
-  std::vector<CombinePtr> match3Combines;
+  // Records of the last scan that reached three pieces, in the order they did. The
+  // finder's own: they change with the next scan (copy what you keep).
+  std::vector<Combine*> match3Combines;
   // Cleared with every scan; not otherwise used.
   std::vector<CombinePtr> tempCombinesPredict;
   // The piece map of the piece-by-piece scan (CheckMatches) and of CheckCombines with
@@ -48,7 +50,7 @@ class CombineManager {
   // One board scan and the filter. `allFoundCombines` is set to match3Combines itself.
   // Transient result: the list changes with the next scan (copy it to keep it).
   const std::vector<CombinePtr>& GetCombines(FieldBoard& field,
-                                             const std::vector<CombinePtr>*& allFoundCombines,
+                                             const std::vector<Combine*>*& allFoundCombines,
                                              ItemsTypes prioritiseItem, bool invokeEvents);
   // The same scan without the out list.
   const std::vector<CombinePtr>& GetCombines(FieldBoard& field, bool invokeEvents,
@@ -62,7 +64,10 @@ class CombineManager {
 
   // The filter over `foundCombines` with the piece map `d` (updated where runs merge).
   // The records `d` points to must be live: made since the finder's last scan, or the
-  // caller's own. A new list owned by the caller.
+  // caller's own. A new list owned by the caller. Every record of `foundCombines` must be
+  // owned by a CombinePtr (the finder's records and ConvertToCombine's are).
+  std::vector<CombinePtr> CheckCombines(CombineMap& d, std::span<Combine* const> foundCombines,
+                                        bool invokeEvents);
   std::vector<CombinePtr> CheckCombines(CombineMap& d, const std::vector<CombinePtr>& foundCombines,
                                         bool invokeEvents);
 
@@ -78,7 +83,7 @@ class CombineManager {
   // an ingredient nor a colour bomb (the kind of `item` itself is not looked at).
   static bool CheckColor(const Item* item, const Item* nextItem);
   void AddItemToCombine(Combine& combine, Item& item, CombineMap& d,
-                        std::vector<CombinePtr>& lCombines);
+                        std::vector<Combine*>& lCombines);
   // A new record holding both; its extents add up with the shared piece counted once.
   Combine* MergeCombines(const Combine& comb1, const Combine& comb2);
   // The square exists and holds a piece.
@@ -114,8 +119,9 @@ class CombineManager {
   static void CheckScanColor(const Item& piece);
   // The two passes on the values read, a whole stretch at a time. A record is made for
   // a stretch of three or more, and in the column pass for a stretch holding a piece of
-  // a row run, which the filter looks up. Every piece of a run maps to its column-pass
-  // record in the index by square.
+  // a row run, which the filter looks up. A square of a column run maps to that run
+  // (through cellRuns_), any other square that has one to its column-pass record (in
+  // the index by square).
   void ScanGrid();
   // The record of the straight stretch of `length` cells from `first` (a cell number),
   // filled as adding its pieces one by one would fill it.
@@ -132,17 +138,27 @@ class CombineManager {
   // The k-th piece of `record`; its square number comes from where the scan laid the
   // record, so the pieces themselves are not read.
   PieceAt PieceOf(const CombineMap* d, const Combine& record, std::size_t k) const;
-  Combine* FindIn(CombineMap* d, PieceAt p);
-  Combine* ExchangeIn(CombineMap* d, PieceAt p, Combine* record);
+  Combine* FindIn(CombineMap& d, const Item* piece);
+  // What the k-th piece of `run` maps to while runs join: the record, its place in
+  // groups_ when it is a group (else -1), and for a column run of the scan by square its
+  // place in the run list (else -1).
+  struct Mapped {
+    Combine* record = nullptr;
+    std::int32_t group = -1;
+    std::int32_t run = -1;
+  };
+  Mapped MappedAt(CombineMap* d, const Combine& run, std::size_t k);
+  // The same by square; also the index by square's answer once the filter is done.
+  Mapped MappedAtCell(std::size_t n) const;
   // Debug builds: the same scan piece by piece on a second finder, silent, must give the
   // same records, announcements and piece map as the scan by square just made.
   void ScanPiecesForCheck(FieldBoard& field, bool invokeEvents);
   void CheckAgainst(const CombineManager& byPiece) const;
   // The two passes through CheckMatches, piece by piece.
   void ScanPieces(FieldBoard& field);
-  void Filter(CombineMap* d, const std::vector<CombinePtr>& foundCombines, bool invokeEvents,
+  void Filter(CombineMap* d, std::span<Combine* const> foundCombines, bool invokeEvents,
               std::vector<CombinePtr>& result);
-  void JoinCrossingRuns(CombineMap* d, const std::vector<CombinePtr>& foundCombines,
+  void JoinCrossingRuns(CombineMap* d, std::span<Combine* const> foundCombines,
                         std::vector<CombinePtr>& result);
   // Stage 2 for one record; false when the filter must stop.
   bool TrimToRuns(Combine& c, bool invokeEvents);
@@ -154,49 +170,48 @@ class CombineManager {
   // Crossing runs join into one group record each, grown in place; its pieces are
   // written when the join ends, in the order a record remade at every join would have
   // (the joining run first, then the group's pieces it does not hold). Every piece of a
-  // group's runs maps to the group in `d` once the group grows.
-  bool IsGroup(const Combine* combine) const;
-  // ExchangeIn, noting a piece that a group loses to another.
-  void PointAt(CombineMap* d, PieceAt p, Combine* group);
-  Combine* StartGroup(const Combine& run, const Combine& other, CombineMap* d);
-  void GrowGroup(Combine& group, const Combine& run, CombineMap* d);
+  // group's runs maps to the group in `d` once the group grows. The scan by square
+  // points no piece: a piece maps to the group of its row run or of its column run,
+  // whichever grew last (MappedAtCell), which is where pointing would have left it.
+  // `runIndex` and `otherIndex` are the runs' places in the run list.
+  Combine* StartGroup(const Combine& run, std::size_t runIndex, const Combine& other,
+                      std::int32_t otherIndex, CombineMap* d);
+  void GrowGroup(std::int32_t g, const Combine& run, std::size_t runIndex, CombineMap* d);
+  // Points `piece` at `group` in `d`, noting a piece that a group loses to another.
+  void PointAt(CombineMap& d, const Item* piece, Combine* group);
   // PointAt for every piece of `run`.
-  void PointRunAt(CombineMap* d, const Combine& run, Combine* group);
+  void PointRunAt(CombineMap& d, const Combine& run, Combine* group);
   void WriteGroupPieces(CombineMap* d);
-  // Appends the pieces of `run` not yet written into `group`, or all of them when
-  // `whole`; either way they count as written.
-  void WriteRun(CombineMap* d, const Combine& run, Combine& group, bool whole);
-  // Marks `piece` as written into `group`, the group being written; true when it was
-  // already.
-  bool MarkWritten(CombineMap* d, PieceAt p, Combine* group);
+  // The same for one group of the scan by square, marking pieces by square.
+  void WriteGroupByCell(Combine& group);
   bool IsMerged(const Combine* combine) const;
   void Announce(const Combine& combine);
+  // Count lines are written: the finder is not silent and the module log is on.
+  bool LogsCounts() const;
   void LogCounts(const char* what, const Item& item, const Combine& combine);
 
   RecordPool pool_;
   // The last scan went by square (ReadGrid held); its piece map is the index by square.
   bool byCell_ = false;
   // Per square (col + maxCols * row), reused between scans: the piece a scan visits
-  // (nullptr for none or one on the move) and its colour; the key by which a cell's
-  // neighbour after it continues its stretch (kNoTail when none can).
+  // (nullptr for none or one on the move) and its colour.
   std::vector<Item*> cellPiece_;
   std::vector<std::int32_t> cellColor_;
-  std::vector<std::int64_t> tail_;
   // Per row (column): bit k set when cell k continues the stretch of cell k - 1.
   std::vector<std::uint64_t> rowJoins_;
   std::vector<std::uint64_t> colJoins_;
   // Per column: bit r set when the cell in row r is in a row run.
   std::vector<std::uint64_t> rowRunRows_;
-  // The index by square, and the marks of pieces written into a group; an entry counts
-  // only when it carries the current stamp, so nothing is cleared between scans.
+  // The index by square; an entry counts only when it carries the current stamp, so
+  // nothing is cleared between scans.
   struct CellEntry {
     Combine* record = nullptr;
     std::uint32_t stamp = 0;
   };
   std::vector<CellEntry> cellRecords_;
-  std::vector<std::uint32_t> written_;
   std::uint32_t scanStamp_ = 0;
-  std::uint32_t writtenStamp_ = 0;
+  // Per column, the rows of the pieces written into the group being written.
+  std::vector<std::uint64_t> writtenRows_;
   // What the finder announces is raised, and in debug builds also written down here
   // when set; a finder that checks another is silent (no notices, no log lines).
   struct Snapshot {
@@ -225,11 +240,28 @@ class CombineManager {
   };
   struct TakenPiece {
     const Combine* group = nullptr;
-    PieceAt piece;
+    const Item* piece = nullptr;
   };
   std::vector<Combine*> groups_;
   std::vector<GroupPart> groupParts_;
   std::vector<TakenPiece> takenPieces_;
+  // The scan by square's join: per square, the row run and the column run holding it
+  // (places in the run list, -1 for none; valid for this scan's stamp); per run, the
+  // group it joined (place in cellGroups_, -1 for none); per group, the number of its
+  // last start or growth.
+  struct CellRuns {
+    std::int32_t row = -1;
+    std::int32_t col = -1;
+    std::uint32_t stamp = 0;
+  };
+  struct GroupGrowth {
+    Combine* group = nullptr;
+    std::uint64_t grown = 0;
+  };
+  std::vector<CellRuns> cellRuns_;
+  std::vector<std::int32_t> runGroup_;
+  std::vector<GroupGrowth> cellGroups_;
+  std::uint64_t growths_ = 0;
   CombineMap seen_;
   // Scratch of stage 2, kept for its capacity.
   struct GroupKey {
@@ -238,6 +270,7 @@ class CombineManager {
   };
   std::vector<GroupKey> groupKeys_;
   std::vector<Item*> group_;
+  std::vector<Item*> groupPieces_;
   std::vector<Item*> sorted_;
   std::vector<Item*> hRuns_;
   std::vector<Item*> vRuns_;

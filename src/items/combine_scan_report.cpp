@@ -29,7 +29,7 @@ ScanReport ScanWithReport(CombineManager& manager, FieldBoard& field) {
                                        [&report, cols](const Combine& combine) {
                                          report.notifications.push_back(Summarize(combine, cols));
                                        });
-  const std::vector<CombinePtr>* allFoundCombines = nullptr;
+  const std::vector<Combine*>* allFoundCombines = nullptr;
   for (const CombinePtr& record :
        manager.GetCombines(field, allFoundCombines, ItemsTypes::NONE, true)) {
     report.records.push_back(Summarize(*record, cols));

@@ -278,8 +278,7 @@ engine::Task CandyBoard::FallingDown() {
     if (CustomLog::Enabled())
       CustomLog::Log("Before Match Board State: " + field->GetBoardString(), LogType::debug);
     const bool collected = CollectIngredients();
-    const std::vector<CombinePtr>* allFoundCombines = nullptr;
-    combines = combineManager.GetCombines(*field, allFoundCombines, ItemsTypes::NONE, true);
+    combines = combineManager.GetCombines(*field, true, ItemsTypes::NONE);
     if (!collected && BoardAtRest(combines))
       break;
     // Matches present after the first pass's waits are marked on the second pass.

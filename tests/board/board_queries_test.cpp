@@ -347,6 +347,25 @@ TEST(CheckFallOutTest, PieceMovesOnOnceAFullBoardHasAnEmptySquareAgain) {
   }
 }
 
+// A square remembers its piece as last resolved: the memory must not outlive the piece,
+// and a square must not lose its piece when some other object is freed.
+TEST(SquarePieceTest, NoneOnceThePieceIsFreedAndKeptThroughOtherFrees) {
+  BoardScene s;
+  s.Build(LevelFromRows({"1", "2"}));
+  Square& top = s.At(0, 0);
+  BoardPiece* piece = top.item();
+  ASSERT_NE(piece, nullptr);
+  s.scene.Destroy(s.scene.CreateObject("Other"));
+  s.scene.Tick(0.01);
+  EXPECT_EQ(top.item(), piece);
+  s.scene.Destroy(piece->gameObject());
+  s.scene.Tick(0.01);
+  EXPECT_EQ(top.item(), nullptr);
+  Item& next = s.TakePiece();
+  top.SetItem(&next);
+  EXPECT_EQ(top.item(), &next);
+}
+
 class SlowDestruction : public engine::Component, public ILongDestroyable {
  public:
   explicit SlowDestruction(int priority) : priority_(priority) {}

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, ScanTable, ::testing::ValuesIn(kScanCases),
 TEST(Scan, AllFoundCombinesIsTheRunList) {
   MatchBoard board;
   board.Build({"2221", "2010", "2101", "1010"});
-  const std::vector<CombinePtr>* all = nullptr;
+  const std::vector<Combine*>* all = nullptr;
   const std::vector<CombinePtr>& records =
       board.manager.GetCombines(board.board(), all, ItemsTypes::NONE, false);
   ASSERT_EQ(all, &board.manager.match3Combines);
