@@ -202,7 +202,8 @@ void FieldBoard::FillWaypoints(Square* startSquare, Square* destSquare,
         first = false;
       }
       Square* n = s->nextSquare;
-      if (n == nullptr || !n->IsFree()) {
+      // The target may be a square that lets no piece out again (an empty wire cage).
+      if (n == nullptr || (!n->IsFree() && n != destSquare)) {
         break;
       }
       visit(n);

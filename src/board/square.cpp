@@ -791,6 +791,10 @@ Square* Square::GetNextSquareRecursively(const Square* originSquare) {
       return s;
     }
     s = n;
+    // A square that takes a piece but lets none out (an empty wire cage) ends the fall.
+    if (!s->CanGoOut()) {
+      return s;
+    }
   }
 }
 

@@ -428,7 +428,8 @@ bool Item::HeldBehind(const FallState& f) const {
 }
 
 void Item::ClaimNextSquare(FallState& f) {
-  if (f.fracJourney < kClaimShare || square == nullptr)
+  // A square that lets no piece out (an empty wire cage) keeps the one falling into it.
+  if (f.fracJourney < kClaimShare || square == nullptr || !square->CanGoOut())
     return;
   Square* next = square->nextSquare;
   if (next == nullptr || next->item() != nullptr || !next->IsFree())

@@ -134,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"ColumnsFallApart", {{"1.", ".2", ".."}}, "../../12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FallTest, EmptyWireCageTakesTheFallAndHoldsThePieceUntilCut) {
+  PieceBoard b;
+  // Column: an entry square, a piece, a wire cage whose piece is gone, two empty squares.
+  b.Build({"E1", "2", "W", "0", "0"});
+  for (int row = 2; row < 5; ++row)
+    b.Clear(0, row);
+  ASSERT_EQ(b.At(0, 2).type, SquareTypes::WireBlock);
+  ASSERT_FALSE(b.At(0, 2).CanGoOut());
+  const auto settle = [&b] {
+    const double start = b.time();
+    ASSERT_TRUE(b.RunUntil([&] { return b.AtRest() && b.time() > start + 0.1; }, 10, k60));
+    b.RunUntil([] { return false; }, 0.2, k60);
+    for (Item* piece : b.ActivePieces()) {
+      ASSERT_NE(piece->square, nullptr);
+      EXPECT_EQ(piece->square->item(), piece);
+      EXPECT_LT(engine::Distance(Pos(*piece), Pos(*piece->square)), 1e-4f)
+          << "piece drawn away from square " << piece->square->col << "," << piece->square->row;
+    }
+  };
+  settle();
+  // The cage takes the piece above it and keeps it; below it nothing waits for a refill.
+  EXPECT_EQ(b.s.Colours(), "4/1/2/./.");
+  EXPECT_TRUE(b.board().GetEmptySquares().empty());
+
+  // Cut, the cage lets the piece fall on, and the column refills behind it.
+  b.At(0, 2).DestroyBlock(false);
+  ASSERT_EQ(b.At(0, 2).type, SquareTypes::EmptySquare);
+  settle();
+  EXPECT_EQ(b.s.Colours(), "4/4/4/1/2");
+  EXPECT_TRUE(b.board().GetEmptySquares().empty());
+}
+
 TEST(FallTest, StraightDropIsOneFallAlongEverySquarePassed) {
   PieceBoard b;
   BuildGrid(b, {{"1", ".", "."}});
