@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -163,23 +165,28 @@ HostProcess::HostProcess(const std::string& executable, const std::vector<std::s
     raw.push_back(a.data());
   raw.push_back(nullptr);
   tempFolder_ = MakeChildTempFolder();
-  // Built before the fork: the child of a threaded process may not allocate.
   std::vector<std::string> environment = ChildEnvironment(tempFolder_);
   std::vector<char*> envp;
   for (std::string& e : environment)
     envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ < 0)
-    throw HostProcessError("cannot fork");
-  if (pid_ == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0)
-      dup2(devNull, STDERR_FILENO);
-    execve(executable.c_str(), raw.data(), envp.data());
-    _exit(127);
+  // Spawned, not forked: a fork of this threaded relay makes its heap copy-on-write
+  // until the child execs, and every write then stalls all its threads on a TLB flush.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int failed =
+      posix_spawn(&pid_, executable.c_str(), &actions, nullptr, raw.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    pid_ = -1;
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      close(fd);
+    std::error_code ignored;
+    std::filesystem::remove_all(tempFolder_, ignored);
+    throw HostProcessError("cannot start a host: " + std::string(std::strerror(failed)));
   }
   close(in[0]);
   close(out[1]);
